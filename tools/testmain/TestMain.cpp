@@ -1,0 +1,140 @@
+// main() of every test executable.
+//
+// Each run gets a private folder under the system's temporary folder; HOME, the XDG folders and TMPDIR point
+// into it so no test touches the user's files. The toolkit is initialised as a GUI application when a display
+// is present (the test command runs under xvfb-run), and as a console one otherwise.
+#include "tools/testmain/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/init.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+
+namespace quor::test {
+namespace {
+
+std::filesystem::path s_runFolder;
+bool s_haveGui = false;
+std::atomic<unsigned> s_tempCounter{0};
+
+class TestApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+void makePrivateFolders()
+{
+    std::string tmpl = (std::filesystem::temp_directory_path() / "telvio-test-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) {
+        perror("mkdtemp");
+        std::exit(2);
+    }
+    s_runFolder = tmpl;
+    const struct {
+        const char* var;
+        const char* sub;
+    } folders[] = {
+        {"HOME", "home"},           {"XDG_CONFIG_HOME", "home/.config"}, {"XDG_DATA_HOME", "home/.local/share"},
+        {"XDG_CACHE_HOME", "home/.cache"}, {"XDG_RUNTIME_DIR", "run"},   {"TMPDIR", "tmp"},
+    };
+    for (const auto& f : folders) {
+        auto path = s_runFolder / f.sub;
+        std::filesystem::create_directories(path);
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+        setenv(f.var, path.c_str(), 1);
+    }
+    setenv("TZ", "UTC", 0);
+    setenv("NO_AT_BRIDGE", "1", 0);
+}
+
+} // namespace
+
+const std::filesystem::path& runFolder() { return s_runFolder; }
+
+std::filesystem::path makeTempFolder(const char* tag)
+{
+    auto path = s_runFolder / "tmp" / (std::string(tag) + "-" + std::to_string(++s_tempCounter));
+    std::filesystem::create_directories(path);
+    return path;
+}
+
+bool haveGui() { return s_haveGui; }
+
+static void pumpOnce()
+{
+    if (!wxTheApp)
+        return;
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
+        while (loop->Pending())
+            loop->Dispatch();
+    }
+    wxTheApp->ProcessPendingEvents();
+}
+
+bool pumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        pumpOnce();
+        if (pred())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void pumpFor(std::chrono::milliseconds duration)
+{
+    pumpUntil([] { return false; }, duration);
+}
+
+} // namespace quor::test
+
+int main(int argc, char** argv)
+{
+    bool listing = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0)
+            listing = true;
+
+    testing::InitGoogleTest(&argc, argv);
+    if (listing)
+        return RUN_ALL_TESTS();
+
+    quor::test::makePrivateFolders();
+
+    int result = 1;
+    {
+        const char* display = std::getenv("DISPLAY");
+        if (display && *display) {
+            wxApp::SetInstance(new quor::test::TestApp);
+            if (!wxEntryStart(argc, argv)) {
+                fprintf(stderr, "cannot initialise the toolkit on display %s\n", display);
+                return 2;
+            }
+            wxTheApp->CallOnInit();
+            quor::test::s_haveGui = true;
+            wxGUIEventLoop loop;
+            wxEventLoopActivator activate(&loop);
+            result = RUN_ALL_TESTS();
+            wxTheApp->OnExit();
+            wxEntryCleanup();
+        } else {
+            wxInitializer init(argc, argv);
+            result = RUN_ALL_TESTS();
+        }
+    }
+
+    std::error_code ec;
+    std::filesystem::remove_all(quor::test::s_runFolder, ec);
+    return result;
+}
