@@ -29,6 +29,5 @@ function(telvio_tests name)
     gtest_discover_tests(${name}_tests
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 120
-                   ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=0:detect_stack_use_after_return=0;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1;NO_AT_BRIDGE=1;GDK_BACKEND=x11")
+        PROPERTIES TIMEOUT 120)
 endfunction()

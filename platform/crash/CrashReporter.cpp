@@ -6,6 +6,7 @@ namespace quor::platform {
 namespace {
 std::atomic<bool (*)()> s_install{nullptr};
 std::atomic<void (*)()> s_uninstall{nullptr};
+std::atomic<void (*)(const std::string&, const std::string&)> s_addFile{nullptr};
 } // namespace
 
 bool CrashReporter::installIntoCurrentThread()
@@ -20,10 +21,17 @@ void CrashReporter::uninstallFromCurrentThread()
         fn();
 }
 
+void CrashReporter::addFile(const std::string& path, const std::string& description)
+{
+    if (auto fn = s_addFile.load())
+        fn(path, description);
+}
+
 void CrashReporter::setHooks(const Hooks& hooks)
 {
     s_install = hooks.installThread;
     s_uninstall = hooks.uninstallThread;
+    s_addFile = hooks.addFile;
 }
 
 } // namespace quor::platform

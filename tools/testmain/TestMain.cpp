@@ -53,6 +53,7 @@ void makePrivateFolders()
     }
     setenv("TZ", "UTC", 0);
     setenv("NO_AT_BRIDGE", "1", 0);
+    setenv("GDK_BACKEND", "x11", 0);
 }
 
 } // namespace
@@ -70,13 +71,14 @@ bool haveGui() { return s_haveGui; }
 
 static void pumpOnce()
 {
-    if (!wxTheApp)
+    wxAppConsole* app = wxAppConsole::GetInstance();
+    if (!app)
         return;
     if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
         while (loop->Pending())
             loop->Dispatch();
     }
-    wxTheApp->ProcessPendingEvents();
+    app->ProcessPendingEvents();
 }
 
 bool pumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout)
@@ -98,6 +100,43 @@ void pumpFor(std::chrono::milliseconds duration)
 }
 
 } // namespace quor::test
+
+// Sanitizer settings built into every test executable, so a test fails the same way however it is started.
+extern "C" {
+const char* __asan_default_options()
+{
+    return "detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=0";
+}
+const char* __ubsan_default_options()
+{
+    return "halt_on_error=1:print_stacktrace=1";
+}
+const char* __lsan_default_options()
+{
+    return "print_suppressions=0";
+}
+// One-time allocations of the system libraries under the toolkit; a leak of ours still fails the run.
+const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n"
+           "leak:libglib-2.0\n"
+           "leak:libgobject-2.0\n"
+           "leak:libgio-2.0\n"
+           "leak:libgtk-3\n"
+           "leak:libgdk-3\n"
+           "leak:libgdk_pixbuf\n"
+           "leak:libpango\n"
+           "leak:libcairo\n"
+           "leak:libharfbuzz\n"
+           "leak:libfreetype\n"
+           "leak:libX11\n"
+           "leak:libxcb\n"
+           "leak:libatk\n"
+           "leak:libdbus\n"
+           "leak:libepoxy\n"
+           "leak:libpixman\n";
+}
+}
 
 int main(int argc, char** argv)
 {

@@ -1,0 +1,348 @@
+#include "core/io/CompoundFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "core/io/WindowedStreamReader.h"
+#include "core/text/CodePage.h"
+
+namespace quor {
+
+namespace {
+
+constexpr uint32_t LinkSize = 8;
+constexpr int64_t HeaderOffset = 8;     // file offset of the header fields after the first block's link
+constexpr uint32_t HeaderSize = 54;     // directory payload taken by the header
+constexpr uint32_t MagicOffset = 28;    // offset of the magic within the header fields
+constexpr uint32_t EntryFixedSize = 44; // entry fields before the name area
+constexpr uint32_t MaxRecordLength = 0x10000000;
+constexpr uint32_t DirectoryWindow = 4096;
+constexpr char Magic[] = "QUOR COMPOUND FILE"; // compared with its terminating zero
+
+uint32_t le32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+int64_t le64(const uint8_t* p)
+{
+    return static_cast<int64_t>(le32(p) | static_cast<uint64_t>(le32(p + 4)) << 32);
+}
+
+// Two out of three: copy 1 when another copy agrees with it, else copy 2.
+int64_t voteLength(const uint8_t* copies)
+{
+    const int64_t a = le64(copies), b = le64(copies + 8), c = le64(copies + 16);
+    return a == b || a == c ? a : b;
+}
+
+// Reads n bytes and throws them away, a window at a time.
+bool skipBytes(zel::WindowedStreamReader& reader, uint64_t n)
+{
+    uint8_t scratch[DirectoryWindow];
+    while (n > 0) {
+        const uint64_t chunk = std::min<uint64_t>(n, sizeof scratch);
+        if (!reader.read(scratch, chunk))
+            return false;
+        n -= chunk;
+    }
+    return true;
+}
+
+// Reads n bytes into text, growing it only as the bytes arrive (a damaged length cannot make it allocate more
+// than the stream really holds).
+bool readText(zel::WindowedStreamReader& reader, std::string& text, uint64_t n)
+{
+    constexpr uint64_t chunkSize = 65536;
+    text.clear();
+    while (n > 0) {
+        const uint64_t chunk = std::min(n, chunkSize);
+        const size_t old = text.size();
+        text.resize(old + chunk);
+        if (!reader.read(text.data() + old, chunk))
+            return false;
+        n -= chunk;
+    }
+    return true;
+}
+
+} // namespace
+
+// ---- CompoundFileException ----
+
+CompoundFileException::CompoundFileException(int32_t code, std::error_code systemError)
+    : Exception(messageFor(code, systemError)), m_code(code), m_systemError(systemError)
+{
+}
+
+const char* CompoundFileException::codeText(int32_t code)
+{
+    switch (code) {
+    case CompoundFileNoError:
+        return "No error";
+    case CompoundFileSeekFailed:
+        return "Failed to seek to specified file offset";
+    case CompoundFilePositionFailed:
+        return "Failed to obtain current file offset";
+    case CompoundFileFlushFailed:
+        return "Failed to flush file buffers";
+    case CompoundFileReadFailed:
+        return "Read failure";
+    case CompoundFileWriteFailed:
+        return "Write failure";
+    case CompoundFileStreamNotFound:
+        return "Failed to find stream";
+    default:
+        return "Unknown Error";
+    }
+}
+
+String CompoundFileException::messageFor(int32_t code, const std::error_code& systemError)
+{
+    String message(codeText(code));
+    if (code != CompoundFileNoError) {
+        message += L".  System error: ";
+        message += String::fromMultiByte(CP_UTF8, systemError.message());
+    }
+    return message;
+}
+
+// ---- CompoundFileStream ----
+
+CompoundFileStream::CompoundFileStream(CompoundFile& owner, int64_t firstBlock, int64_t length, uint32_t blockSize,
+                                       bool directory)
+    : m_owner(owner), m_blockSize(blockSize), m_payloadSize(blockSize > LinkSize ? blockSize - LinkSize : 0),
+      m_length(length), m_firstBlock(firstBlock), m_directory(directory)
+{
+}
+
+int64_t CompoundFileStream::position() const
+{
+    if (m_cursor.blockIndex < 0)
+        return 0;
+    return m_cursor.blockIndex * m_payloadSize + (m_cursor.filePosition - m_cursor.blockOffset - LinkSize);
+}
+
+bool CompoundFileStream::atEnd() const
+{
+    return !hasFirstBlock() || position() >= m_length;
+}
+
+bool CompoundFileStream::enterNextBlock()
+{
+    // A block size that leaves no payload can hold no stream.
+    if (!hasFirstBlock() || m_cursor.next == 0 || m_payloadSize == 0)
+        return false;
+    const int64_t offset = m_cursor.blockIndex < 0 ? m_firstBlock : m_cursor.next;
+    if (offset < 0 || offset > INT64_MAX - static_cast<int64_t>(m_blockSize))
+        return false;
+    uint8_t link[LinkSize];
+    if (!m_owner.readAt(offset, link, LinkSize))
+        return false;
+    m_cursor.blockIndex = m_cursor.blockIndex < 0 ? 0 : m_cursor.blockIndex + 1;
+    m_cursor.blockOffset = offset;
+    m_cursor.next = le64(link);
+    m_cursor.filePosition = offset + LinkSize;
+    // Links only ever point further into the file; anything else is damage (and could loop).
+    return m_cursor.next == 0 || m_cursor.next > offset;
+}
+
+bool CompoundFileStream::read(void* buffer, uint64_t n)
+{
+    if (n == 0)
+        return true;
+    const Cursor saved = m_cursor;
+    bool ok;
+    try {
+        ok = readInPlace(static_cast<uint8_t*>(buffer), n);
+    } catch (...) {
+        m_cursor = saved;
+        throw;
+    }
+    if (!ok)
+        m_cursor = saved;
+    return ok;
+}
+
+bool CompoundFileStream::readInPlace(uint8_t* buffer, uint64_t n)
+{
+    if (m_cursor.blockIndex < 0 && !enterNextBlock())
+        return false;
+    const int64_t pos = position();
+    if (m_length < pos || static_cast<uint64_t>(m_length - pos) < n)
+        return false;
+
+    for (;;) {
+        const int64_t left = m_cursor.blockOffset + m_blockSize - m_cursor.filePosition;
+        if (left < 0)
+            return false;
+        if (left > 0) {
+            const uint32_t chunk = static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(left), n));
+            if (!m_owner.readAt(m_cursor.filePosition, buffer, chunk))
+                return false;
+            m_cursor.filePosition += chunk;
+            buffer += chunk;
+            n -= chunk;
+            if (n == 0)
+                return true;
+        } else if (!enterNextBlock()) {
+            return false;
+        }
+    }
+}
+
+bool CompoundFileStream::seek(int64_t position)
+{
+    const Cursor saved = m_cursor;
+    bool ok;
+    try {
+        ok = seekInPlace(position);
+    } catch (...) {
+        m_cursor = saved;
+        throw;
+    }
+    if (!ok)
+        m_cursor = saved;
+    return ok;
+}
+
+bool CompoundFileStream::seekInPlace(int64_t position)
+{
+    if (position < 0 || position >= m_length || m_payloadSize == 0)
+        return false;
+    const int64_t block = position / m_payloadSize;
+    if (block != m_cursor.blockIndex) {
+        // Backwards: walk again from the first block.
+        if (block < m_cursor.blockIndex)
+            m_cursor = Cursor{};
+        while (m_cursor.blockIndex < block) {
+            if (!enterNextBlock())
+                return false;
+        }
+    }
+    m_cursor.filePosition = m_cursor.blockOffset + position % m_payloadSize + LinkSize;
+    return true;
+}
+
+// ---- CompoundFile ----
+
+CompoundFile::CompoundFile() = default;
+
+CompoundFile::~CompoundFile()
+{
+    close();
+}
+
+bool CompoundFile::open(const String& path)
+{
+    close();
+    m_entries.clear();
+    m_readOnly = true;
+
+    try {
+        m_file.open(path, FileHandle::Read | FileHandle::ShareAll);
+    } catch (const WinApiException& e) {
+        recordError(CompoundFileOpenFailed, static_cast<int>(e.errorCode()));
+        return false;
+    }
+    m_path = path;
+
+    uint8_t header[HeaderSize];
+    if (!readAt(HeaderOffset, header, HeaderSize))
+        return false;
+    if (std::memcmp(header + MagicOffset, Magic, sizeof Magic) != 0)
+        return false;
+    const int64_t directoryLength = voteLength(header);
+    if (directoryLength <= static_cast<int64_t>(HeaderSize))
+        return false;
+
+    CompoundFileStream directory(*this, 0, directoryLength, le32(header + 24), true);
+    return readDirectory(directory);
+}
+
+bool CompoundFile::readDirectory(CompoundFileStream& directory)
+{
+    zel::WindowedStreamReader reader(directory, DirectoryWindow);
+    reader.setPosition(HeaderSize);
+    while (directory.length() - reader.position() > 0) {
+        uint8_t fixed[EntryFixedSize];
+        if (!reader.read(fixed, sizeof fixed))
+            return false;
+        CompoundFileEntry entry;
+        entry.firstBlock = le64(fixed);
+        entry.length = voteLength(fixed + 8);
+        entry.blockSize = le32(fixed + 32);
+        const uint32_t recordLength = le32(fixed + 36);
+        const uint32_t nameLength = le32(fixed + 40);
+        if (recordLength < 4 || recordLength > MaxRecordLength || nameLength > recordLength - 4)
+            return false;
+        if (!readText(reader, entry.name, nameLength) || !skipBytes(reader, recordLength - 4 - nameLength))
+            return false;
+        m_entries.push_back(std::move(entry));
+    }
+    return true;
+}
+
+CompoundFileStream* CompoundFile::openStream(std::string_view name)
+{
+    const auto it =
+        std::find_if(m_entries.begin(), m_entries.end(), [&](const CompoundFileEntry& e) { return e.name == name; });
+    if (it == m_entries.end()) {
+        recordError(CompoundFileStreamNotFound, 0);
+        return nullptr;
+    }
+    m_streams.push_back(std::unique_ptr<CompoundFileStream>(
+        new CompoundFileStream(*this, it->firstBlock, it->length, it->blockSize, false)));
+    return m_streams.back().get();
+}
+
+bool CompoundFile::closeStream(CompoundFileStream* stream)
+{
+    const auto it = std::find_if(m_streams.begin(), m_streams.end(),
+                                 [&](const std::unique_ptr<CompoundFileStream>& s) { return s.get() == stream; });
+    if (it == m_streams.end())
+        return false;
+    m_streams.erase(it);
+    return true;
+}
+
+void CompoundFile::close()
+{
+    if (!m_file.isOpen())
+        return;
+    flush();
+    m_streams.clear();
+    m_file.close();
+    m_path.clear();
+    m_entries.clear();
+}
+
+void CompoundFile::flush()
+{
+    if (!m_readOnly && !m_file.flush())
+        recordError(CompoundFileFlushFailed, errno);
+}
+
+bool CompoundFile::readAt(int64_t offset, void* buffer, uint32_t n)
+{
+    const int64_t got = m_file.readSomeAt(static_cast<uint64_t>(offset), buffer, n);
+    if (got < 0) {
+        recordError(CompoundFileReadFailed, errno);
+        return false;
+    }
+    // A file that ends early is damage, not a failure of the system.
+    return got == n;
+}
+
+void CompoundFile::recordError(int32_t code, int systemError)
+{
+    m_lastError.code = code;
+    m_lastError.systemError = std::error_code(systemError, std::system_category());
+    const bool throws = code >= CompoundFilePositionFailed && code <= CompoundFileWriteFailed;
+    if (m_throwOnError && throws)
+        throw CompoundFileException(code, m_lastError.systemError);
+}
+
+} // namespace quor

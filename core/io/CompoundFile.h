@@ -1,0 +1,169 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "core/diag/Exception.h"
+#include "core/io/FileHandle.h"
+
+// Reader of compound files: several named byte streams packed into one file, each stream (and the directory that
+// names them) a forward-linked chain of fixed-size blocks. All integers are little-endian, offsets absolute.
+//
+//   block:  next (8, file offset of the next block, 0 ends the chain) | payload (B - 8)
+//   header (directory payload 0..53, file offsets 8..61):
+//           directory length x3 (8 each) | directory block size B (4) | magic "QUOR COMPOUND FILE\0" (26)
+//   entry:  first block (8) | length x3 (8 each) | block size (4) | record length L (4) | name length N (4) |
+//           name area (L - 4 bytes, the first N are the UTF-8 name)
+//
+// Each length is stored three times and read by a two-out-of-three vote. Structural damage (bad magic, short
+// directory, out-of-range records, broken or backward chains, a file cut short) makes open or read answer false;
+// failures of the operating system raise CompoundFileException.
+
+namespace quor {
+
+class CompoundFile;
+
+// Codes of CompoundFile's last error.
+enum CompoundFileError : int32_t {
+    CompoundFileNoError = 0,
+    CompoundFileOpenFailed = 1,
+    CompoundFileSeekFailed = 2,
+    CompoundFilePositionFailed = 3,
+    CompoundFileFlushFailed = 4,
+    CompoundFileReadFailed = 5,
+    CompoundFileWriteFailed = 6,
+    CompoundFileStreamNotFound = 7,
+};
+
+// An input/output failure of a compound file: the error code, the operating system's error, and a message made of
+// the code's text, ".  System error: " and the system's text.
+class CompoundFileException : public Exception {
+public:
+    CompoundFileException(int32_t code, std::error_code systemError);
+
+    int32_t code() const { return m_code; }
+    const std::error_code& systemError() const { return m_systemError; }
+
+    // "No error", "Failed to seek to specified file offset", ... "Unknown Error" for unknown codes.
+    static const char* codeText(int32_t code);
+    // The message of an exception with this code and system error.
+    static String messageFor(int32_t code, const std::error_code& systemError);
+
+private:
+    int32_t m_code;
+    std::error_code m_systemError;
+};
+
+// One directory entry: a named stream.
+struct CompoundFileEntry {
+    int64_t length = 0;
+    int64_t firstBlock = 0;
+    uint32_t blockSize = 0;
+    std::string name; // the raw name bytes (UTF-8)
+};
+
+// Reader of one stream of a compound file, owned by the file. Reads are all-or-nothing; a failed read or seek
+// leaves the position where it was.
+class CompoundFileStream {
+public:
+    CompoundFileStream(const CompoundFileStream&) = delete;
+    CompoundFileStream& operator=(const CompoundFileStream&) = delete;
+
+    int64_t length() const { return m_length; }
+    // Copies exactly n bytes and answers true, or answers false having read nothing. n = 0 always succeeds.
+    bool read(void* buffer, uint64_t n);
+    // Moves to a position below the length; false (and no move) otherwise or when the chain is broken.
+    bool seek(int64_t position);
+    bool atEnd() const;
+    int64_t position() const;
+
+private:
+    friend class CompoundFile;
+
+    // State of the walk along the chain; copied to undo a failed read or seek.
+    struct Cursor {
+        int64_t next = -1;        // link read from the current block; -1 before the first block, 0 at the end
+        int64_t filePosition = 0; // file offset of the next byte to read
+        int64_t blockOffset = 0;  // file offset of the current block
+        int64_t blockIndex = -1;  // index of the current block in the chain, -1 before the first block
+    };
+
+    CompoundFileStream(CompoundFile& owner, int64_t firstBlock, int64_t length, uint32_t blockSize, bool directory);
+
+    bool hasFirstBlock() const { return m_directory || m_firstBlock > 0; }
+    // Enters the first block, or the block that `next` links to; false when there is none or the link is invalid.
+    bool enterNextBlock();
+    bool readInPlace(uint8_t* buffer, uint64_t n);
+    bool seekInPlace(int64_t position);
+
+    CompoundFile& m_owner;
+    uint32_t m_blockSize;
+    uint32_t m_payloadSize;
+    int64_t m_length;
+    int64_t m_firstBlock;
+    bool m_directory;
+    Cursor m_cursor;
+};
+
+// A compound file opened for reading, with its directory and the stream readers opened on it.
+class CompoundFile {
+public:
+    // The error recorded by the last failing step: its code and the operating system's error.
+    struct LastError {
+        int32_t code = CompoundFileNoError;
+        std::error_code systemError;
+    };
+
+    CompoundFile();
+    CompoundFile(const CompoundFile&) = delete;
+    CompoundFile& operator=(const CompoundFile&) = delete;
+    virtual ~CompoundFile();
+
+    // Closes any open file, then opens path for shared reading and reads the header and the whole directory.
+    // False when the file cannot be opened (error 1 recorded), is not a compound file, or its directory is damaged
+    // (the entries read before the damage stay in entries()). Raises CompoundFileException when a read fails.
+    bool open(const String& path);
+    // A new reader of the first stream named name (byte for byte), owned by this file until closeStream or close;
+    // null (error 7 recorded, nothing raised) when there is none.
+    CompoundFileStream* openStream(std::string_view name);
+    // Destroys a reader of this file; false when it is not one.
+    bool closeStream(CompoundFileStream* stream);
+    // The directory in file order.
+    const std::vector<CompoundFileEntry>& entries() const { return m_entries; }
+    // Destroys every reader, closes the file and forgets the directory. Nothing happens when no file is open.
+    void close();
+
+    bool isOpen() const { return m_file.isOpen(); }
+    const String& path() const { return m_path; }
+    const LastError& lastError() const { return m_lastError; }
+    // Whether input/output failures raise CompoundFileException (true from construction).
+    bool throwOnError() const { return m_throwOnError; }
+    void setThrowOnError(bool throwOnError) { m_throwOnError = throwOnError; }
+
+protected:
+    FileHandle& file() { return m_file; }
+
+private:
+    friend class CompoundFileStream;
+
+    // Reads exactly n bytes at a file offset: true when read, false when the file ends first; an operating-system
+    // failure is recorded as error 5 (raised when throwOnError is set) and answers false.
+    bool readAt(int64_t offset, void* buffer, uint32_t n);
+    bool readDirectory(CompoundFileStream& directory);
+    void recordError(int32_t code, int systemError);
+    void flush();
+
+    FileHandle m_file;
+    bool m_readOnly = false;
+    bool m_throwOnError = true;
+    std::vector<std::unique_ptr<CompoundFileStream>> m_streams;
+    std::vector<CompoundFileEntry> m_entries;
+    String m_path;
+    LastError m_lastError;
+};
+
+} // namespace quor

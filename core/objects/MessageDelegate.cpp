@@ -1,0 +1,7 @@
+#include "core/objects/MessageDelegate.h"
+
+namespace quor {
+
+MessageDelegate::~MessageDelegate() = default;
+
+} // namespace quor
