@@ -281,8 +281,9 @@ TEST_F(CompoundFileTest, StoredLengthsAreTakenByTwoOutOfThree)
         CompoundFile file;
         const bool opened = openImage(file, buildImage({{"ab", "xy", 64}}, 256, row.copies));
         EXPECT_EQ(opened, row.expected == 100) << row.copies[0] << "," << row.copies[1] << "," << row.copies[2];
-        if (opened)
+        if (opened) {
             EXPECT_EQ(readAll(file, "ab"), "xy");
+        }
     }
 
     const Row entryRows[] = {
@@ -547,8 +548,9 @@ TEST_F(CompoundFileTest, TruncationAtEveryLength)
             const auto data = readAll(file, streams[s].name);
             ASSERT_EQ(data.has_value(), static_cast<int64_t>(length) >= image.streamEnds[s])
                 << "length " << length << " stream " << streams[s].name;
-            if (data)
+            if (data) {
                 EXPECT_EQ(*data, streams[s].data);
+            }
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "core/diag/LogFile.h"
 
 #include "core/io/Paths.h"
+#include "core/tests/support/CapturedLog.h"
 #include "tools/testmain/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using quor::test::CapturedLog;
+using quor::test::setAgeHours;
 
 using quor::String;
 using quor::logging::FileLoggerPolicy;
@@ -46,43 +50,6 @@ std::vector<std::string> fileLines(const fs::path& path)
         lines.push_back(content.substr(start, end - start));
     EXPECT_EQ(start, content.size()) << "the file ends inside a line";
     return lines;
-}
-
-// Collects the lines of the global logger while it lives.
-class CapturedLog {
-public:
-    CapturedLog()
-    {
-        quor::logging::setGlobalLogger(std::make_unique<quor::logging::Logger>(std::make_unique<Policy>(m_lines)));
-    }
-    ~CapturedLog() { quor::logging::setGlobalLogger(nullptr); }
-
-    // "<Level> :text" of each line.
-    std::vector<std::string> texts() const
-    {
-        std::vector<std::string> out;
-        for (const std::string& line : m_lines)
-            out.push_back(line.substr(line.find(" > ~ ") + 5));
-        return out;
-    }
-
-private:
-    struct Policy : quor::logging::LoggerPolicy {
-        explicit Policy(std::vector<std::string>& lines) : lines(lines) {}
-        void write(const std::string& line) override { lines.push_back(line); }
-        void flush() override {}
-        std::vector<std::string>& lines;
-    };
-    std::vector<std::string> m_lines;
-};
-
-void setAgeHours(const fs::path& path, long hours)
-{
-    struct timespec times[2];
-    clock_gettime(CLOCK_REALTIME, &times[0]);
-    times[1] = times[0];
-    times[1].tv_sec -= hours * 3600;
-    ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), times, 0));
 }
 
 std::time_t s_fixedTime = 0;
@@ -242,13 +209,13 @@ TEST(LogFileTest, OldAndLargeLogsAreDeleted)
     EXPECT_EQ((std::vector<std::string>{"<Info> :Deleting old log files...",
                                         "<Info> :Delete large log file: " + (folder / "large.log").string(),
                                         "<Info> :Delete log file: " + (folder / "old.log").string(), "<Info> :done."}),
-              log.texts());
+              log.levelTexts());
 
     CapturedLog missing;
     DeleteOldLogFiles(str(folder / "missing"));
     EXPECT_EQ((std::vector<std::string>{"<Info> :Deleting old log files...",
                                         "<Error> :DeleteOldLogFiles: Failed to get file list", "<Info> :done."}),
-              missing.texts());
+              missing.levelTexts());
 }
 
 TEST(LogFileTest, ToolkitMessagesBecomeLogLines)
@@ -262,7 +229,7 @@ TEST(LogFileTest, ToolkitMessagesBecomeLogLines)
     };
     for (const auto& [level, text] : rows)
         target.DoLogTextAtLevel(level, wxString::Format("level %lu", level));
-    const std::vector<std::string> texts = log.texts();
+    const std::vector<std::string> texts = log.levelTexts();
     ASSERT_EQ(std::size(rows), texts.size());
     for (size_t i = 0; i < texts.size(); ++i)
         EXPECT_EQ(std::string("<") + rows[i].second + "> :level " + std::to_string(rows[i].first), texts[i]);

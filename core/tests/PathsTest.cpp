@@ -2,6 +2,7 @@
 
 #include "core/diag/Exception.h"
 #include "core/diag/Logger.h"
+#include "core/tests/support/CapturedLog.h"
 #include "tools/testmain/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using quor::test::CapturedLog;
+using quor::test::setAgeHours;
+
 using quor::String;
 
 String str(const fs::path& path)
@@ -38,45 +42,6 @@ std::string fileContent(const fs::path& path)
     std::ifstream stream(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
 }
-
-// Sets a file's last-write time to now minus the given hours (negative: in the future).
-void setAgeHours(const fs::path& path, long hours)
-{
-    struct timespec times[2];
-    clock_gettime(CLOCK_REALTIME, &times[0]);
-    times[1] = times[0];
-    times[1].tv_sec -= hours * 3600;
-    ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), times, 0));
-}
-
-// Collects the lines of the global logger while it lives.
-class CapturedLog {
-public:
-    CapturedLog()
-    {
-        auto policy = std::make_unique<Policy>(m_lines);
-        quor::logging::setGlobalLogger(std::make_unique<quor::logging::Logger>(std::move(policy)));
-    }
-    ~CapturedLog() { quor::logging::setGlobalLogger(nullptr); }
-
-    // The texts of the lines (after the level marker).
-    std::vector<std::string> texts() const
-    {
-        std::vector<std::string> out;
-        for (const std::string& line : m_lines)
-            out.push_back(line.substr(line.find("> :") + 3));
-        return out;
-    }
-
-private:
-    struct Policy : quor::logging::LoggerPolicy {
-        explicit Policy(std::vector<std::string>& lines) : lines(lines) {}
-        void write(const std::string& line) override { lines.push_back(line); }
-        void flush() override {}
-        std::vector<std::string>& lines;
-    };
-    std::vector<std::string> m_lines;
-};
 
 struct ScanLog {
     std::vector<std::string> errors;

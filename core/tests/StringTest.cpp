@@ -99,7 +99,7 @@ TEST(StringArgTest, IntegerWidthsAndBases)
         {quor::numberToString(-1, 8), L"37777777777"},
         {quor::numberToString(std::numeric_limits<unsigned long long>::max(), 10), L"18446744073709551615"},
         {quor::numberToString(std::numeric_limits<long long>::min(), 10), L"-9223372036854775808"},
-        {quor::numberToString(-9, 3), L"???-9"},
+        {quor::numberToString(-9, 3), L"???" L"-9"},
         {quor::toString(-42), L"-42"},
     };
     for (size_t i = 0; i < std::size(cases); ++i)
