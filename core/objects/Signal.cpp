@@ -149,6 +149,15 @@ bool BasicSignal::isConnected(const BasicSlot* slot) const noexcept
     return false;
 }
 
+void BasicSignal::connectSlotsOf(const BasicSignal& other)
+{
+    if (&other == this)
+        return;
+    for (const Node* node = other.m_head; node; node = node->next)
+        if (isLiveSlot(node->slot))
+            connectSlot(node->slot.get());
+}
+
 std::size_t BasicSignal::nodeCount() const noexcept
 {
     std::size_t count = 0;

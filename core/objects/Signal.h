@@ -152,6 +152,9 @@ public:
     // Removes every slot whose receiver is the given object, in the same way.
     void disconnect(const GuardedObject* receiver);
     bool isConnected(const BasicSlot* slot) const noexcept;
+    // Appends a node for every live slot of other, sharing the slot objects: for copies of an object whose
+    // observers must also hear the copy.
+    void connectSlotsOf(const BasicSignal& other);
 
     bool isBlocked() const noexcept { return m_blockCount > 0; }
     // Nodes in the list, emptied and dead ones included; for diagnostics and tests.

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <regex>
+#include <boost/regex.hpp>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -176,12 +176,12 @@ TEST(LogFileTest, LinesFromSeveralThreadsAreNeverInterleaved)
 
     const std::vector<std::string> lines = fileLines(path);
     ASSERT_EQ(size_t(threadCount * linesPerThread), lines.size());
-    const std::regex format(
+    const boost::regex format(
         R"((\d{7}) < \w{3} \w{3} [ \d]\d \d\d:\d\d:\d\d \d{4} - \d{7,} > ~ <Info> :thread (\d) line (\d+) ([a-z]+))");
     std::vector<int> nextLine(threadCount, 0);
     for (size_t n = 0; n < lines.size(); ++n) {
-        std::smatch match;
-        ASSERT_TRUE(std::regex_match(lines[n], match, format)) << lines[n];
+        boost::smatch match;
+        ASSERT_TRUE(boost::regex_match(lines[n], match, format)) << lines[n];
         EXPECT_EQ(int(n), std::stoi(match[1])) << "counter in output order";
         const int t = std::stoi(match[2]);
         EXPECT_EQ(nextLine[t]++, std::stoi(match[3])) << "thread " << t;
@@ -248,8 +248,8 @@ TEST(LogFileTest, InstallLogFileAtStartUp)
     const fs::path logFolder = fs::path(std::getenv("XDG_CONFIG_HOME")) / "Quor" / "Telvio" / "log";
     EXPECT_EQ(str(logFolder), quor::getParentPath(path));
     const std::string name = quor::toOsPath(quor::getFileName(path));
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(name, match, std::regex(R"((\d{8}T\d{6})-(\d+)\.log)"))) << name;
+    boost::smatch match;
+    ASSERT_TRUE(boost::regex_match(name, match, boost::regex(R"((\d{8}T\d{6})-(\d+)\.log)"))) << name;
     EXPECT_EQ(std::stoul(match[2]) & 0x2710, std::stoul(match[2]));
     bool inRange = false;
     for (std::time_t t = before; t <= after; ++t)

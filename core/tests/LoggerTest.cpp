@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <boost/regex.hpp>
 #include <thread>
 
 namespace {
@@ -40,9 +40,9 @@ TEST(LoggerTest, LineFormat)
     Logger logger(std::make_unique<RecordingPolicy>(record));
     logger.log(Level::Info, "done.");
     ASSERT_EQ(record.lines.size(), 1u);
-    const std::regex format(R"(^0000000 < (Mon|Tue|Wed|Thu|Fri|Sat|Sun) [A-Z][a-z]{2} [ 0-9][0-9] )"
+    const boost::regex format(R"(^0000000 < (Mon|Tue|Wed|Thu|Fri|Sat|Sun) [A-Z][a-z]{2} [ 0-9][0-9] )"
                             R"([0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4} - [0-9]{7,} > ~ <Info> :done\.$)");
-    EXPECT_TRUE(std::regex_match(record.lines[0], format)) << record.lines[0];
+    EXPECT_TRUE(boost::regex_match(record.lines[0], format)) << record.lines[0];
 }
 
 TEST(LoggerTest, CounterLevelsAndFlushing)
@@ -130,12 +130,12 @@ TEST(LoggerTest, ConcurrentLinesAreWholeAndCountedInOrder)
         thread.join();
 
     ASSERT_EQ(record.lines.size(), static_cast<size_t>(kThreads * kLines));
-    const std::regex text(R"(thread [0-3] line [0-9]+)");
+    const boost::regex text(R"(thread [0-3] line [0-9]+)");
     for (size_t i = 0; i < record.lines.size(); ++i) {
         char counter[24];
         std::snprintf(counter, sizeof counter, "%07zu", i);
         ASSERT_EQ(record.lines[i].substr(0, 7), counter);
-        ASSERT_TRUE(std::regex_match(textOf(record.lines[i]), text)) << record.lines[i];
+        ASSERT_TRUE(boost::regex_match(textOf(record.lines[i]), text)) << record.lines[i];
     }
 }
 

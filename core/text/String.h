@@ -123,6 +123,14 @@ public:
     static String fromMultiByte(unsigned codePage, const char* bytes, size_t count);
     static String fromUtf8(const std::vector<char>& bytes);
 
+    // The text read as a number by the readers of core/text/NumberText.h (defined there): base -1 detects the base
+    // from the text's prefix; without ok a text that does not convert throws BadStringConversion.
+    int32_t toInt(bool* ok = nullptr, int base = -1) const;
+    uint32_t toUInt(bool* ok = nullptr, int base = -1) const;
+    int64_t toInt64(bool* ok = nullptr, int base = -1) const;
+    uint64_t toUInt64(bool* ok = nullptr, int base = -1) const;
+    float toFloat(bool* ok = nullptr) const;
+
     // Starts a message-argument chain on this pattern (see StringArg).
     template <class... Args> StringArg<1> arg(Args&&... args) const;
     // The value as 8 upper-case hexadecimal digits with leading zeros (checksums and codes).
