@@ -28,8 +28,9 @@ std::string encode(const uint8_t* bytes, size_t count, const char* digits)
     return text;
 }
 
-// The value of a hexadecimal digit, or -1.
-int digitOrMinus(int c)
+} // namespace
+
+int hexDigit(int c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -39,6 +40,8 @@ int digitOrMinus(int c)
         return c - 'A' + 10;
     return -1;
 }
+
+namespace {
 
 } // namespace
 
@@ -76,8 +79,8 @@ bool hexDecode(const char* text, size_t length, uint8_t* destination)
     if (length % 2 != 0)
         return false;
     for (size_t i = 0; i < length; i += 2) {
-        const int high = digitOrMinus(static_cast<unsigned char>(text[i]));
-        const int low = digitOrMinus(static_cast<unsigned char>(text[i + 1]));
+        const int high = hexDigit(static_cast<unsigned char>(text[i]));
+        const int low = hexDigit(static_cast<unsigned char>(text[i + 1]));
         if (high < 0 || low < 0)
             return false;
         destination[i / 2] = static_cast<uint8_t>(high << 4 | low);
@@ -94,7 +97,7 @@ std::vector<uint8_t> hexToBytes(const std::string& text)
 
 int hexDigitValue(wchar_t character)
 {
-    const int value = character >= 0 && character < 128 ? digitOrMinus(static_cast<int>(character)) : -1;
+    const int value = character >= 0 && character < 128 ? hexDigit(static_cast<int>(character)) : -1;
     return value < 0 ? 0 : value;
 }
 

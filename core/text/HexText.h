@@ -31,6 +31,8 @@ bool hexDecode(const char* text, size_t length, uint8_t* destination);
 std::vector<uint8_t> hexToBytes(const std::string& text);
 // 0 to 15 for '0'-'9', 'a'-'f' and 'A'-'F'; 0 for any other character.
 int hexDigitValue(wchar_t character);
+// The value of an ASCII hexadecimal digit (either case), or -1 for any other character.
+int hexDigit(int character);
 
 // The value's upper-case hexadecimal digits without prefix or padding ("0" for 0).
 String toHexString(uint64_t value);

@@ -1,5 +1,7 @@
 #include "core/value/Uuid.h"
 
+#include "core/text/HexText.h"
+
 #include <sys/random.h>
 
 #include <cerrno>
@@ -24,17 +26,6 @@ bool randomBytes(uint8_t* buffer, size_t count)
         done += static_cast<size_t>(got);
     }
     return true;
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // The text positions of the 16 bytes in the canonical form: Data1 (4 bytes, printed as a number, so the last memory
@@ -97,8 +88,8 @@ bool Uuid::tryFromString(const std::string& text, Uuid& output)
         return false;
     std::array<uint8_t, 16> bytes{};
     for (int i = 0; i < 16; ++i) {
-        const int high = hexValue(text[kTextPosition[i]]);
-        const int low = hexValue(text[kTextPosition[i] + 1]);
+        const int high = hexDigit(static_cast<unsigned char>(text[kTextPosition[i]]));
+        const int low = hexDigit(static_cast<unsigned char>(text[kTextPosition[i] + 1]));
         if (high < 0 || low < 0)
             return false;
         bytes[i] = static_cast<uint8_t>(high << 4 | low);
@@ -121,8 +112,8 @@ Uuid Uuid::fromPackedString(const std::string& text)
         throw Exception(String(L"Invalid packed uuid string"));
     Uuid result;
     for (size_t i = 0; i < 16; ++i) {
-        const int high = hexValue(text[2 * i]);
-        const int low = hexValue(text[2 * i + 1]);
+        const int high = hexDigit(static_cast<unsigned char>(text[2 * i]));
+        const int low = hexDigit(static_cast<unsigned char>(text[2 * i + 1]));
         result.m_bytes[i] = static_cast<uint8_t>((high < 0 ? 0 : high) << 4 | (low < 0 ? 0 : low));
     }
     return result;

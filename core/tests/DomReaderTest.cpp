@@ -1,0 +1,213 @@
+#include "core/xml/DomReader.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "core/objects/RCPtr.h"
+#include "core/xml/NamedEntities.h"
+#include "core/xml/XmlWriteOptions.h"
+
+namespace {
+
+using namespace quor;
+
+DomElement* rootElement(Dom& dom)
+{
+    DomNode* first = dom.documentRoot()->firstChild();
+    return first ? first->asElement() : nullptr;
+}
+
+TEST(DomReaderTest, AcceptsAndRejects)
+{
+    struct Row {
+        const wchar_t* text;
+        bool ok;
+    };
+    const Row rows[] = {
+        {L"<a/>", true},
+        {L"<a><b/></c>", true}, // end tags are not compared with start tags
+        {L"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?><a/>", true},
+        {L"<!DOCTYPE a><!-- c --><a></a>", true},
+        {L"<?pi ?><a/>", true},
+        {L"<?pi?><a/>", false},
+        {L"<a>x</a></a>", false},
+        {L"<a>", false},
+        {L"<a", false},         // truncated in a start tag
+        {L"<a b=\"1", false},   // truncated in a value
+        {L"<a/><!-- x", false}, // truncated in a comment
+        {L"<a><![CDATA[x", false},
+        {L"<a><![CDAT[x]]></a>", false},
+        {L"x<a/>", false},
+        {L"<a b=\"1\" c='2' d = \"3\"/>", true},
+        {L"<a b=1 />", true}, // unquoted value
+        {L"<a b=&x/>", false},
+        {L"< a/>", false},
+        {L"", false},
+    };
+    for (const Row& r : rows) {
+        RCPtr<Dom> dom(new Dom);
+        EXPECT_EQ(dom->parse(r.text).ok, r.ok) << String(r.text);
+    }
+}
+
+TEST(DomReaderTest, FailuresAreLocated)
+{
+    struct Row {
+        const wchar_t* text;
+        int line;
+        int column;
+    };
+    const Row rows[] = {
+        {L"", 1, 0},
+        {L"<a>\n<a>x</b>\n<", 3, 1},         // unclosed elements fail at the end
+        {L"<a>\n< b/></a>", 2, 1},           // the space after "<"
+        {L"<a>\r\n  <b c=\"1\"d/>!", 2, 11}, // CR is not counted; "/" cannot follow an attribute name
+        {L"<a>x</a>\n</a>", 2, 4},           // more end tags than start tags fail at the end
+    };
+    for (const Row& r : rows) {
+        RCPtr<Dom> dom(new Dom);
+        const XmlParseResult result = dom->fromText(r.text);
+        EXPECT_FALSE(result.ok) << String(r.text);
+        EXPECT_EQ(result.line, r.line) << String(r.text);
+        EXPECT_EQ(result.column, r.column) << String(r.text);
+    }
+}
+
+TEST(DomReaderTest, TreeShape)
+{
+    RCPtr<Dom> dom(new Dom);
+    ASSERT_TRUE(dom->parse(L"<a b c=\"1\" b=\"2\">1<!--c-->2<![CDATA[x]]]]><![CDATA[>y]]><e>  \n </e></a>").ok);
+    DomElement* a = rootElement(*dom);
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->attributes().size(), 2u);
+    EXPECT_EQ(a->attributes()[0].first, L"b");
+    EXPECT_EQ(a->attributes()[0].second, L"2"); // a repeated attribute takes the later value in place
+    EXPECT_EQ(a->attribute(L"c"), L"1");
+    ASSERT_EQ(a->childCount(), 5u);
+    EXPECT_EQ(a->childAt(0)->asText()->text(), L"1");
+    EXPECT_EQ(a->childAt(1)->asComment()->text(), L"c");
+    EXPECT_EQ(a->childAt(2)->asText()->text(), L"2");
+    EXPECT_EQ(a->childAt(3)->asCDATA()->text(), L"x]]>y");
+    EXPECT_FALSE(a->childAt(4)->hasChildren()); // only white space
+
+    ASSERT_TRUE(dom->parse(L"<a><!----></a>").ok);
+    EXPECT_EQ(rootElement(*dom)->childAt(0)->asComment()->text(), L"");
+    ASSERT_TRUE(dom->parse(L"<a><![CDATA[]]></a>").ok);
+    EXPECT_EQ(rootElement(*dom)->childAt(0)->asCDATA()->text(), L"");
+}
+
+TEST(DomReaderTest, TextNormalisationAndEntities)
+{
+    struct Row {
+        const wchar_t* raw;
+        const wchar_t* read;
+    };
+    const Row rows[] = {
+        {L" x  \n y ", L" x y "},
+        {L"p &amp; q", L"p & q"},
+        {L"&amp;lt;", L"<"},
+        {L"&lt;&gt;&quot;&apos;", L"<>\"'"},
+        {L"a&nbsp;&nbsp;b", L"a  b"},
+        {L"&cr;&lf;&tab;", L"\r\n\t"},
+        {L"&eacute;&#xA0;&#65;&#x10FFFF;", L"\u00e9\u00a0A\U0010FFFF"},
+        {L"&unknown; &#xZZ; &#12 &", L"&unknown; &#xZZ; &#12 &"},
+        {L"&#x110000;&#0;", L"&#x110000;&#0;"}, // not characters: kept as written
+    };
+    for (const Row& r : rows) {
+        RCPtr<Dom> dom(new Dom);
+        const String text = String(L"<a v=\"") + String(r.raw) + L"\">" + String(r.raw) + L"</a>";
+        ASSERT_TRUE(dom->parse(text).ok) << String(r.raw);
+        DomElement* a = rootElement(*dom);
+        EXPECT_EQ(a->attribute(L"v"), r.read) << String(r.raw);
+        ASSERT_EQ(a->childCount(), 1u) << String(r.raw);
+        EXPECT_EQ(a->childAt(0)->asText()->text(), r.read) << String(r.raw);
+    }
+    EXPECT_EQ(namedEntityTable().size(), 254u);
+}
+
+TEST(DomReaderTest, HostileInputFailsCleanly)
+{
+    RCPtr<Dom> dom(new Dom);
+    // Nesting beyond the limit fails at the start tag that goes too deep.
+    std::wstring deep;
+    for (int i = 0; i < XmlWriteOptions::kMaxDepth + 10; ++i)
+        deep += L"<d>";
+    XmlParseResult result = dom->parse(deep);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.line, 1);
+    EXPECT_EQ(result.column, 3 * (XmlWriteOptions::kMaxDepth) + 2);
+
+    std::wstring nested;
+    for (int i = 0; i < XmlWriteOptions::kMaxDepth - 1; ++i)
+        nested += L"<d>";
+    for (int i = 0; i < XmlWriteOptions::kMaxDepth - 1; ++i)
+        nested += L"</d>";
+    EXPECT_TRUE(dom->parse(nested).ok);
+
+    // Many distinct attributes are taken in linear time up to the limit, then fail.
+    std::wstring many = L"<a";
+    for (size_t i = 0; i < XmlWriteOptions::kMaxAttributes; ++i)
+        many += L" n" + std::to_wstring(i) + L"=\"v\"";
+    EXPECT_TRUE(dom->parse(many + L"/>").ok);
+    EXPECT_EQ(rootElement(*dom)->attributes().size(), XmlWriteOptions::kMaxAttributes);
+    result = dom->parse(many + L" extra=\"1\"/>");
+    EXPECT_FALSE(result.ok);
+
+    // Repeating one attribute name many times keeps one attribute.
+    std::wstring repeated = L"<a";
+    for (int i = 0; i < 50000; ++i)
+        repeated += L" x=\"" + std::to_wstring(i) + L"\"";
+    ASSERT_TRUE(dom->parse(repeated + L"/>").ok);
+    ASSERT_EQ(rootElement(*dom)->attributes().size(), 1u);
+    EXPECT_EQ(rootElement(*dom)->attribute(L"x"), L"49999");
+}
+
+TEST(DomReaderTest, StreamDeclarationChoosesEncoding)
+{
+    XmlWriteOptions options;
+    RCPtr<Dom> dom(new Dom);
+    XmlParseResult result;
+
+    // ISO-8859-1 named in the declaration: the byte E9 is e acute.
+    std::istringstream latin(std::string("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xE9</a>"));
+    options.read(result, *dom, latin);
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(rootElement(*dom)->childAt(0)->asText()->text(), L"\u00e9");
+
+    // No declaration: the default UTF-8 from the first byte.
+    std::istringstream utf8(std::string("<a>\xC3\xA9</a>"));
+    options.read(result, *dom, utf8);
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(rootElement(*dom)->childAt(0)->asText()->text(), L"\u00e9");
+
+    // A tiny document shorter than a declaration is still read whole.
+    std::istringstream tiny(std::string("<a/>"));
+    options.read(result, *dom, tiny);
+    EXPECT_TRUE(result.ok);
+}
+
+TEST(DomReaderTest, StreamFailureThrowsLocatedException)
+{
+    RCPtr<Dom> dom(new Dom);
+    std::istringstream bad(std::string("<?xml version=\"1.0\"?>\n<a>\n<b></a>"));
+    try {
+        dom->readStream(bad);
+        FAIL() << "no exception";
+    } catch (const DomXmlException& e) {
+        EXPECT_EQ(e.line(), 3);
+        EXPECT_EQ(e.column(), 7);
+        EXPECT_EQ(e.message(), L"Parse failed at line: 3, column: 7");
+    }
+
+    XmlWriteOptions quiet;
+    quiet.setThrowOnError(false);
+    XmlParseResult result;
+    std::istringstream truncated(std::string("<a><b x='1"));
+    quiet.read(result, *dom, truncated);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.column, 10);
+}
+
+} // namespace

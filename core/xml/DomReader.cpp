@@ -1,0 +1,649 @@
+#include "core/xml/DomReader.h"
+
+#include <cwchar>
+#include <istream>
+
+#include "core/archive/BomDecoder.h"
+#include "core/text/CodePage.h"
+#include "core/xml/NamedEntities.h"
+#include "core/xml/XmlNames.h"
+#include "core/xml/XmlWriteOptions.h"
+
+namespace quor {
+
+namespace {
+
+inline bool isSpace(wchar_t c)
+{
+    return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r';
+}
+
+inline bool isValueBreaking(wchar_t c)
+{
+    return c == L'"' || c == L'&' || c == L'\'' || c == L'<' || c == L'>';
+}
+
+bool holdsNonSpace(const wchar_t* text, size_t length)
+{
+    for (size_t i = 0; i < length; ++i) {
+        if (!isSpace(text[i]))
+            return true;
+    }
+    return false;
+}
+
+// Above this many attributes the duplicate test switches from a linear search to a hash index.
+constexpr size_t kLinearAttributeSearch = 16;
+
+// A declaration longer than this is not taken as one.
+constexpr size_t kMaxDeclarationLength = 64 * 1024;
+
+} // namespace
+
+// ---- DomXmlException ----
+
+DomXmlException::DomXmlException(int line, int column)
+    : Exception(translate(L"Parse failed at line: %1, column: %2").arg(line).arg(column).str()), m_line(line),
+      m_column(column)
+{
+}
+
+// ---- DomBuilder ----
+
+DomBuilder::DomBuilder(Dom& dom, const XmlWriteOptions* translator, XmlDeclaration* declaration)
+    : m_dom(dom), m_translator(translator), m_declaration(declaration)
+{
+    m_stack.push_back(dom.documentRoot());
+}
+
+void DomBuilder::translate(const wchar_t* text, size_t length, String& out) const
+{
+    if (m_translator)
+        m_translator->translateText(text, length, out);
+    else
+        out.assign(text, length);
+}
+
+bool DomBuilder::startElement(const wchar_t* name, size_t length)
+{
+    if (m_stack.size() > static_cast<size_t>(XmlWriteOptions::kMaxDepth))
+        return false;
+    m_attributeNames.clear();
+    m_attributeIndex.clear();
+    DomElement* element = m_stack.back()->appendChild(std::make_unique<DomElement>(String(name, length)));
+    m_stack.push_back(element);
+    return true;
+}
+
+void DomBuilder::endElement()
+{
+    if (m_stack.size() > 1)
+        m_stack.pop_back();
+}
+
+bool DomBuilder::attribute(const wchar_t* name, size_t nameLength, const wchar_t* value, size_t valueLength)
+{
+    DomElement* element = m_stack.back()->asElement();
+    if (!element)
+        return true;
+    const std::wstring_view key(name, nameLength);
+    size_t index = m_attributeNames.size();
+    if (m_attributeNames.size() < kLinearAttributeSearch) {
+        for (size_t i = 0; i < m_attributeNames.size(); ++i) {
+            if (m_attributeNames[i] == key) {
+                index = i;
+                break;
+            }
+        }
+    } else {
+        if (m_attributeIndex.empty()) {
+            for (size_t i = 0; i < m_attributeNames.size(); ++i)
+                m_attributeIndex.emplace(m_attributeNames[i], i);
+        }
+        auto it = m_attributeIndex.find(key);
+        if (it != m_attributeIndex.end())
+            index = it->second;
+    }
+    String text;
+    translate(value, valueLength, text);
+    auto& attributes = element->attributes();
+    if (index < m_attributeNames.size() && index < attributes.size()) {
+        attributes[index].second = std::move(text);
+        return true;
+    }
+    if (attributes.size() >= XmlWriteOptions::kMaxAttributes)
+        return false;
+    attributes.emplace_back(String(name, nameLength), std::move(text));
+    m_attributeNames.push_back(key);
+    if (!m_attributeIndex.empty())
+        m_attributeIndex.emplace(key, m_attributeNames.size() - 1);
+    return true;
+}
+
+void DomBuilder::text(const wchar_t* text, size_t length)
+{
+    auto node = std::make_unique<DomText>();
+    translate(text, length, node->text());
+    m_stack.back()->appendChild(std::move(node));
+}
+
+void DomBuilder::cdata(const wchar_t* text, size_t length)
+{
+    // Adjacent sections merge, which joins the halves of a "]]>" that the writer split.
+    if (DomNode* last = m_stack.back()->lastChild()) {
+        if (DomCDATA* section = last->asCDATA()) {
+            section->text().wxString::append(text, length);
+            return;
+        }
+    }
+    m_stack.back()->appendChild(std::make_unique<DomCDATA>(String(text, length)));
+}
+
+void DomBuilder::comment(const wchar_t* text, size_t length)
+{
+    m_stack.back()->appendChild(std::make_unique<DomComment>(String(text, length)));
+}
+
+void DomBuilder::pseudoAttribute(const wchar_t* name, size_t nameLength, const wchar_t* value, size_t valueLength)
+{
+    if (!m_declaration)
+        return;
+    const std::wstring_view key(name, nameLength);
+    const std::wstring_view text(value, valueLength);
+    if (key == L"version") {
+        m_declaration->version = toNarrow(value, valueLength);
+    } else if (key == L"encoding") {
+        if (text == L"UTF-8")
+            m_declaration->codePage = 65001;
+        else if (text == L"ISO-8859-1")
+            m_declaration->codePage = 28591;
+    } else if (key == L"standalone") {
+        m_declaration->standalone = text == L"yes";
+    }
+}
+
+// ---- DomScanner ----
+
+bool DomScanner::run(const wchar_t* text, size_t length)
+{
+    for (size_t i = 0; i < length; ++i) {
+        if (!step(text, i))
+            return false;
+        const wchar_t c = text[i];
+        if (c == L'\n') {
+            ++line;
+            column = 0;
+        } else if (c != L'\r') {
+            ++column;
+        }
+    }
+    return true;
+}
+
+bool DomScanner::complete() const
+{
+    // Ending inside a tag, comment, section or instruction is a truncated document, whatever the depth says.
+    return m_depth == 0 && (m_state == 0 || m_state == 25 || m_state == 26);
+}
+
+bool DomScanner::step(const wchar_t* text, size_t i)
+{
+    const wchar_t c = text[i];
+    switch (m_state) {
+    case 0:
+        if (c == L'<') {
+            m_return = 0;
+            m_state = 4;
+            return true;
+        }
+        return isSpace(c);
+    case 1:
+        if (!isXmlNameStart(c))
+            return false;
+        m_state = 2;
+        return true;
+    case 2:
+        if (isXmlNameChar(c))
+            return true;
+        if (isSpace(c) || c == L'?') {
+            m_state = 15;
+            return true;
+        }
+        return false;
+    case 3:
+        if (c == L'>')
+            m_state = m_return;
+        return true;
+    case 4:
+        if (c == L'/') {
+            m_state = 22;
+        } else if (isXmlNameStart(c)) {
+            m_mark = i;
+            m_state = 7;
+        } else if (c == L'?') {
+            m_state = 1;
+        } else if (c == L'!') {
+            m_state = 5;
+        } else {
+            return false;
+        }
+        return true;
+    case 5:
+        if (c == L'-') {
+            m_state = 30;
+        } else if (c == L'[') {
+            m_accumulated = 0;
+            m_state = 27;
+        } else if (isXmlNameStart(c)) {
+            m_mark = i;
+            m_state = 6;
+        } else {
+            return false;
+        }
+        return true;
+    case 6:
+        if (c == L'>')
+            m_state = m_return;
+        return true;
+    case 7:
+        if (isXmlNameChar(c))
+            return true;
+        if (isSpace(c) || c == L'/' || c == L'>') {
+            if (!m_builder.startElement(text + m_mark, i - m_mark))
+                return false;
+            if (isSpace(c)) {
+                m_state = 8;
+            } else if (c == L'/') {
+                m_state = 21;
+            } else {
+                ++m_depth;
+                m_state = 26;
+            }
+            return true;
+        }
+        return false;
+    case 8:
+    state8:
+        if (isXmlNameChar(c)) {
+            m_mark = i;
+            m_state = 9;
+        } else if (c == L'/') {
+            m_state = 21;
+        } else if (c == L'>') {
+            ++m_depth;
+            m_state = 26;
+        } else if (!isSpace(c)) {
+            return false;
+        }
+        return true;
+    case 9:
+        if (isXmlNameChar(c))
+            return true;
+        m_nameMark = m_mark;
+        m_nameEnd = i;
+        if (isSpace(c)) {
+            m_state = 10;
+        } else if (c == L'=') {
+            m_state = 11;
+        } else {
+            return false;
+        }
+        return true;
+    case 10:
+        if (c == L'=') {
+            m_state = 11;
+            return true;
+        }
+        if (isSpace(c))
+            return true;
+        if (!m_builder.attribute(text + m_nameMark, m_nameEnd - m_nameMark, text, 0))
+            return false;
+        m_state = 8;
+        goto state8;
+    case 11:
+        if (isSpace(c))
+            return true;
+        if (c == L'"' || c == L'\'') {
+            m_quote = c;
+            m_quoted = true;
+            m_state = 13;
+            return true;
+        }
+        if (isValueBreaking(c))
+            return false;
+        // An unquoted value (not XML, accepted for hand-written files) starts with this character.
+        m_quoted = false;
+        m_mark = i;
+        m_state = 14;
+        return true;
+    case 13:
+        if (c == m_quote) {
+            if (!m_builder.attribute(text + m_nameMark, m_nameEnd - m_nameMark, text, 0))
+                return false;
+            m_state = 8;
+            return true;
+        }
+        m_mark = i;
+        m_state = 14;
+        return true;
+    case 14:
+        if (m_quoted) {
+            if (c != m_quote)
+                return true;
+        } else {
+            if (isValueBreaking(c))
+                return false;
+            if (!isSpace(c))
+                return true;
+        }
+        if (!m_builder.attribute(text + m_nameMark, m_nameEnd - m_nameMark, text + m_mark, i - m_mark))
+            return false;
+        m_state = 8;
+        return true;
+    case 15:
+        if (isXmlNameChar(c)) {
+            m_mark = i;
+            m_state = 16;
+        } else if (c == L'?') {
+            m_state = 3;
+        } else if (!isSpace(c)) {
+            return false;
+        }
+        return true;
+    case 16:
+        if (isXmlNameChar(c))
+            return true;
+        m_nameMark = m_mark;
+        m_nameEnd = i;
+        if (isSpace(c)) {
+            m_state = 17;
+        } else if (c == L'=') {
+            m_state = 18;
+        } else {
+            return false;
+        }
+        return true;
+    case 17:
+        if (c == L'=') {
+            m_state = 18;
+            return true;
+        }
+        return isSpace(c);
+    case 18:
+        if (c == L'"' || c == L'\'') {
+            m_quote = c;
+            m_state = 19;
+            return true;
+        }
+        return isSpace(c);
+    case 19:
+        if (c == m_quote) {
+            m_builder.pseudoAttribute(text + m_nameMark, m_nameEnd - m_nameMark, text, 0);
+            m_state = 15;
+            return true;
+        }
+        if (c == L'<')
+            return false;
+        m_mark = i;
+        m_state = 20;
+        return true;
+    case 20:
+        if (c == m_quote) {
+            m_builder.pseudoAttribute(text + m_nameMark, m_nameEnd - m_nameMark, text + m_mark, i - m_mark);
+            m_state = 15;
+            return true;
+        }
+        return c != L'<';
+    case 21:
+        if (c != L'>')
+            return false;
+        m_builder.endElement();
+        m_state = 26;
+        return true;
+    case 22:
+        if (!isXmlNameStart(c))
+            return false;
+        m_mark = i;
+        m_state = 23;
+        return true;
+    case 23:
+        if (isXmlNameChar(c))
+            return true;
+        if (c == L'>' || isSpace(c)) {
+            m_builder.endElement();
+            --m_depth;
+            m_state = c == L'>' ? 26 : 24;
+            return true;
+        }
+        return false;
+    case 24:
+        if (c == L'>') {
+            m_state = 26;
+            return true;
+        }
+        return isSpace(c);
+    case 25:
+        if (c == L'<') {
+            if (holdsNonSpace(text + m_mark, i - m_mark))
+                m_builder.text(text + m_mark, i - m_mark);
+            m_return = 26;
+            m_state = 4;
+        }
+        return true;
+    case 26:
+        if (c == L'<') {
+            m_return = 26;
+            m_state = 4;
+        } else {
+            m_mark = i;
+            m_state = 25;
+        }
+        return true;
+    case 27:
+        m_accumulator[m_accumulated++] = c;
+        if (m_accumulated == 6) {
+            if (std::wmemcmp(m_accumulator, L"CDATA[", 6) != 0)
+                return false;
+            m_accumulated = 0;
+            m_state = 28;
+        }
+        return true;
+    case 28:
+        m_mark = i;
+        m_endMark = i;
+        m_accumulated = 0;
+        if (c == L']')
+            m_accumulator[m_accumulated++] = c;
+        m_state = 29;
+        return true;
+    case 29:
+        if (c != L']' && c != L'>') {
+            m_accumulated = 0;
+            return true;
+        }
+        if (m_accumulated == 0)
+            m_endMark = i;
+        m_accumulator[m_accumulated++] = c;
+        if (m_accumulated > 3) {
+            m_accumulator[0] = m_accumulator[1];
+            m_accumulator[1] = m_accumulator[2];
+            m_accumulator[2] = m_accumulator[3];
+            m_accumulated = 3;
+            ++m_endMark;
+        }
+        if (m_accumulated == 3 && std::wmemcmp(m_accumulator, L"]]>", 3) == 0) {
+            m_builder.cdata(text + m_mark, m_endMark - m_mark);
+            m_accumulated = 0;
+            m_state = m_return;
+        }
+        return true;
+    case 30:
+        if (c != L'-')
+            return false;
+        m_state = 31;
+        return true;
+    case 31:
+        m_mark = i;
+        m_endMark = i;
+        m_state = c == L'-' ? 33 : 32;
+        return true;
+    case 32:
+        if (c == L'-') {
+            m_endMark = i;
+            m_state = 33;
+        }
+        return true;
+    case 33:
+        m_state = c == L'-' ? 34 : 32;
+        return true;
+    case 34:
+        if (c != L'>')
+            return false;
+        m_builder.comment(text + m_mark, m_endMark - m_mark);
+        m_state = m_return;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---- XmlWriteOptions: reading ----
+
+void XmlWriteOptions::translateText(const wchar_t* text, size_t length, String& out) const
+{
+    // Most texts need no change: copy them once.
+    bool plain = true;
+    for (size_t i = 0; i < length && plain; ++i) {
+        const wchar_t c = text[i];
+        plain = !(c == L'&' || c == L'\r' || c == L'\n' || c == L'\t' ||
+                  (c == L' ' && i + 1 < length && text[i + 1] == L' '));
+    }
+    if (plain) {
+        out.assign(text, length);
+        return;
+    }
+    out.clear();
+    // White space to spaces and runs of spaces collapsed, in one pass.
+    std::wstring buffer;
+    buffer.reserve(length);
+    bool lastSpace = false;
+    bool hasAmpersand = false;
+    for (size_t i = 0; i < length; ++i) {
+        wchar_t c = text[i];
+        if (c == L'\r' || c == L'\n' || c == L'\t')
+            c = L' ';
+        if (c == L' ') {
+            if (lastSpace)
+                continue;
+            lastSpace = true;
+        } else {
+            lastSpace = false;
+            hasAmpersand |= c == L'&';
+        }
+        buffer.push_back(c);
+    }
+    if (!hasAmpersand) {
+        out.assign(buffer);
+        return;
+    }
+    decodeEntities(buffer.data(), buffer.size(), out);
+    // The XML entities and the system's own line-break and tab entities, after the general decoding, so that
+    // "&amp;lt;" reads as "<".
+    static const wchar_t* const s_replacements[][2] = {
+        {L"&amp;", L"&"},  {L"&apos;", L"'"}, {L"&quot;", L"\""}, {L"&lt;", L"<"},   {L"&gt;", L">"},
+        {L"&nbsp;", L" "}, {L"&cr;", L"\r"},  {L"&lf;", L"\n"},   {L"&tab;", L"\t"},
+    };
+    if (out.find(L'&') == String::npos)
+        return;
+    for (const auto& r : s_replacements) {
+        if (out.find(r[0]) != String::npos)
+            out.replaceAll(r[0], r[1]);
+    }
+}
+
+String XmlWriteOptions::translateText(const String& text) const
+{
+    String out;
+    translateText(text.wx_str(), text.length(), out);
+    return out;
+}
+
+namespace {
+
+XmlParseResult parseInto(Dom& dom, const String& text, const XmlWriteOptions* translator, int firstLine,
+                         int firstColumn)
+{
+    dom.reset();
+    XmlParseResult result;
+    DomBuilder builder(dom, translator);
+    DomScanner scanner(builder);
+    scanner.line = firstLine;
+    scanner.column = firstColumn;
+    const bool stepped = scanner.run(text.wx_str(), text.length());
+    if (!text.empty() && stepped && scanner.complete()) {
+        result.ok = true;
+        return result;
+    }
+    result.ok = false;
+    result.line = scanner.line;
+    result.column = scanner.column;
+    return result;
+}
+
+} // namespace
+
+XmlParseResult XmlWriteOptions::parse(Dom& dom, const String& text)
+{
+    return parseInto(dom, text, m_translateEntities ? this : nullptr, 1, 0);
+}
+
+void XmlWriteOptions::read(XmlParseResult& result, Dom& dom, std::istream& stream)
+{
+    int codePage = m_codePage;
+    int firstLine = 1;
+    int firstColumn = 0;
+
+    // The declaration pre-pass: bytes up to the "?>" of a leading "<?xml".
+    const std::istream::pos_type start = stream.tellg();
+    std::string declaration;
+    bool complete = false;
+    for (;;) {
+        const int c = stream.get();
+        if (c == std::char_traits<char>::eof())
+            break;
+        declaration.push_back(static_cast<char>(c));
+        if (declaration.size() == 5 && declaration != "<?xml")
+            break;
+        if (declaration.size() > 6 && c == '>' && declaration[declaration.size() - 2] == '?') {
+            complete = true;
+            break;
+        }
+        if (declaration.size() > kMaxDeclarationLength)
+            break;
+    }
+    if (complete) {
+        const String wide = String::fromMultiByte(28591, declaration);
+        XmlDeclaration found;
+        Dom scratch;
+        DomBuilder builder(scratch, nullptr, &found);
+        DomScanner scanner(builder);
+        scanner.run(wide.wx_str(), wide.length());
+        if (found.codePage != 0)
+            codePage = found.codePage;
+        // Positions of the rest count from the end of the declaration, so failures are located in the file.
+        firstLine = scanner.line;
+        firstColumn = scanner.column;
+    } else {
+        // Anything but a whole declaration is part of the document: read it again.
+        stream.clear();
+        stream.seekg(start);
+    }
+
+    String text;
+    decodeStreamText(stream, text, codePage);
+    result = parseInto(dom, text, m_translateEntities ? this : nullptr, firstLine, firstColumn);
+    if (!result.ok && m_throwOnError)
+        throw DomXmlException(result.line, result.column);
+}
+
+} // namespace quor
