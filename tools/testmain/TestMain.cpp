@@ -17,6 +17,7 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace quor::test {
 namespace {
@@ -144,6 +145,9 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0)
             listing = true;
+    // GoogleTest removes its own flags from argv; a restart needs them all.
+    std::vector<char*> originalArgs(argv, argv + argc);
+    originalArgs.push_back(nullptr);
 
     testing::InitGoogleTest(&argc, argv);
     if (listing)
@@ -157,7 +161,18 @@ int main(int argc, char** argv)
         if (display && *display) {
             wxApp::SetInstance(new quor::test::TestApp);
             if (!wxEntryStart(argc, argv)) {
-                fprintf(stderr, "cannot initialise the toolkit on display %s\n", display);
+                // A display connection can be refused for a moment while the X server is busy with many short-lived
+                // clients; start this process again a few times before giving up.
+                const char* tries = std::getenv("TELVIO_TEST_DISPLAY_TRIES");
+                const int tried = tries ? std::atoi(tries) : 0;
+                fprintf(stderr, "cannot initialise the toolkit on display %s (attempt %d)\n", display, tried + 1);
+                if (tried < 10) {
+                    setenv("TELVIO_TEST_DISPLAY_TRIES", std::to_string(tried + 1).c_str(), 1);
+                    std::error_code ec;
+                    std::filesystem::remove_all(quor::test::s_runFolder, ec);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200 * (tried + 1)));
+                    execv("/proc/self/exe", originalArgs.data());
+                }
                 return 2;
             }
             wxTheApp->CallOnInit();
