@@ -33,12 +33,18 @@ public:
 
 void makePrivateFolders()
 {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "telvio-test-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) {
-        perror("mkdtemp");
-        std::exit(2);
+    // A process started again after a refused display keeps the folder its first start made (TMPDIR already
+    // points into it).
+    if (const char* restarted = std::getenv("TELVIO_TEST_RUN_FOLDER"); restarted && *restarted) {
+        s_runFolder = restarted;
+    } else {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "telvio-test-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) {
+            perror("mkdtemp");
+            std::exit(2);
+        }
+        s_runFolder = tmpl;
     }
-    s_runFolder = tmpl;
     const struct {
         const char* var;
         const char* sub;
@@ -168,11 +174,12 @@ int main(int argc, char** argv)
                 fprintf(stderr, "cannot initialise the toolkit on display %s (attempt %d)\n", display, tried + 1);
                 if (tried < 10) {
                     setenv("TELVIO_TEST_DISPLAY_TRIES", std::to_string(tried + 1).c_str(), 1);
-                    std::error_code ec;
-                    std::filesystem::remove_all(quor::test::s_runFolder, ec);
+                    setenv("TELVIO_TEST_RUN_FOLDER", quor::test::s_runFolder.c_str(), 1);
                     std::this_thread::sleep_for(std::chrono::milliseconds(200 * (tried + 1)));
                     execv("/proc/self/exe", originalArgs.data());
                 }
+                std::error_code ec;
+                std::filesystem::remove_all(quor::test::s_runFolder, ec);
                 return 2;
             }
             wxTheApp->CallOnInit();
