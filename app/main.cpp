@@ -1,7 +1,7 @@
 // The program: starts the toolkit's application, creates the log file of the run and shows the main window.
 #include "core/diag/LogFile.h"
 #include "core/diag/Logger.h"
-#include "core/io/SpecialFolders.h"
+#include "core/io/KnownFolders.h"
 
 #include <wx/app.h>
 #include <wx/frame.h>

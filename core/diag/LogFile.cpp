@@ -1,7 +1,7 @@
 #include "core/diag/LogFile.h"
 
 #include "core/io/Paths.h"
-#include "core/io/SpecialFolders.h"
+#include "core/io/KnownFolders.h"
 #include "platform/crash/CrashReporter.h"
 
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "core/io/SpecialFolders.h"
+#include "core/io/KnownFolders.h"
 
 #include "core/diag/Exception.h"
 #include "core/io/Paths.h"

@@ -1,4 +1,4 @@
-#include "core/io/SpecialFolders.h"
+#include "core/io/KnownFolders.h"
 
 #include "core/diag/Exception.h"
 #include "core/io/Paths.h"
@@ -56,7 +56,7 @@ private:
 
 } // namespace
 
-TEST(SpecialFoldersTest, CsidlNumbers)
+TEST(KnownFoldersTest, CsidlNumbers)
 {
     const std::pair<PathConstant, int> rows[] = {
         {PathConstant::ProgramFiles, 38},  {PathConstant::AppData, 26},  {PathConstant::LocalAppData, 28},
@@ -75,7 +75,7 @@ TEST(SpecialFoldersTest, CsidlNumbers)
     }
 }
 
-TEST(SpecialFoldersTest, SystemFoldersFollowTheXdgFolders)
+TEST(KnownFoldersTest, SystemFoldersFollowTheXdgFolders)
 {
     const fs::path home = quor::test::makeTempFolder("home");
     EnvGuard homeGuard("HOME", home.string());
@@ -109,7 +109,7 @@ TEST(SpecialFoldersTest, SystemFoldersFollowTheXdgFolders)
     EXPECT_TRUE(quor::getSystemFolder(static_cast<PathConstant>(42)).empty());
 }
 
-TEST(SpecialFoldersTest, ProgramFolders)
+TEST(KnownFoldersTest, ProgramFolders)
 {
     const fs::path config = quor::test::makeTempFolder("config");
     EnvGuard guard("XDG_CONFIG_HOME", config.string());
@@ -138,7 +138,7 @@ TEST(SpecialFoldersTest, ProgramFolders)
     EXPECT_EQ(quor::getParentPath(module) + L"/Quor/Telvio", quor::getAppFolder(PathConstant::Windows, false));
 }
 
-TEST(SpecialFoldersTest, TemporaryFiles)
+TEST(KnownFoldersTest, TemporaryFiles)
 {
     const fs::path tmp = quor::test::makeTempFolder("tmpdir");
     {
@@ -185,7 +185,7 @@ TEST(SpecialFoldersTest, TemporaryFiles)
     }
 }
 
-TEST(SpecialFoldersTest, FolderWritable)
+TEST(KnownFoldersTest, FolderWritable)
 {
     const fs::path folder = quor::test::makeTempFolder("writable");
     EXPECT_TRUE(quor::isFolderWritable(str(folder)));
@@ -197,7 +197,7 @@ TEST(SpecialFoldersTest, FolderWritable)
     chmod((folder / "readonly").c_str(), 0755);
 }
 
-TEST(SpecialFoldersTest, DriveTypesFromTheMountTable)
+TEST(KnownFoldersTest, DriveTypesFromTheMountTable)
 {
     const std::string mounts = "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sdz1 rw\n"
                                "23 22 0:21 / /tmp rw,nosuid - tmpfs tmpfs rw\n"
@@ -228,7 +228,7 @@ TEST(SpecialFoldersTest, DriveTypesFromTheMountTable)
     EXPECT_EQ(quor::DriveType::Fixed, quor::getDriveType(quor::getTempPath()));
 }
 
-TEST(SpecialFoldersTest, DiskSpaceAndMegabytes)
+TEST(KnownFoldersTest, DiskSpaceAndMegabytes)
 {
     quor::DiskSpace space;
     ASSERT_TRUE(quor::getDiskSpace(quor::getTempPath(), space));
