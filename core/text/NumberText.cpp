@@ -63,6 +63,16 @@ template <class T> const char* typeName()
 
 enum class ReadResult { Ok, NoDigits, OutOfRange };
 
+// Moves p past leading blanks and one sign, as a stream's number extraction does; answers whether the sign was '-'.
+bool skipBlanksAndSign(const wchar_t*& p, const wchar_t* end)
+{
+    while (p < end && isStreamBlank(*p))
+        ++p;
+    if (p < end && (*p == L'+' || *p == L'-'))
+        return *p++ == L'-';
+    return false;
+}
+
 // One integer in base 8, 10 or 16, read the way a C++ input stream reads it in the classic locale. On OutOfRange
 // out holds the nearest limit of T; on NoDigits it holds 0.
 template <class T> ReadResult readStreamInteger(const String& text, int base, T& out)
@@ -70,13 +80,7 @@ template <class T> ReadResult readStreamInteger(const String& text, int base, T&
     out = 0;
     const wchar_t* p = text.wc_str();
     const wchar_t* end = p + text.length();
-    while (p < end && isStreamBlank(*p))
-        ++p;
-    bool negative = false;
-    if (p < end && (*p == L'+' || *p == L'-')) {
-        negative = *p == L'-';
-        ++p;
-    }
+    const bool negative = skipBlanksAndSign(p, end);
     // A "0x" in base 16 is a prefix; it must then be followed by a digit.
     if (base == 16 && end - p >= 2 && p[0] == L'0' && (p[1] == L'x' || p[1] == L'X'))
         p += 2;
@@ -222,13 +226,7 @@ template <class R> ReadResult readStreamReal(const String& text, R& out)
     out = 0;
     const wchar_t* p = text.wc_str();
     const wchar_t* end = p + text.length();
-    while (p < end && isStreamBlank(*p))
-        ++p;
-    bool negative = false;
-    if (p < end && (*p == L'+' || *p == L'-')) {
-        negative = *p == L'-';
-        ++p;
-    }
+    const bool negative = skipBlanksAndSign(p, end);
     // Copy the token's ASCII characters; the decimal exponent of its leading digit decides over- or underflow.
     std::string token;
     long long leadExponent = 0;
