@@ -21,7 +21,54 @@ bool covers(const ModelIndex& entry, const ModelIndex& index)
     return index.holdsNode() && entry.holdsNode() && index.node()->equals(entry.node());
 }
 
+std::int64_t cellKey(int row, int column)
+{
+    return (std::int64_t(row) << 32) | std::uint32_t(column);
+}
+
+int countOf(const auto& map, const auto& key)
+{
+    const auto found = map.find(key);
+    return found == map.end() ? 0 : found->second;
+}
+
+// Selections smaller than this are searched directly: building the counts would cost more than the walk.
+constexpr std::size_t CoverageThreshold = 32;
+
 } // namespace
+
+void ModelSelection::CoverageCounts::note(const ModelIndex& entry, int delta)
+{
+    const int row = entry.row();
+    const int column = entry.column();
+    const auto change = [delta](auto& map, const auto& key) {
+        const int count = (map[key] += delta);
+        if (count == 0)
+            map.erase(key);
+    };
+    change(cells, cellKey(row, column));
+    change(rows, row);
+    change(columns, column);
+    if (entry.node())
+        nodeEntries = std::size_t(std::ptrdiff_t(nodeEntries) + delta);
+}
+
+const ModelSelection::CoverageCounts& ModelSelection::coverage() const
+{
+    if (!m_coverage.valid) {
+        m_coverage.reset();
+        for (const ModelIndex& entry : m_indexes)
+            m_coverage.note(entry, 1);
+        m_coverage.valid = true;
+    }
+    return m_coverage;
+}
+
+void ModelSelection::noteAppended(const ModelIndex& entry)
+{
+    if (m_coverage.valid)
+        m_coverage.note(entry, 1);
+}
 
 ModelSelection::ModelSelection(const ModelIndex& index)
 {
@@ -37,6 +84,7 @@ ModelSelection::ModelSelection(ModelSelection&& other) noexcept
     : m_indexes(std::move(other.m_indexes)), m_anchor(std::move(other.m_anchor)), m_current(std::move(other.m_current))
 {
     other.m_indexes.clear();
+    other.dropCoverage();
     other.m_anchor = ModelIndex();
     other.m_current = ModelIndex();
 }
@@ -52,6 +100,8 @@ ModelSelection& ModelSelection::operator=(ModelSelection&& other) noexcept
 
 void ModelSelection::swap(ModelSelection& other) noexcept
 {
+    dropCoverage();
+    other.dropCoverage();
     m_indexes.swap(other.m_indexes);
     m_anchor.swap(other.m_anchor);
     m_current.swap(other.m_current);
@@ -66,6 +116,27 @@ ModelIndex ModelSelection::at(int position) const
 
 bool ModelSelection::contains(const ModelIndex& index) const
 {
+    if (m_indexes.size() >= CoverageThreshold) {
+        // Which entries could cover the index by their coordinates alone (the same rule as `covers`).
+        const CoverageCounts& counts = coverage();
+        const int row = index.row();
+        const int column = index.column();
+        int candidates = 0;
+        if (row != -1 && column != -1)
+            candidates = countOf(counts.cells, cellKey(row, column)) + countOf(counts.cells, cellKey(row, -1)) +
+                         countOf(counts.cells, cellKey(-1, column)) + countOf(counts.cells, cellKey(-1, -1));
+        else if (row != -1)
+            candidates = countOf(counts.rows, row) + countOf(counts.rows, -1);
+        else if (column != -1)
+            candidates = countOf(counts.columns, column) + countOf(counts.columns, -1);
+        else
+            candidates = int(m_indexes.size());
+        if (candidates == 0)
+            return false;
+        // Without nodes on either side, coordinates decide alone.
+        if (!index.node() && counts.nodeEntries == 0)
+            return true;
+    }
     return std::any_of(m_indexes.begin(), m_indexes.end(),
                        [&index](const ModelIndex& entry) { return covers(entry, index); });
 }
@@ -96,6 +167,7 @@ std::vector<int> ModelSelection::selectedRows() const
 void ModelSelection::append(const ModelIndex& index)
 {
     m_indexes.push_back(index);
+    noteAppended(m_indexes.back());
 }
 
 bool ModelSelection::add(const ModelIndex& index)
@@ -108,9 +180,15 @@ bool ModelSelection::add(const ModelIndex& index)
 
 bool ModelSelection::remove(const ModelIndex& index)
 {
+    // No entry with the same coordinates: nothing can be equal.
+    if (m_indexes.size() >= CoverageThreshold &&
+        countOf(coverage().cells, cellKey(index.row(), index.column())) == 0)
+        return false;
     const auto found = std::find(m_indexes.begin(), m_indexes.end(), index);
     if (found == m_indexes.end())
         return false;
+    if (m_coverage.valid)
+        m_coverage.note(*found, -1);
     m_indexes.erase(found);
     return true;
 }
@@ -155,6 +233,7 @@ void ModelSelection::addSelection(const ModelSelection& other)
 void ModelSelection::clear()
 {
     m_indexes.clear();
+    dropCoverage();
     m_anchor = ModelIndex();
     m_current = ModelIndex();
 }
@@ -188,23 +267,15 @@ void ModelSelection::enumerateRange(const ModelIndex& from, const ModelIndex& to
 
 bool ModelSelection::addRange(const ModelIndex& from, const ModelIndex& to, const Model* model)
 {
-    // Same result as `add` of each candidate, without testing each one against every entry added before it: the
-    // candidates of one range have distinct coordinates and are all cells, all whole rows or all whole columns, so
-    // none covers another. Only a model answering something else than the plain {row, column, no node} for a
-    // candidate brings back the full test.
-    const std::size_t before = m_indexes.size();
-    bool allPlain = true;
+    // The same as `add` of each candidate; `contains` answers from the coordinate counts, so a large range costs
+    // one lookup per candidate.
     bool added = false;
     enumerateRange(from, to, false, [&](int row, int column) {
         ModelIndex candidate = model ? model->index(row, column, ModelIndex::root()) : ModelIndex(row, column);
-        if (!candidate.isValid())
-            return;
-        const bool plain = !candidate.node() && candidate.row() == row && candidate.column() == column;
-        allPlain = allPlain && plain;
-        const auto last = allPlain ? m_indexes.begin() + std::ptrdiff_t(before) : m_indexes.end();
-        if (std::any_of(m_indexes.begin(), last, [&](const ModelIndex& entry) { return covers(entry, candidate); }))
+        if (!candidate.isValid() || contains(candidate))
             return;
         m_indexes.push_back(std::move(candidate));
+        noteAppended(m_indexes.back());
         added = true;
     });
     return added;
@@ -236,6 +307,7 @@ bool ModelSelection::deselectRange(ModelIndex from, ModelIndex to, const Model& 
 
 void ModelSelection::expandToRows()
 {
+    dropCoverage();
     for (ModelIndex& entry : m_indexes)
         entry.replaceColumn(-1);
     m_anchor.replaceColumn(-1);
@@ -244,6 +316,7 @@ void ModelSelection::expandToRows()
 
 void ModelSelection::expandToColumns()
 {
+    dropCoverage();
     for (ModelIndex& entry : m_indexes)
         entry.setRow(-1, nullptr);
     // The marks are set directly: a mark with a node becomes a rowless index that still names its node.
@@ -253,16 +326,19 @@ void ModelSelection::expandToColumns()
 
 void ModelSelection::removeWholeRows()
 {
+    dropCoverage();
     std::erase_if(m_indexes, [](const ModelIndex& entry) { return entry.isWholeRow(); });
 }
 
 void ModelSelection::removeRowless()
 {
+    dropCoverage();
     std::erase_if(m_indexes, [](const ModelIndex& entry) { return entry.row() == -1; });
 }
 
 bool ModelSelection::removeUnselectable(const Model& model)
 {
+    dropCoverage();
     const auto erased = std::erase_if(m_indexes, [&model](const ModelIndex& entry) {
         return entry.row() >= model.rowCount(model.parent(entry)) || !model.flags(entry).has(ItemFlags::Selectable);
     });
@@ -285,7 +361,7 @@ bool ModelSelection::offset(const Model& model, int columnDelta, int rowDelta)
     ModelIndex current(m_current);
     model.offsetIndex(anchor, columnDelta, rowDelta);
     model.offsetIndex(current, columnDelta, rowDelta);
-    m_indexes.swap(moved.m_indexes);
+    swap(moved);
     m_anchor = std::move(anchor);
     m_current = std::move(current);
     return true;

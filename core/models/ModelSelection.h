@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <iterator>
+#include <unordered_map>
 #include <vector>
 
 namespace quor {
@@ -151,7 +152,39 @@ private:
     static void enumerateRange(const ModelIndex& from, const ModelIndex& to, bool deselecting, Visit visit);
     bool addRange(const ModelIndex& from, const ModelIndex& to, const Model* model);
 
+    // Counts of the entries by coordinates, so that `contains` and `remove` answer without walking every entry
+    // when no entry can match (the common case when a grid selects many cells or rows). Built on first use and
+    // kept up to date by appends and removals; any other change drops it. A copy starts without it.
+    struct CoverageCounts {
+        CoverageCounts() = default;
+        CoverageCounts(const CoverageCounts&) {}
+        CoverageCounts& operator=(const CoverageCounts&)
+        {
+            reset();
+            return *this;
+        }
+        void reset()
+        {
+            valid = false;
+            cells.clear();
+            rows.clear();
+            columns.clear();
+            nodeEntries = 0;
+        }
+        void note(const ModelIndex& entry, int delta);
+
+        bool valid = false;
+        std::unordered_map<std::int64_t, int> cells;
+        std::unordered_map<int, int> rows;
+        std::unordered_map<int, int> columns;
+        std::size_t nodeEntries = 0;
+    };
+    const CoverageCounts& coverage() const;
+    void noteAppended(const ModelIndex& entry);
+    void dropCoverage() noexcept { m_coverage.reset(); }
+
     std::deque<ModelIndex> m_indexes;
+    mutable CoverageCounts m_coverage;
     ModelIndex m_anchor;
     ModelIndex m_current;
 };

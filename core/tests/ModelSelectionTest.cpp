@@ -271,5 +271,53 @@ TEST(ModelSelection, SerializeRoundTripDropsDuplicatesAndNodes)
     EXPECT_EQ(read.current(), ModelIndex(3, -1));
 }
 
+// A large selection answers from its coordinate counts; every answer must match the plain rule of one entry
+// covering another, through appends, removals, a node entry and the changes that rebuild the counts.
+TEST(ModelSelection, LargeSelectionAnswersLikeTheWalk)
+{
+    struct Node : ModelPrivate {};
+    RCPtr<Node> node(new Node);
+    ModelSelection selection;
+    for (int row = 0; row < 200; row += 2)
+        selection.add(ModelIndex(row, row % 5));
+    EXPECT_TRUE(selection.add(ModelIndex(-1, 9)));
+    const auto walk = [&selection](const ModelIndex& index) {
+        for (const ModelIndex& entry : selection) {
+            const bool rows = entry.row() == index.row() || entry.row() == -1 || index.row() == -1;
+            const bool columns = entry.column() == index.column() || entry.column() == -1 || index.column() == -1;
+            if (rows && columns && entry.node() == index.node())
+                return true;
+        }
+        return false;
+    };
+    const auto check = [&](const char* stage) {
+        for (int row = -1; row < 202; ++row)
+            for (int column = -1; column < 11; ++column) {
+                ASSERT_EQ(selection.contains(ModelIndex(row, column)), walk(ModelIndex(row, column)))
+                    << stage << " row " << row << " column " << column;
+                ASSERT_EQ(selection.contains(ModelIndex(row, column, node.get())),
+                          walk(ModelIndex(row, column, node.get())))
+                    << stage << " node row " << row << " column " << column;
+            }
+    };
+    check("added");
+    EXPECT_FALSE(selection.add(ModelIndex(4, 4)));
+    EXPECT_TRUE(selection.remove(ModelIndex(4, 4)));
+    EXPECT_FALSE(selection.remove(ModelIndex(4, 4)));
+    EXPECT_TRUE(selection.remove(ModelIndex(-1, 9)));
+    EXPECT_TRUE(selection.add(ModelIndex(7, -1)));
+    check("removed");
+    selection.add(ModelIndex(3, 1, node.get()));
+    check("node entry");
+    selection.expandToRows();
+    check("rows");
+    ModelSelection copy(selection);
+    EXPECT_EQ(copy, selection);
+    copy.removeWholeRows();
+    EXPECT_TRUE(copy.isEmpty());
+    EXPECT_FALSE(copy.contains(ModelIndex(0, -1)));
+    check("after copy");
+}
+
 } // namespace
 } // namespace quor
