@@ -167,6 +167,20 @@ ArchiveMemento::ArchiveMemento(const Archive& source) : Archive(source.mode(), s
     copyStateFrom(source);
 }
 
+void ArchiveMemento::copyContentTo(Archive&)
+{
+}
+
+RCPtr<ArchiveMemento> ArchiveMemento::clone()
+{
+    return nullptr;
+}
+
+String ArchiveMemento::toString()
+{
+    return String();
+}
+
 // ---- streams ----
 
 std::istream& Archive::inputStream()

@@ -233,6 +233,14 @@ private:
 
 // A saved copy of an archive's state from which reading can resume; shared through RCPtr.
 class ArchiveMemento : public Archive, public RCObject {
+public:
+    // Writes the content at the memento's position into another archive; nothing in this base.
+    virtual void copyContentTo(Archive& target);
+    // An independent copy standing at the same position; null in this base.
+    virtual RCPtr<ArchiveMemento> clone();
+    // The whole document as text; the empty text in this base.
+    virtual String toString();
+
 protected:
     ArchiveMemento(uint32_t mode, uint32_t codePageStrings) : Archive(mode, codePageStrings) {}
     // The full state copy of source.

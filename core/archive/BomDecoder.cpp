@@ -146,6 +146,11 @@ int32_t readByteOrderMark(TStream& stream)
     return chosen ? chosen->codePage : 28591;
 }
 
+bool decodeUtf8Strict(const char* bytes, size_t count, std::wstring& out)
+{
+    return decodeUtf8Strict(reinterpret_cast<const unsigned char*>(bytes), count, out);
+}
+
 void decodeText(const char* bytes, size_t count, String& out, int32_t codePage)
 {
     out.clear();

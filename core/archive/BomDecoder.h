@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 
 #include "core/text/String.h"
 
@@ -22,6 +23,8 @@ int32_t readByteOrderMark(TStream& stream);
 // Windows-1252, 65001 UTF-8. When the result is empty (invalid UTF-8, for example) the bytes are read as
 // Windows-1252 instead. Any other code page throws ArchiveException "Unhandled codepage".
 void decodeText(const char* bytes, size_t count, String& out, int32_t codePage);
+// Strict UTF-8 decoding into wide text; false for any malformed, overlong or surrogate sequence.
+bool decodeUtf8Strict(const char* bytes, size_t count, std::wstring& out);
 // Reads everything from the stream's position to its end and decodes it.
 void decodeStreamText(std::istream& stream, String& out, int32_t codePage);
 

@@ -107,7 +107,7 @@ TEST(DomReaderTest, TextNormalisationAndEntities)
     const Row rows[] = {
         {L" x  \n y ", L" x y "},
         {L"p &amp; q", L"p & q"},
-        {L"&amp;lt;", L"<"},
+        {L"&amp;lt;", L"&lt;"}, // each reference is decoded once
         {L"&lt;&gt;&quot;&apos;", L"<>\"'"},
         {L"a&nbsp;&nbsp;b", L"a  b"},
         {L"&cr;&lf;&tab;", L"\r\n\t"},

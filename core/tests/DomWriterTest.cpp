@@ -51,7 +51,7 @@ TEST(DomWriterTest, Escaping)
         {L"\u00e9\u00a0\u20ac", L"&eacute;&#xA0;&euro;", L"&eacute;&#xA0;&euro;"},
         {L"\x01"
          L"a\tb\nc",
-         L"&#x1;a\tb\nc", L"&#x1;a\tb\nc"},
+         L"&#x1;a&#9;b&#10;c", L"&#x1;a&#9;b&#10;c"}, // breaks and tabs survive a reading
     };
     for (const Row& r : rows) {
         RCPtr<Dom> dom(new Dom);
@@ -105,7 +105,8 @@ TEST(DomWriterTest, LineBreaksAndIndentation)
     DomElement* a = addElement(*dom->documentRoot(), L"a");
     DomElement* b = addElement(*a, L"b");
     addElement(*b, L"c")->appendChild(std::make_unique<DomText>(L"t"));
-    addElement(*a, L"d")->appendChild(std::make_unique<DomText>(L"x\n"));
+    // An unprotected text keeps its line break raw, and the end tag goes on a line of its own.
+    addElement(*a, L"d")->appendChild(std::make_unique<DomText>(L"x\n"))->escapeSpaces = false;
 
     XmlWriteOptions tabs;
     tabs.setLineBreaks(true);

@@ -90,6 +90,36 @@ TEST(VariantCompareTest, Maps)
         EXPECT_EQ(compareVariantMaps(rows[i].a, rows[i].b), rows[i].result) << "row " << i;
 }
 
+TEST(VariantCompareTest, ContainerOrderIsTheVariantOrder)
+{
+    // Nested containers: operator< and the container comparisons give the same order; values that are equivalent
+    // but not equal (a nested Null) are equivalent for operator<, and the comparison goes on past them.
+    const VariantList inner{Variant()};
+    const Variant rows[] = {
+        Variant(VariantList{}),
+        Variant(VariantList{Variant(inner), 1}),
+        Variant(VariantList{Variant(inner), 2}),
+        Variant(VariantList{Variant(VariantList{1}), 0}),
+        Variant(VariantList{Variant(VariantList{2})}),
+    };
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        for (size_t j = 0; j < std::size(rows); ++j) {
+            const VariantList a = rows[i].toList();
+            const VariantList b = rows[j].toList();
+            EXPECT_EQ(rows[i] < rows[j], i < j) << i << " " << j;
+            EXPECT_EQ(compareVariantLists(a, b) < 0, i < j) << i << " " << j;
+            EXPECT_EQ(rows[i].orderCompare(rows[j]), orderVariantLists(a, b)) << i << " " << j;
+        }
+    }
+    const Variant mapA(VariantMap{{L"k", Variant(inner)}, {L"z", 1}});
+    const Variant mapB(VariantMap{{L"k", Variant(inner)}, {L"z", 2}});
+    EXPECT_TRUE(mapA < mapB);
+    EXPECT_FALSE(mapB < mapA);
+    EXPECT_EQ(compareVariantMaps(mapA.toMap(), mapB.toMap()), -1);
+    EXPECT_EQ(compareVariantMaps(mapA.toMap(), mapA.toMap()), 1); // equivalent, but a Null equals nothing
+    EXPECT_EQ(mapA.orderCompare(mapA), 0);
+}
+
 TEST(VariantCompareTest, ComparisonExceptionMessage)
 {
     const ComparisonException e;

@@ -11,6 +11,7 @@
 #include "core/gui/Icon.h"
 #include "core/text/CodePage.h"
 #include "core/text/NumberText.h"
+#include "core/value/VariantCompare.h"
 #include "core/value/VariantJson.h"
 
 namespace quor {
@@ -881,33 +882,20 @@ int Variant::orderCompare(const Variant& other) const
         return threeWay(m_value.u32, other.m_value.u32);
     if (ta == T::Invalid || tb == T::Invalid)
         return ta == tb ? 0 : (ta == T::Invalid ? -1 : 1);
+    // Bytes, maps and lists order only against their own kind, by the same orders as compareByteVectors,
+    // compareVariantMaps and compareVariantLists.
     if (ta == tb && ta == T::Bytes) {
         static const ByteVector none;
-        const ByteVector& x = m_value.bytes ? *m_value.bytes : none;
-        const ByteVector& y = other.m_value.bytes ? *other.m_value.bytes : none;
-        return threeWay(x, y); // lexicographic by unsigned byte, a proper prefix first
+        return compareByteVectors(m_value.bytes ? *m_value.bytes : none,
+                                  other.m_value.bytes ? *other.m_value.bytes : none);
     }
     if (ta == tb && ta == T::Map) {
         static const VariantMap none;
-        const VariantMap& x = m_value.map ? *m_value.map : none;
-        const VariantMap& y = other.m_value.map ? *other.m_value.map : none;
-        for (auto i = x.begin(), j = y.begin(); i != x.end() && j != y.end(); ++i, ++j) {
-            if (const int c = compareTexts(i->first, j->first))
-                return c;
-            if (const int c = i->second.orderCompare(j->second))
-                return c;
-        }
-        return threeWay(x.size(), y.size());
+        return orderVariantMaps(m_value.map ? *m_value.map : none, other.m_value.map ? *other.m_value.map : none);
     }
     if (ta == tb && ta == T::List) {
         static const VariantList none;
-        const VariantList& x = m_value.list ? *m_value.list : none;
-        const VariantList& y = other.m_value.list ? *other.m_value.list : none;
-        const size_t n = std::min(x.size(), y.size());
-        for (size_t i = 0; i < n; ++i)
-            if (const int c = x[i].orderCompare(y[i]))
-                return c;
-        return threeWay(x.size(), y.size());
+        return orderVariantLists(m_value.list ? *m_value.list : none, other.m_value.list ? *other.m_value.list : none);
     }
     if (!ownOrderOnly(ta) && !ownOrderOnly(tb)) {
         // Mixed kinds with a text form (a number and a text, a colour and a text, ...) by their texts.

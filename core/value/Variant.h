@@ -168,9 +168,12 @@ public:
     // A strict ordering for sorted views and keyed containers: numbers by value (NaN first), texts by code units,
     // containers lexicographically, Invalid before everything; kinds without a common order by kind code.
     friend bool operator<(const Variant& a, const Variant& b);
+    // The three-way form of that ordering: -1, 0 (equivalent) or 1. Never throws.
+    int orderCompare(const Variant& other) const;
 
 private:
     friend class VariantJsonAccess;
+    friend class VariantTextAccess;
 
     union Payload {
         bool b;
@@ -199,8 +202,6 @@ private:
     void copyFrom(const Variant& other);
     bool isOwning() const { return m_type >= Type::String && m_type <= Type::List; }
     uint64_t integerBits(bool* ok, int width, bool isSigned) const;
-    // Three-way comparison behind operator<.
-    int orderCompare(const Variant& other) const;
 
     Type m_type = Type::Null;
     Payload m_value{.u64 = 0};

@@ -1,10 +1,14 @@
 #include "core/value/VariantCompare.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
 
+#include "core/parsers/JsonCharReader.h"
+#include "core/text/CodePage.h"
 #include "core/text/NumberText.h"
 
 namespace quor {
@@ -29,13 +33,6 @@ locale_t classicLocale()
     return locale;
 }
 
-int orderOf(const Variant& a, const Variant& b)
-{
-    if (a < b)
-        return -1;
-    return b < a ? 1 : 0;
-}
-
 } // namespace
 
 ComparisonException::ComparisonException() : Exception(translate(L"Invalid types for comparison"))
@@ -53,43 +50,49 @@ int compareByteVectors(const ByteVector& a, const ByteVector& b)
     return a.size() < b.size() ? -1 : 1;
 }
 
+int orderVariantMaps(const VariantMap& a, const VariantMap& b)
+{
+    for (auto i = a.begin(), j = b.begin(); i != a.end() && j != b.end(); ++i, ++j) {
+        const int keys = i->first.compare(j->first);
+        if (keys != 0)
+            return keys < 0 ? -1 : 1;
+        if (const int values = i->second.orderCompare(j->second))
+            return values;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+int orderVariantLists(const VariantList& a, const VariantList& b)
+{
+    const size_t common = std::min(a.size(), b.size());
+    for (size_t i = 0; i < common; ++i) {
+        if (const int c = a[i].orderCompare(b[i]))
+            return c;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// Equivalent containers compare 0 only when their values are also equal (a Null value equals nothing), else 1.
 int compareVariantMaps(const VariantMap& a, const VariantMap& b)
 {
-    auto i = a.begin();
-    auto j = b.begin();
-    const size_t common = std::min(a.size(), b.size());
-    bool allEqual = true;
-    for (size_t n = 0; n < common; ++n, ++i, ++j) {
-        const int keys = i->first.compare(j->first);
-        if (keys < 0)
-            return -1;
-        if (keys > 0)
+    if (const int order = orderVariantMaps(a, b))
+        return order;
+    for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j) {
+        if (!i->second.equals(j->second))
             return 1;
-        const int values = orderOf(i->second, j->second);
-        if (values < 0)
-            return -1;
-        if (values > 0)
-            return 1;
-        allEqual = allEqual && i->second.equals(j->second);
     }
-    if (a.size() < b.size())
-        return -1;
-    return a.size() == b.size() && allEqual ? 0 : 1;
+    return 0;
 }
 
 int compareVariantLists(const VariantList& a, const VariantList& b)
 {
-    const size_t common = std::min(a.size(), b.size());
-    bool allEqual = true;
-    for (size_t i = 0; i < common; ++i) {
-        const int c = orderOf(a[i], b[i]);
-        if (c != 0)
-            return c;
-        allEqual = allEqual && a[i].equals(b[i]);
+    if (const int order = orderVariantLists(a, b))
+        return order;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (!a[i].equals(b[i]))
+            return 1;
     }
-    if (a.size() < b.size())
-        return -1;
-    return a.size() == b.size() && allEqual ? 0 : 1;
+    return 0;
 }
 
 String escapeVariantText(const String& text)
@@ -155,6 +158,179 @@ double toDouble(StringView<char> token, bool* ok)
     if (ok)
         *ok = end != copy.text;
     return value;
+}
+
+// Mutable access to the containers of a Variant, for building them in place.
+class VariantTextAccess {
+public:
+    static VariantMap* map(Variant& value) { return value.m_type == Variant::Type::Map ? value.m_value.map : nullptr; }
+    static VariantList* list(Variant& value)
+    {
+        return value.m_type == Variant::Type::List ? value.m_value.list : nullptr;
+    }
+};
+
+namespace {
+
+// Codes of the variant builder besides those of the reader.
+constexpr int kUnexpectedEvent = 4; // an event with no place to fill, or a key outside a map
+constexpr int kBadNumber = 5;       // a number token that is not a whole number text
+
+// A number token as a Variant: hexadecimal ("0x") and other integers without a sign as UInt64, negative integers as
+// Int (Int64 when they do not fit), texts with ".", "e" or "E" as Double. False unless the whole token reads.
+bool numberValue(const std::string& token, Variant& out)
+{
+    const char* text = token.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const bool hex = token.size() > 2 && token[0] == '0' && (token[1] == 'x' || token[1] == 'X');
+    if (!hex && token.find_first_of(".eE") != std::string::npos) {
+        const locale_t locale = classicLocale();
+        const double value = locale ? strtod_l(text, &end, locale) : std::strtod(text, &end);
+        if (end == text || *end != '\0')
+            return false;
+        out = value;
+        return true;
+    }
+    if (token[0] == '-') {
+        const long long value = std::strtoll(text, &end, 10);
+        if (end == text || *end != '\0' || errno == ERANGE)
+            return false;
+        if (value >= INT32_MIN && value <= INT32_MAX)
+            out = static_cast<int>(value);
+        else
+            out = static_cast<int64_t>(value);
+        return true;
+    }
+    if (token[0] == '+')
+        ++text;
+    if (*text == '-' || *text == '+')
+        return false;
+    const unsigned long long value = std::strtoull(text, &end, hex ? 16 : 10);
+    if (end == text || *end != '\0' || errno == ERANGE)
+        return false;
+    out = static_cast<uint64_t>(value);
+    return true;
+}
+
+// The place that a value event fills: a new element when the top of the stack is a list, else the top itself.
+Variant* valuePlace(std::vector<Variant*>& stack)
+{
+    Variant* top = stack.back();
+    if (VariantList* list = VariantTextAccess::list(*top)) {
+        list->emplace_back();
+        // Elements are appended only while their list is on top, so this pointer stays valid while it is stacked.
+        stack.push_back(&list->back());
+        return stack.back();
+    }
+    return top;
+}
+
+int buildVariant(void* context, int event, JsonCharReader& reader)
+{
+    auto& stack = *static_cast<std::vector<Variant*>*>(context);
+    if (stack.empty())
+        return kUnexpectedEvent;
+    switch (event) {
+    case JsonCharReader::BeginObject:
+        *valuePlace(stack) = VariantMap();
+        return 0;
+    case JsonCharReader::BeginArray:
+        *valuePlace(stack) = VariantList();
+        return 0;
+    case JsonCharReader::EndObject:
+    case JsonCharReader::EndArray:
+        stack.pop_back();
+        return 0;
+    case JsonCharReader::Key: {
+        VariantMap* map = VariantTextAccess::map(*stack.back());
+        if (!map)
+            return kUnexpectedEvent;
+        // A repeated key overwrites the earlier value.
+        Variant& place = (*map)[String(reader.text())];
+        place = Variant();
+        stack.push_back(&place);
+        return 0;
+    }
+    default:
+        break;
+    }
+    Variant* place = valuePlace(stack);
+    switch (event) {
+    case JsonCharReader::String:
+        *place = String(reader.text());
+        break;
+    case JsonCharReader::Number:
+        if (!numberValue(reader.token(), *place))
+            return kBadNumber;
+        break;
+    case JsonCharReader::True:
+        *place = true;
+        break;
+    case JsonCharReader::False:
+        *place = false;
+        break;
+    case JsonCharReader::Null:
+        place->reset();
+        break;
+    default:
+        return kUnexpectedEvent;
+    }
+    stack.pop_back();
+    return 0;
+}
+
+template <class Char, class ToByte>
+VariantTextResult readText(std::vector<Variant*>& stack, StringView<Char> text, Variant& destination,
+                           JsonCharReader::StringBytes stringBytes, ToByte toByte)
+{
+    // The destination is filled afresh: a list it held before would otherwise take the values as new elements.
+    destination.reset();
+    stack.push_back(&destination);
+    JsonCharReader reader(&buildVariant, &stack, stringBytes);
+    VariantTextResult result;
+    result.code = 1;
+    result.line = 1;
+    result.column = 0;
+    int code = 0;
+    const Char* p = text.data();
+    for (size_t i = 0; i < text.size(); ++i) {
+        reader.index = i;
+        reader.line = result.line;
+        reader.column = result.column;
+        code = reader.feed(toByte(p[i]));
+        if (code != 0)
+            break;
+        if (p[i] == Char('\n')) {
+            ++result.line;
+            result.column = 0;
+        } else if (p[i] != Char('\r')) {
+            ++result.column;
+        }
+    }
+    // The end of the input: a pending number or word completes, an unfinished value fails.
+    result.code = reader.feed('\0');
+    if (result.code == 0 && reader.depth() > 0)
+        result.code = 1;
+    stack.clear();
+    return result;
+}
+
+} // namespace
+
+VariantTextResult readVariantText(std::vector<Variant*>& stack, StringView<wchar_t> text, Variant& destination)
+{
+    return readText(stack, text, destination, JsonCharReader::StringBytes::Windows1252, [](wchar_t c) -> char {
+        if (static_cast<uint32_t>(c) < 128)
+            return static_cast<char>(c);
+        const std::string bytes = toNarrow(&c, 1, CP_1252);
+        return bytes.size() == 1 ? bytes[0] : '?';
+    });
+}
+
+VariantTextResult readVariantText(std::vector<Variant*>& stack, StringView<char> text, Variant& destination)
+{
+    return readText(stack, text, destination, JsonCharReader::StringBytes::Utf8, [](char c) { return c; });
 }
 
 float toFloat(const Variant& value, bool* ok)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/diag/Exception.h"
 #include "core/text/TextHelpers.h"
@@ -26,6 +27,11 @@ int compareVariantMaps(const VariantMap& a, const VariantMap& b);
 // The same over positions.
 int compareVariantLists(const VariantList& a, const VariantList& b);
 
+// The lexicographic orders of the Variant ordering (operator<, Variant::orderCompare) for maps and lists: entries by
+// key text and then value, elements by value, a proper prefix first. 0 when every entry is equivalent.
+int orderVariantMaps(const VariantMap& a, const VariantMap& b);
+int orderVariantLists(const VariantList& a, const VariantList& b);
+
 // The text escaped for the JSON-like text form, per UTF-16 unit: '"' and '\' get a backslash; tab, line feed and
 // carriage return become \t, \n and \r; every other unit below 32 or above 127 becomes \x and four upper-case
 // hexadecimal digits.
@@ -36,6 +42,22 @@ String escapeVariantText(const String& text);
 // overflow gives the type's limit.
 int64_t toInt64(StringView<char> token, bool* ok = nullptr);
 double toDouble(StringView<char> token, bool* ok = nullptr);
+
+// Where reading a variant text stopped: code 0 on success (anything else is a failure), the 1-based line and the
+// number of characters before the position on its line.
+struct VariantTextResult {
+    int32_t code = 1;
+    int32_t line = 1;
+    int32_t column = 0;
+};
+
+// Reads the JSON-like text form of a Variant into destination: objects become maps, arrays lists, strings texts,
+// numbers with ".", "e" or "E" doubles, negative integers Int (Int64 when they do not fit), other integers UInt64,
+// true/false Bool and null Invalid. stack is the caller's empty work stack. In the wide form characters beyond ASCII
+// are taken as their Windows-1252 bytes; in the 8-bit form string bytes are UTF-8. Never throws for bad text: a
+// non-zero code tells where reading stopped, and a text that leaves an object or array open gives code 1.
+VariantTextResult readVariantText(std::vector<Variant*>& stack, StringView<wchar_t> text, Variant& destination);
+VariantTextResult readVariantText(std::vector<Variant*>& stack, StringView<char> text, Variant& destination);
 
 // The value as a float: texts by String::toFloat (throwing BadStringConversion without ok when they do not read),
 // byte vectors as their text up to the first zero byte, every other kind as Variant::toDouble narrowed.

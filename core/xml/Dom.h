@@ -116,6 +116,7 @@ public:
     const ChildList& children() const { return m_children; }
     DomNode* firstChild() const { return m_children.empty() ? nullptr : m_children.front(); }
     DomNode* lastChild() const { return m_children.empty() ? nullptr : m_children.back(); }
+    Position begin() { return m_children.begin(); }
     Position end() { return m_children.end(); }
 
 private:
@@ -227,6 +228,7 @@ public:
     void reset();
     DomRoot* documentRoot() const;
     const DomRoot& holder() const { return m_holder; }
+    DomRoot& holder() { return m_holder; }
 
     // Reads XML text with the default reader settings.
     XmlParseResult parse(const String& text);

@@ -40,6 +40,50 @@ constexpr size_t kMaxDeclarationLength = 64 * 1024;
 
 } // namespace
 
+// Decodes every character reference once: the named entities (with "nbsp" read as a space), decimal and
+// hexadecimal references, and the system's own "&cr;", "&lf;" and "&tab;". A single pass, so that the text "&lt;"
+// written as "&amp;lt;" reads back as "&lt;"; a reference that is not recognised stays as written.
+static void decodeReferences(const wchar_t* text, size_t length, String& out)
+{
+    // Longest reference handled: "&#x" with eight digits and ";".
+    constexpr size_t kMaxReference = 12;
+    const wchar_t* p = text;
+    const wchar_t* const end = text + length;
+    std::wstring decoded;
+    decoded.reserve(length);
+    String one;
+    while (p < end) {
+        const wchar_t* amp = std::wmemchr(p, L'&', static_cast<size_t>(end - p));
+        if (!amp) {
+            decoded.append(p, static_cast<size_t>(end - p));
+            break;
+        }
+        decoded.append(p, static_cast<size_t>(amp - p));
+        const wchar_t* semi = amp + 1;
+        while (semi < end && *semi != L';' && *semi != L'&' && static_cast<size_t>(semi - amp) < kMaxReference)
+            ++semi;
+        if (semi >= end || *semi != L';') {
+            decoded.push_back(L'&');
+            p = amp + 1;
+            continue;
+        }
+        const std::wstring_view name(amp + 1, static_cast<size_t>(semi - amp - 1));
+        if (name == L"cr") {
+            decoded.push_back(L'\r');
+        } else if (name == L"lf") {
+            decoded.push_back(L'\n');
+        } else if (name == L"tab") {
+            decoded.push_back(L'\t');
+        } else {
+            one.clear();
+            decodeEntities(amp, static_cast<size_t>(semi + 1 - amp), one);
+            decoded.append(one.wx_str(), one.length());
+        }
+        p = semi + 1;
+    }
+    out.assign(decoded);
+}
+
 // ---- DomXmlException ----
 
 DomXmlException::DomXmlException(int line, int column)
@@ -113,6 +157,9 @@ bool DomBuilder::attribute(const wchar_t* name, size_t nameLength, const wchar_t
     }
     if (attributes.size() >= XmlWriteOptions::kMaxAttributes)
         return false;
+    // Most elements carry a few attributes: one allocation for them instead of a growth step per attribute.
+    if (attributes.empty())
+        attributes.reserve(4);
     attributes.emplace_back(String(name, nameLength), std::move(text));
     m_attributeNames.push_back(key);
     if (!m_attributeIndex.empty())
@@ -546,19 +593,7 @@ void XmlWriteOptions::translateText(const wchar_t* text, size_t length, String& 
         out.assign(buffer);
         return;
     }
-    decodeEntities(buffer.data(), buffer.size(), out);
-    // The XML entities and the system's own line-break and tab entities, after the general decoding, so that
-    // "&amp;lt;" reads as "<".
-    static const wchar_t* const s_replacements[][2] = {
-        {L"&amp;", L"&"},  {L"&apos;", L"'"}, {L"&quot;", L"\""}, {L"&lt;", L"<"},   {L"&gt;", L">"},
-        {L"&nbsp;", L" "}, {L"&cr;", L"\r"},  {L"&lf;", L"\n"},   {L"&tab;", L"\t"},
-    };
-    if (out.find(L'&') == String::npos)
-        return;
-    for (const auto& r : s_replacements) {
-        if (out.find(r[0]) != String::npos)
-            out.replaceAll(r[0], r[1]);
-    }
+    decodeReferences(buffer.data(), buffer.size(), out);
 }
 
 String XmlWriteOptions::translateText(const String& text) const
@@ -570,7 +605,7 @@ String XmlWriteOptions::translateText(const String& text) const
 
 namespace {
 
-XmlParseResult parseInto(Dom& dom, const String& text, const XmlWriteOptions* translator, int firstLine,
+XmlParseResult parseInto(Dom& dom, const wchar_t* text, size_t length, const XmlWriteOptions* translator, int firstLine,
                          int firstColumn)
 {
     dom.reset();
@@ -579,8 +614,8 @@ XmlParseResult parseInto(Dom& dom, const String& text, const XmlWriteOptions* tr
     DomScanner scanner(builder);
     scanner.line = firstLine;
     scanner.column = firstColumn;
-    const bool stepped = scanner.run(text.wx_str(), text.length());
-    if (!text.empty() && stepped && scanner.complete()) {
+    const bool stepped = scanner.run(text, length);
+    if (length != 0 && stepped && scanner.complete()) {
         result.ok = true;
         return result;
     }
@@ -594,7 +629,7 @@ XmlParseResult parseInto(Dom& dom, const String& text, const XmlWriteOptions* tr
 
 XmlParseResult XmlWriteOptions::parse(Dom& dom, const String& text)
 {
-    return parseInto(dom, text, m_translateEntities ? this : nullptr, 1, 0);
+    return parseInto(dom, text.wx_str(), text.length(), m_translateEntities ? this : nullptr, 1, 0);
 }
 
 void XmlWriteOptions::read(XmlParseResult& result, Dom& dom, std::istream& stream)
@@ -639,9 +674,30 @@ void XmlWriteOptions::read(XmlParseResult& result, Dom& dom, std::istream& strea
         stream.seekg(start);
     }
 
-    String text;
-    decodeStreamText(stream, text, codePage);
-    result = parseInto(dom, text, m_translateEntities ? this : nullptr, firstLine, firstColumn);
+    // The rest of the stream in one piece: a seekable stream tells its size, so the bytes are read into one
+    // buffer without the copies of a growing one.
+    std::string bytes;
+    const std::istream::pos_type from = stream.tellg();
+    if (from != std::istream::pos_type(-1) && stream.seekg(0, std::ios::end)) {
+        const std::istream::pos_type to = stream.tellg();
+        stream.seekg(from);
+        if (to != std::istream::pos_type(-1) && to > from)
+            bytes.reserve(static_cast<size_t>(to - from));
+    }
+    stream.clear();
+    char buffer[64 * 1024];
+    while (stream.read(buffer, sizeof buffer) || stream.gcount() > 0)
+        bytes.append(buffer, static_cast<size_t>(stream.gcount()));
+    // UTF-8 (the usual case) is decoded straight into the text the scanner runs over; anything else, and UTF-8
+    // that does not decode, goes through the general decoding.
+    std::wstring wide;
+    if (codePage != 65001 || !decodeUtf8Strict(bytes.data(), bytes.size(), wide)) {
+        String text;
+        decodeText(bytes.data(), bytes.size(), text, codePage);
+        wide.assign(text.wc_str(), text.length());
+    }
+    bytes = std::string();
+    result = parseInto(dom, wide.data(), wide.size(), m_translateEntities ? this : nullptr, firstLine, firstColumn);
     if (!result.ok && m_throwOnError)
         throw DomXmlException(result.line, result.column);
 }

@@ -1,5 +1,6 @@
 #include "core/xml/XmlWriteOptions.h"
 
+#include <cwchar>
 #include <ostream>
 
 #include "core/text/CodePage.h"
@@ -121,17 +122,91 @@ void XmlWriteOptions::escapeInto(const String& text, EscapeMode mode, bool prote
     out.clear();
     if (text.empty())
         return;
-    const wchar_t* keep =
-        mode == EscapeMode::Text ? (protectSpaces ? L"'\r\n\"" : L"'\r\n\"\t") : (protectSpaces ? L"'" : L"'\t");
-    escapeEntities(text.wx_str(), text.length(), keep, out);
+    std::wstring& buffer = m_escaped;
+    buffer.clear();
+    appendEscaped(text.wx_str(), text.length(), mode, protectSpaces, buffer);
+    out.assign(buffer);
+}
+
+void XmlWriteOptions::appendEscaped(const wchar_t* text, size_t count, EscapeMode mode, bool protectSpaces,
+                                    std::wstring& out) const
+{
+    if (count == 0)
+        return;
+    const size_t start = out.size();
+    const bool attribute = mode == EscapeMode::Attribute;
+    // A reader turns raw CR, LF and TAB into spaces, so wherever the text must survive a reading (attribute values,
+    // protected text) they are written as character references.
+    const bool referenceBreaks = attribute || protectSpaces;
+    size_t spaceRun = 0;
+    const wchar_t* run = text;
+    const wchar_t* const end = text + count;
+    auto flush = [&](const wchar_t* upTo) { out.append(run, static_cast<size_t>(upTo - run)); };
+    for (const wchar_t* p = text; p < end; ++p) {
+        const wchar_t c = *p;
+        if (c == L' ') {
+            // Every second space of a run becomes "&nbsp;": a run of spaces survives the reader's collapsing.
+            if (protectSpaces && (spaceRun & 1) != 0) {
+                flush(p);
+                out.append(L"&nbsp;");
+                run = p + 1;
+            }
+            ++spaceRun;
+            continue;
+        }
+        spaceRun = 0;
+        if (c > L' ' && c <= 127 && c != L'&' && c != L'<' && c != L'>' && c != L'"')
+            continue;
+        const wchar_t* replacement = nullptr;
+        wchar_t numeric[16];
+        switch (c) {
+        case L'&':
+            replacement = L"&amp;";
+            break;
+        case L'<':
+            replacement = L"&lt;";
+            break;
+        case L'>':
+            replacement = L"&gt;";
+            break;
+        case L'"':
+            if (attribute)
+                replacement = L"&quot;";
+            break;
+        case L'\t':
+            if (referenceBreaks)
+                replacement = L"&#9;";
+            break;
+        case L'\n':
+            if (referenceBreaks)
+                replacement = L"&#10;";
+            break;
+        case L'\r':
+            if (referenceBreaks)
+                replacement = L"&#13;";
+            break;
+        default:
+            // Control characters and everything beyond ASCII: the entity name, else a hexadecimal reference.
+            replacement = namedEntityTable().reference(c);
+            if (!replacement) {
+                std::swprintf(numeric, 16, L"&#x%lX;", static_cast<unsigned long>(c));
+                replacement = numeric;
+            }
+            break;
+        }
+        if (!replacement)
+            continue;
+        flush(p);
+        out.append(replacement);
+        run = p + 1;
+    }
+    flush(end);
     if (!protectSpaces)
         return;
-    if (out.find(L"  ") != String::npos)
-        out.replaceAll(L"  ", L" &nbsp;");
-    if (out[0] == L' ')
-        out.replace(0, 1, L"&nbsp;");
-    if (out.length() > 1 && out.Last() == L' ')
-        out.replace(out.length() - 1, 1, L"&nbsp;");
+    if (out[start] == L' ')
+        out.replace(start, 1, L"&nbsp;");
+    if (out.size() - start > 1 && out.back() == L' ')
+        out.replace(out.size() - 1, 1, L"&nbsp;");
 }
 
 String XmlWriteOptions::escape(const String& text) const
@@ -147,8 +222,9 @@ void XmlWriteOptions::writeTextContent(const DomText& node, Sink& sink)
         sink.text(node.text());
         return;
     }
-    escapeInto(node.text(), EscapeMode::Text, node.escapeSpaces, m_scratch);
-    sink.text(m_scratch);
+    m_escaped.clear();
+    appendEscaped(node.text().wx_str(), node.text().length(), EscapeMode::Text, node.escapeSpaces, m_escaped);
+    sink.text(m_escaped.data(), m_escaped.size());
 }
 
 void XmlWriteOptions::writeNode(const DomNode& node, Sink& sink)
@@ -161,8 +237,9 @@ void XmlWriteOptions::writeNode(const DomNode& node, Sink& sink)
             sink.markup(L" ", 1);
             sink.text(a.first);
             sink.markup(L"=\"", 2);
-            escapeInto(a.second, EscapeMode::Attribute, true, m_scratch);
-            sink.text(m_scratch);
+            m_escaped.clear();
+            appendEscaped(a.second.wx_str(), a.second.length(), EscapeMode::Attribute, true, m_escaped);
+            sink.text(m_escaped.data(), m_escaped.size());
             sink.markup(L"\"", 1);
         }
         if (!element->hasChildren()) {
@@ -172,7 +249,10 @@ void XmlWriteOptions::writeNode(const DomNode& node, Sink& sink)
             const DomText* only = element->childCount() == 1 ? element->firstChild()->asText() : nullptr;
             if (only) {
                 writeTextContent(*only, sink);
-                if (m_lineBreaks && only->text().length() > 0 && only->text().Last() == L'\n')
+                // A text that ends in a raw line break puts the end tag on a line of its own (an escaped break
+                // is written as a reference and does not).
+                const bool rawBreaks = only->verbatim || !m_translateEntities || !only->escapeSpaces;
+                if (m_lineBreaks && rawBreaks && only->text().length() > 0 && only->text().Last() == L'\n')
                     writeIndent(sink);
             } else {
                 if (m_lineBreaks) {

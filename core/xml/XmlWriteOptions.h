@@ -69,6 +69,7 @@ private:
     void writeTextContent(const DomText& text, Sink& sink);
     void writeIndent(Sink& sink);
     void escapeInto(const String& text, EscapeMode mode, bool protectSpaces, String& out) const;
+    void appendEscaped(const wchar_t* text, size_t count, EscapeMode mode, bool protectSpaces, std::wstring& out) const;
 
     int m_codePage = 65001;
     bool m_throwOnError = true;
@@ -78,7 +79,8 @@ private:
     int m_indentWidth = 4;
     bool m_useTabs = true;
     int m_indent = 0;
-    String m_scratch;
+    // Scratch buffer of the escaped texts.
+    mutable std::wstring m_escaped;
 };
 
 } // namespace quor

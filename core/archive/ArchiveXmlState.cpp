@@ -1,0 +1,339 @@
+#include "core/archive/ArchiveXmlState.h"
+
+#include <iterator>
+
+#include "core/archive/Archive.h"
+
+namespace quor {
+
+// ---- DomCursor ----
+
+void DomCursor::reset(Dom& dom)
+{
+    m_levels.clear();
+    Level level;
+    level.node = &dom.holder();
+    level.position = level.node->begin();
+    m_levels.push_back(std::move(level));
+    m_current = 0;
+}
+
+DomNode* DomCursor::node() const
+{
+    if (m_current < 0)
+        return nullptr;
+    const Level& level = m_levels[static_cast<size_t>(m_current)];
+    return level.atEnd() ? nullptr : *level.position;
+}
+
+DomCursor::Level& DomCursor::pushLevelForCurrent()
+{
+    DomNode* current = node();
+    m_levels.resize(static_cast<size_t>(m_current) + 1);
+    Level level;
+    if (DomComposite* composite = current ? current->asComposite() : nullptr) {
+        level.node = composite;
+        level.position = composite->end();
+    }
+    m_levels.push_back(std::move(level));
+    ++m_current;
+    return m_levels.back();
+}
+
+bool DomCursor::descend(const String& name)
+{
+    Level* level;
+    if (m_levels.size() > static_cast<size_t>(m_current) + 1) {
+        ++m_current;
+        level = &m_levels[static_cast<size_t>(m_current)];
+    } else {
+        level = &pushLevelForCurrent();
+    }
+    if (!level->node)
+        return false;
+
+    DomComposite& parent = *level->node;
+    Remembered* remembered = nullptr;
+    for (Remembered& r : level->remembered) {
+        if (r.name == name) {
+            remembered = &r;
+            break;
+        }
+    }
+    DomComposite::Position it;
+    if (remembered) {
+        if (remembered->position == parent.end()) {
+            level->position = parent.end();
+            return false; // the name is used up under this parent
+        }
+        it = std::next(remembered->position);
+    } else {
+        it = parent.begin();
+    }
+    for (; it != parent.end(); ++it) {
+        const DomElement* element = (*it)->asElement();
+        if (element && element->name() == name)
+            break;
+    }
+    level->position = it;
+    const bool found = it != parent.end();
+    if (remembered)
+        remembered->position = it;
+    else if (found)
+        level->remembered.push_back(Remembered{name, it});
+    return found;
+}
+
+bool DomCursor::descendFirst()
+{
+    DomNode* current = node();
+    DomComposite* composite = current ? current->asComposite() : nullptr;
+    if (!composite || !composite->hasChildren())
+        return false;
+    Level& level = pushLevelForCurrent();
+    level.position = composite->begin();
+    return true;
+}
+
+bool DomCursor::descendNext()
+{
+    if (!onNode())
+        return false;
+    if (m_levels.size() <= static_cast<size_t>(m_current) + 1)
+        return descendFirst();
+    Level& kept = m_levels[static_cast<size_t>(m_current) + 1];
+    if (kept.atEnd())
+        return false;
+    const DomComposite::Position next = std::next(kept.position);
+    if (next == kept.node->end())
+        return false;
+    kept.position = next;
+    ++m_current;
+    return true;
+}
+
+void DomCursor::ascend()
+{
+    // An unbalanced end never leaves the first level.
+    if (m_current <= 0)
+        return;
+    m_levels.resize(static_cast<size_t>(m_current) + 1);
+    --m_current;
+}
+
+DomElement* DomCursor::appendElement(const String& name)
+{
+    DomNode* current = node();
+    DomComposite* parent = current ? current->asComposite() : nullptr;
+    if (!parent)
+        return nullptr;
+    m_levels.resize(static_cast<size_t>(m_current) + 1);
+    Level level;
+    level.node = parent;
+    level.position = parent->appendChildAt(std::make_unique<DomElement>(name));
+    m_levels.push_back(std::move(level));
+    ++m_current;
+    return (*m_levels.back().position)->asElement();
+}
+
+void DomCursor::leave()
+{
+    if (m_current <= 0)
+        return;
+    m_levels.resize(static_cast<size_t>(m_current));
+    --m_current;
+}
+
+// ---- ArchiveXmlState ----
+
+namespace {
+
+String nameOf(const wchar_t* name)
+{
+    return name ? String(name) : String();
+}
+
+} // namespace
+
+ArchiveXmlState::ArchiveXmlState(bool loadingDirection) : document(new Dom), loading(loadingDirection)
+{
+    resetCursors();
+}
+
+void ArchiveXmlState::resetCursors()
+{
+    readCursor.reset(*document);
+    writeCursor.reset(*document);
+    missingDepth = 0;
+}
+
+bool ArchiveXmlState::beginElement(const wchar_t* name)
+{
+    if (!attributeName.empty())
+        throw ArchiveException(translate(L"Attribute '%1' may not have children").arg(attributeName).str());
+    if (!loading)
+        return writeCursor.appendElement(nameOf(name)) != nullptr;
+    if (readCursor.onNode() && readCursor.descend(nameOf(name)))
+        return true;
+    ++missingDepth;
+    return false;
+}
+
+void ArchiveXmlState::endElement()
+{
+    if (!loading) {
+        writeCursor.leave();
+        return;
+    }
+    if (!readCursor.onNode()) {
+        if (missingDepth > 0 && --missingDepth > 0)
+            return;
+    }
+    readCursor.ascend();
+}
+
+bool ArchiveXmlState::hasElement(const wchar_t* name) const
+{
+    if (!loading)
+        return true;
+    const DomNode* node = readCursor.node();
+    const DomComposite* composite = node ? node->asComposite() : nullptr;
+    return composite && composite->findChildElement(nameOf(name)) != nullptr;
+}
+
+bool ArchiveXmlState::beginCData()
+{
+    if (cdataOpen)
+        throw ArchiveException(translate(L"CDATA sections may not be nested."));
+    cdataOpen = true;
+    return true;
+}
+
+bool ArchiveXmlState::beginAttribute(const wchar_t* name)
+{
+    if (!loading) {
+        attributeName = nameOf(name);
+        return true;
+    }
+    if (!hasAttribute(name))
+        return false;
+    attributeName = nameOf(name);
+    return true;
+}
+
+bool ArchiveXmlState::hasAttribute(const wchar_t* name) const
+{
+    if (!loading)
+        return true;
+    const DomNode* node = readCursor.node();
+    const DomElement* element = node ? node->asElement() : nullptr;
+    if (!element)
+        return false;
+    bool found = false;
+    element->attribute(nameOf(name), &found);
+    return found;
+}
+
+bool ArchiveXmlState::beginFirstChild()
+{
+    return loading && readCursor.descendFirst();
+}
+
+bool ArchiveXmlState::beginNextChild()
+{
+    return loading && readCursor.descendNext();
+}
+
+String ArchiveXmlState::elementName() const
+{
+    const DomNode* node = readCursor.node();
+    const DomElement* element = node ? node->asElement() : nullptr;
+    return element ? element->name() : String();
+}
+
+bool ArchiveXmlState::readValue(String& value) const
+{
+    const DomNode* node = readCursor.node();
+    if (!node)
+        return false;
+    if (!attributeName.empty()) {
+        const DomElement* element = node->asElement();
+        if (!element)
+            return false;
+        bool found = false;
+        const String& text = element->attribute(attributeName, &found);
+        if (found)
+            value = text;
+        return found;
+    }
+    if (const DomText* text = node->asText()) {
+        value = text->text();
+        return true;
+    }
+    if (const DomCDATA* cdata = node->asCDATA()) {
+        value = cdata->text();
+        return true;
+    }
+    if (const DomComposite* composite = node->asComposite()) {
+        // Only the first child counts: in <a>x<b/>y</a> the value of a is x.
+        if (const DomNode* first = composite->firstChild()) {
+            if (const DomText* text = first->asText()) {
+                value = text->text();
+                return true;
+            }
+            if (const DomCDATA* cdata = first->asCDATA()) {
+                value = cdata->text();
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void ArchiveXmlState::writeValue(const String& value)
+{
+    DomNode* node = writeCursor.node();
+    if (!node)
+        return;
+    if (!attributeName.empty()) {
+        if (DomElement* element = node->asElement())
+            element->setAttribute(attributeName, value);
+        return;
+    }
+    DomComposite* parent = node->asComposite();
+    if (!parent)
+        return;
+    if (cdataOpen) {
+        // Several writes inside one section make one section.
+        if (DomNode* last = parent->lastChild()) {
+            if (DomCDATA* section = last->asCDATA()) {
+                section->text() += value;
+                return;
+            }
+        }
+        parent->appendChild(std::make_unique<DomCDATA>(value));
+        return;
+    }
+    auto text = std::make_unique<DomText>(value);
+    text->verbatim = verbatim;
+    text->escapeSpaces = protectSpaces;
+    parent->appendChild(std::move(text));
+}
+
+void ArchiveXmlState::writeComment(const String& text)
+{
+    DomNode* node = writeCursor.node();
+    if (DomComposite* parent = node ? node->asComposite() : nullptr)
+        parent->appendChild(std::make_unique<DomComment>(text));
+}
+
+void ArchiveXmlState::copyContentTo(Archive& target) const
+{
+    // Replaying into a loading archive would read values into this document's nodes.
+    if (target.isLoading())
+        return;
+    if (DomNode* node = readCursor.node())
+        node->serializeContents(target);
+}
+
+} // namespace quor
