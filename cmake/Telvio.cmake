@@ -16,7 +16,7 @@ function(telvio_library name)
 endfunction()
 
 # telvio_tests(<name> [DEPS <targets>...])
-# Builds every .cpp under the current folder's tests/ into <name>_tests and registers its cases with CTest.
+# Builds every .cpp under the current folder's tests/ into <name>_tests and registers it with CTest in shards.
 function(telvio_tests name)
     if(NOT TELVIO_TESTS)
         return()
@@ -29,8 +29,14 @@ function(telvio_tests name)
     add_executable(${name}_tests ${sources})
     target_link_libraries(${name}_tests PRIVATE telvio_testmain ${ARG_DEPS} GTest::gmock GTest::gtest)
     target_precompile_headers(${name}_tests REUSE_FROM telvio_testmain)
-    gtest_discover_tests(${name}_tests
-        DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 120)
+    # A handful of shards per executable instead of one process per case: every process start pays for the
+    # sanitizer runtime and the toolkit set-up, which would soon cost more than the cases themselves.
+    set(shards 4)
+    math(EXPR last "${shards} - 1")
+    foreach(shard RANGE ${last})
+        add_test(NAME ${name}_tests.${shard} COMMAND ${name}_tests --gtest_brief=1)
+        set_tests_properties(${name}_tests.${shard} PROPERTIES
+            ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}"
+            TIMEOUT 900)
+    endforeach()
 endfunction()

@@ -393,6 +393,13 @@ int Model::compare(const ModelIndex& a, const ModelIndex& b) const
     return second < first ? 1 : 0;
 }
 
+bool Model::sortKey(const ModelIndex& index, Variant& key) const
+{
+    if (Model* source = sourceModel())
+        return source->sortKey(mapToSource(index), key);
+    return false;
+}
+
 bool Model::isValidIndex(const ModelIndex& index) const
 {
     if (index.row() < 0 || index.isHeader())

@@ -141,6 +141,11 @@ public:
     virtual bool dropItems(int action, const ModelIndex& target, ModelSelection selection, ModelSelection* result);
     // Without a source: sort values (role SortValue) compared as Variants, or else display texts ignoring case.
     virtual int compare(const ModelIndex& a, const ModelIndex& b) const;
+    // The key by which compare orders the cell, so that a sort of many rows fetches each key once instead of
+    // calling compare per pair: a model whose compare of two cells of a column is the order of their keys
+    // (Variant operator<) fills key and answers true. With a source the mapped index is forwarded; without one
+    // the answer is false (compare decides pair by pair).
+    virtual bool sortKey(const ModelIndex& index, Variant& key) const;
     // Row in 0..rowCount(parent)-1, not a header, column below columnCount(parent) (a whole row counts).
     virtual bool isValidIndex(const ModelIndex& index) const;
     virtual bool isRowOpen(const ModelIndex& index) const;
