@@ -64,40 +64,6 @@ ModelIndex ModelProxyHide::mapFromSource(const ModelIndex& index) const
     return ModelIndex(mapped, index.column());
 }
 
-ModelIndex ModelProxyHide::mapToRoot(const ModelIndex& index) const
-{
-    ModelIndex mapped = mapToSource(index);
-    if (!mapped.isValid())
-        return mapped;
-    Model* source = sourceModel();
-    return source ? source->mapToRoot(mapped) : ModelIndex();
-}
-
-ModelIndex ModelProxyHide::mapFromRoot(const ModelIndex& index) const
-{
-    Model* source = sourceModel();
-    if (!source)
-        return ModelIndex();
-    return mapFromSource(source->mapFromRoot(index));
-}
-
-ModelSelection ModelProxyHide::mapSelectionFromRoot(const ModelSelection& selection) const
-{
-    Model* source = sourceModel();
-    if (!source)
-        return selection;
-    ModelSelection fromRoot = source->mapSelectionFromRoot(selection);
-    if (!m_filtering)
-        return fromRoot;
-    ModelSelection mapped;
-    for (const ModelIndex& entry : fromRoot) {
-        ModelIndex index = mapFromSource(entry);
-        if (index.isValid())
-            mapped.select(index);
-    }
-    return mapped;
-}
-
 ModelSelection ModelProxyHide::mapSelectionToRoot(const ModelSelection& selection) const
 {
     Model* source = sourceModel();

@@ -1,7 +1,7 @@
 // The proxy that hides the top-level rows of a flat source that a filter function picks.
 #pragma once
 
-#include "core/models/ModelProxy.h"
+#include "core/models/ModelProxyTopRows.h"
 #include "core/models/ModelRowFilter.h"
 
 #include <deque>
@@ -12,7 +12,7 @@ namespace quor {
 // as a whole; without a filter, or with hiding off, the proxy passes its source through. The visible rows are
 // recomputed on every source change, and observers are told only when they really changed: a source insertion or
 // removal that leaves the other rows as they were arrives as the matching insertion or removal of visible rows.
-class ModelProxyHide : public ModelProxy {
+class ModelProxyHide : public ModelProxyTopRows {
 public:
     ModelProxyHide();
     ModelProxyHide(const ModelProxyHide&) = delete;
@@ -24,9 +24,6 @@ public:
     ModelIndex index(int row, int column, const ModelIndex& parent) const override;
     ModelIndex mapToSource(const ModelIndex& index) const override;
     ModelIndex mapFromSource(const ModelIndex& index) const override;
-    ModelIndex mapToRoot(const ModelIndex& index) const override;
-    ModelIndex mapFromRoot(const ModelIndex& index) const override;
-    ModelSelection mapSelectionFromRoot(const ModelSelection& selection) const override;
     ModelSelection mapSelectionToRoot(const ModelSelection& selection) const override;
     void sourceModelChanged(Model* newSource) override;
 
@@ -59,6 +56,9 @@ public:
     // Recomputes the visible rows; announces a whole-model change when they differ from before. The filter is
     // called once per source row in ascending order; when it throws, the visible rows stay as they were.
     void refilter();
+
+protected:
+    bool rearrangesRows() const override { return m_filtering; }
 
 private:
     // Fills rows with the visible source rows; false (rows untouched) without source or while not active.

@@ -294,39 +294,12 @@ ModelIndex ModelProxySort::mapFromSource(const ModelIndex& index) const
     return ModelIndex(position, index.column());
 }
 
-ModelIndex ModelProxySort::mapToRoot(const ModelIndex& index) const
+bool ModelProxySort::rearrangesRows() const
 {
-    ModelIndex mapped = mapToSource(index);
-    if (!mapped.isValid())
-        return mapped;
-    Model* source = sourceModel();
-    return source ? source->mapToRoot(mapped) : ModelIndex();
-}
-
-ModelIndex ModelProxySort::mapFromRoot(const ModelIndex& index) const
-{
-    Model* source = sourceModel();
-    if (!source)
-        return ModelIndex();
-    return mapFromSource(source->mapFromRoot(index));
-}
-
-ModelSelection ModelProxySort::mapSelectionFromRoot(const ModelSelection& selection) const
-{
-    Model* source = sourceModel();
-    if (!source)
-        return selection;
-    ModelSelection fromRoot = source->mapSelectionFromRoot(selection);
     if (!isSorting())
-        return fromRoot;
+        return false;
     ensureSorted();
-    ModelSelection mapped;
-    for (const ModelIndex& entry : fromRoot) {
-        ModelIndex index = mapFromSource(entry);
-        if (index.isValid())
-            mapped.select(index);
-    }
-    return mapped;
+    return true;
 }
 
 ModelSelection ModelProxySort::mapSelectionToRoot(const ModelSelection& selection) const

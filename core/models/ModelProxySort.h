@@ -1,7 +1,7 @@
 // The proxy that shows the top-level rows of its source in the order of one column, ascending or descending.
 #pragma once
 
-#include "core/models/ModelProxy.h"
+#include "core/models/ModelProxyTopRows.h"
 #include "core/models/ModelRowMap.h"
 #include "core/models/ModelSortPolicy.h"
 
@@ -18,7 +18,7 @@ class SettingsProperty;
 // the order they had on screen. The order is built lazily on the first mapping after a change of source or sort
 // settings; once built it follows the source's row insertions, removals and cell changes incrementally and
 // announces them at the rows where they appear here. While the mode is None the proxy passes its source through.
-class ModelProxySort : public ModelProxy {
+class ModelProxySort : public ModelProxyTopRows {
 public:
     ModelProxySort();
     ModelProxySort(const ModelProxySort&) = delete;
@@ -31,9 +31,6 @@ public:
     ModelIndex index(int row, int column, const ModelIndex& parent) const override;
     ModelIndex mapToSource(const ModelIndex& index) const override;
     ModelIndex mapFromSource(const ModelIndex& index) const override;
-    ModelIndex mapToRoot(const ModelIndex& index) const override;
-    ModelIndex mapFromRoot(const ModelIndex& index) const override;
-    ModelSelection mapSelectionFromRoot(const ModelSelection& selection) const override;
     ModelSelection mapSelectionToRoot(const ModelSelection& selection) const override;
     void sourceModelChanged(Model* newSource) override;
 
@@ -77,6 +74,10 @@ public:
     // The largest number of separate row runs a source insertion or removal is announced in; scattered beyond
     // that it is announced as a reset.
     static constexpr std::size_t MaxAnnouncedRuns = 32;
+
+protected:
+    // Builds the order when sorting.
+    bool rearrangesRows() const override;
 
 private:
     // Sorting state changes that drop the order; leaving None restarts from source order (what was shown).

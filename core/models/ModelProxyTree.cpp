@@ -649,24 +649,12 @@ bool ModelProxyTree::setExpanded_i(Node* node, int row, int column, bool expand)
     return true;
 }
 
-bool ModelProxyTree::expandRow_i(const ModelIndex& index, bool notify)
+bool ModelProxyTree::setRowExpanded_i(const ModelIndex& index, bool expand, bool notify)
 {
     if (!sourceModel() || !isExpandable(index))
         return false;
     const Location at = locate(index.row());
-    if (!at.node || !setExpanded_i(at.node, at.sourceRow, index.column(), true))
-        return false;
-    if (notify)
-        notifyChanged();
-    return true;
-}
-
-bool ModelProxyTree::collapseRow_i(const ModelIndex& index, bool notify)
-{
-    if (!sourceModel() || !isExpandable(index))
-        return false;
-    const Location at = locate(index.row());
-    if (!at.node || !setExpanded_i(at.node, at.sourceRow, index.column(), false))
+    if (!at.node || !setExpanded_i(at.node, at.sourceRow, index.column(), expand))
         return false;
     if (notify)
         notifyChanged();
@@ -675,12 +663,12 @@ bool ModelProxyTree::collapseRow_i(const ModelIndex& index, bool notify)
 
 bool ModelProxyTree::expandRow(const ModelIndex& index)
 {
-    return expandRow_i(index, true);
+    return setRowExpanded_i(index, true, true);
 }
 
 bool ModelProxyTree::collapseRow(const ModelIndex& index)
 {
-    return collapseRow_i(index, true);
+    return setRowExpanded_i(index, false, true);
 }
 
 void ModelProxyTree::setRowExpanded(const ModelIndex& index, bool expanded)
@@ -710,10 +698,10 @@ void ModelProxyTree::setAllExpanded(bool expanded)
     bool changedAny = false;
     if (expanded) {
         for (int row = 0; row < rowCount(ModelIndex::root()); ++row)
-            changedAny |= expandRow_i(ModelIndex(row, 0), false);
+            changedAny |= setRowExpanded_i(ModelIndex(row, 0), true, false);
     } else {
         for (int row = rowCount(ModelIndex::root()) - 1; row >= 0;) {
-            changedAny |= collapseRow_i(ModelIndex(row, 0), false);
+            changedAny |= setRowExpanded_i(ModelIndex(row, 0), false, false);
             row = std::min(row - 1, rowCount(ModelIndex::root()) - 1);
         }
     }
@@ -769,7 +757,7 @@ bool ModelProxyTree::syncExpansion_i(const ModelIndex& sourceIndex)
         if (!flat.isValid())
             continue;
         if (source->isExpanded(current)) {
-            changedAny |= expandRow_i(flat, false);
+            changedAny |= setRowExpanded_i(flat, true, false);
             source = sourceModel();
             if (source && source->isExpandable(current)) {
                 const int rows = source->rowCount(current);
@@ -777,7 +765,7 @@ bool ModelProxyTree::syncExpansion_i(const ModelIndex& sourceIndex)
                     pending.push_back(source->index(row, 0, current));
             }
         } else {
-            changedAny |= collapseRow_i(flat, false);
+            changedAny |= setRowExpanded_i(flat, false, false);
         }
     }
     return changedAny;

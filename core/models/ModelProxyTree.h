@@ -99,9 +99,8 @@ private:
     // Expands or collapses the child for source row `row` of node, creating it when expanding. Answers whether the
     // expansion changed. Does not notify.
     bool setExpanded_i(Node* node, int row, int column, bool expand);
-    // Expands/collapses the flat row after the given test; notify emits a whole-model change on success.
-    bool expandRow_i(const ModelIndex& index, bool notify);
-    bool collapseRow_i(const ModelIndex& index, bool notify);
+    // Expands or collapses the flat row when it is expandable; notify emits a whole-model change on success.
+    bool setRowExpanded_i(const ModelIndex& index, bool expand, bool notify);
     // Answers whether any row's expansion changed. Does not notify.
     bool syncExpansion_i(const ModelIndex& sourceIndex);
     // Adds delta to the count of node and of every ancestor that shows it.

@@ -2,6 +2,7 @@
 
 #include "core/archive/BomDecoder.h"
 #include "core/text/CodePage.h"
+#include "core/text/HexText.h"
 #include "core/text/String.h"
 
 namespace quor {
@@ -21,17 +22,6 @@ bool isLetter(unsigned char c)
 bool isDigit(unsigned char c)
 {
     return c >= '0' && c <= '9';
-}
-
-int hexValue(unsigned char c)
-{
-    if (isDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -208,7 +198,7 @@ int JsonCharReader::step(unsigned char c)
     }
 
     case State::HexDigits: {
-        const int digit = hexValue(c);
+        const int digit = hexDigit(c);
         if (digit < 0)
             return BadEscape;
         m_hexValue = m_hexValue * 16 + static_cast<uint32_t>(digit);

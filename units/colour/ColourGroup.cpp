@@ -1,8 +1,9 @@
 #include "units/colour/ColourGroup.h"
 
-#include <cmath>
+#include <cstdint>
 
 #include "units/colour/ColourText.h"
+#include "units/colour/SourceGroupLookup.h"
 
 namespace quor::gui::wx {
 
@@ -222,32 +223,19 @@ constexpr LegacyName kLegacyNames[] = {
 
 void ColourGroup::path(const IColourSource* member, String& text) const
 {
-    String memberName;
-    member->name(memberName);
-    text = m_name + L"/" + memberName;
+    detail::memberPath(m_name, member, text);
 }
 
 int ColourGroup::indexOfColour(const Rgba8& value) const
 {
-    const int n = count();
-    for (int i = 0; i < n; ++i) {
-        Rgba8 memberValue = opaqueBlack;
-        at(i)->colour(memberValue);
-        if (memberValue == value)
-            return i;
-    }
-    return -1;
+    return detail::indexOfMemberValue<SmartColourTraits>(*this, value);
 }
 
 int ColourGroup::indexOfName(const String& text) const
 {
-    const int n = count();
-    String memberName;
-    for (int i = 0; i < n; ++i) {
-        at(i)->name(memberName);
-        if (memberName.IsSameAs(text, false))
-            return i;
-    }
+    const int found = detail::indexOfMemberName(*this, text);
+    if (found >= 0)
+        return found;
     if (text.startsWith(L"Quor")) {
         for (const LegacyName& entry : kLegacyNames)
             if (text == entry.legacy)
@@ -283,7 +271,7 @@ ColourGroupStatic::~ColourGroupStatic() = default;
 
 IColourSource* ColourGroupStatic::at(int index) const
 {
-    return index >= 0 && index < memberCount ? m_members[static_cast<size_t>(index)].get() : nullptr;
+    return detail::memberAt(m_members, index);
 }
 
 // ---- System ----
@@ -310,7 +298,7 @@ IColourSource* ColourGroupSystem::at(int index) const
 
 ColourSourceSystem* ColourGroupSystem::entry(int index) const
 {
-    return index >= 0 && index < memberCount ? m_members[static_cast<size_t>(index)].get() : nullptr;
+    return detail::memberAt(m_members, index);
 }
 
 void ColourGroupSystem::systemColoursChanged()
@@ -330,7 +318,7 @@ ColourGroupCustomBase::~ColourGroupCustomBase()
 
 IColourSource* ColourGroupCustomBase::at(int index) const
 {
-    return index >= 0 && index < count() ? m_members[static_cast<size_t>(index)].get() : nullptr;
+    return detail::memberAt(m_members, index);
 }
 
 void ColourGroupCustomBase::add(std::unique_ptr<IColourSource> source)
@@ -378,11 +366,7 @@ ColourGroup* ColourGroups::at(int index) const
 
 int ColourGroups::indexOfGroup(const String& name) const
 {
-    const int n = count();
-    for (int i = 0; i < n; ++i)
-        if (at(i)->name().IsSameAs(name, false))
-            return i;
-    return -1;
+    return detail::indexOfGroupName(*this, name);
 }
 
 void ColourGroups::addGroup(std::unique_ptr<ColourGroup> group)
@@ -427,14 +411,7 @@ wxColour blendBuiltinColours(int first, int second, double factor)
 {
     const wxColour a = builtinColour(first);
     const wxColour b = builtinColour(second);
-    auto blend = [factor](unsigned char from, unsigned char to) {
-        double value = std::trunc(from + (static_cast<double>(to) - from) * factor);
-        if (!(value >= 0.0))
-            value = 0.0;
-        if (value > 255.0)
-            value = 255.0;
-        return static_cast<unsigned char>(value);
-    };
+    auto blend = [factor](unsigned char from, unsigned char to) { return blendChannel(from, to, factor); };
     return wxColour(blend(a.Red(), b.Red()), blend(a.Green(), b.Green()), blend(a.Blue(), b.Blue()), 255);
 }
 

@@ -9,6 +9,17 @@
 
 namespace quor::gui::wx {
 
+unsigned char blendChannel(unsigned char from, unsigned char to, double factor)
+{
+    double value = std::trunc(from + (static_cast<double>(to) - from) * factor);
+    // Factors outside 0..1 extrapolate; keep the result a byte.
+    if (!(value >= 0.0))
+        value = 0.0;
+    if (value > 255.0)
+        value = 255.0;
+    return static_cast<unsigned char>(value);
+}
+
 // Sources that are not colours hand their followers over to nothing: they keep their last value.
 
 InvalidColourSource::~InvalidColourSource()
@@ -58,27 +69,14 @@ void ColourSourceSystem::path(String& text) const
 
 // ---- custom sources ----
 
-ColourSourceCustomBase::ColourSourceCustomBase(IColourSource* follow, const String& name)
-    : m_colour(follow), m_name(name)
-{
-    m_colour.addObserver(this);
-}
-
 ColourSourceCustomBase::~ColourSourceCustomBase()
 {
-    notifySourceReplaced(this, nullptr);
-    // The own colour is destroyed after this body: stop hearing it first.
-    m_colour.removeObserver(this);
-}
-
-bool ColourSourceCustomBase::dependsOn(const IColourSource* other) const
-{
-    return other == this || m_colour.dependsOn(other);
+    handOver();
 }
 
 void ColourSourceCustomBase::colourChanged(IColourSource* changed)
 {
-    if (changed == &m_colour)
+    if (changed == &m_follower)
         notifyColourChanged(this);
 }
 
@@ -133,15 +131,7 @@ bool ColourSourceTint::recompute()
     if (m_second)
         m_second->colour(b);
     const double factor = static_cast<double>(m_factor);
-    auto blend = [factor](unsigned char from, unsigned char to) {
-        double value = std::trunc(from + (static_cast<double>(to) - from) * factor);
-        // Factors outside 0..1 extrapolate; keep the result a byte.
-        if (!(value >= 0.0))
-            value = 0.0;
-        if (value > 255.0)
-            value = 255.0;
-        return static_cast<unsigned char>(value);
-    };
+    auto blend = [factor](unsigned char from, unsigned char to) { return blendChannel(from, to, factor); };
     const Rgba8 value(blend(a.red, b.red), blend(a.green, b.green), blend(a.blue, b.blue), blend(a.alpha, b.alpha));
     if (value == m_value)
         return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "units/colour/OwnedFollowerSource.h"
 #include "units/colour/SmartColour.h"
 
 namespace quor::gui::wx {
@@ -64,26 +65,18 @@ private:
 };
 
 // A named source that owns a colour following another source and passes that colour's changes on.
-class ColourSourceCustomBase : public SmartColourBase, public IColourObserver {
+class ColourSourceCustomBase : public OwnedFollowerSource<SmartColour> {
 public:
-    ColourSourceCustomBase(IColourSource* follow, const String& name);
+    ColourSourceCustomBase(IColourSource* follow, const String& name) : OwnedFollowerSource(follow, name) {}
     ~ColourSourceCustomBase() override;
 
-    void colour(Rgba8& value) const override { m_colour.colour(value); }
-    void name(String& text) const override { text = m_name; }
-    bool dependsOn(const IColourSource* other) const override;
-    IColourSource* source() const override { return m_colour.source(); }
+    void colour(Rgba8& value) const override { m_follower.colour(value); }
+    IColourSource* source() const override { return m_follower.source(); }
 
     void colourChanged(IColourSource* changed) override;
-    void sourceReplaced(IColourSource*, IColourSource*) override {}
 
     // The owned colour (theme settings change what it follows).
-    SmartColour& ownColour() { return m_colour; }
-    const String& nameText() const { return m_name; }
-
-private:
-    SmartColour m_colour;
-    String m_name;
+    SmartColour& ownColour() { return m_follower; }
 };
 
 // A theme colour published as "Preferences/" and its name.
@@ -93,6 +86,9 @@ public:
 
     void path(String& text) const override;
 };
+
+// from + (to - from) * factor truncated and kept within a byte (factors outside 0..1 extrapolate).
+unsigned char blendChannel(unsigned char from, unsigned char to, double factor);
 
 // A blend of two sources that follows both: first + (second - first) * factor per component, truncated.
 // It lives while it is observed: create it on the heap and register at once; the last removal deletes it.

@@ -1,6 +1,7 @@
 #include "units/colour/GradientGroup.h"
 
 #include "units/colour/ColourGroup.h"
+#include "units/colour/SourceGroupLookup.h"
 
 namespace quor::gui::wx {
 
@@ -8,30 +9,17 @@ namespace quor::gui::wx {
 
 void GradientGroup::path(const IGradientSource* member, String& text) const
 {
-    String memberName;
-    member->name(memberName);
-    text = m_name + L"/" + memberName;
+    detail::memberPath(m_name, member, text);
 }
 
 int GradientGroup::indexOfGradient(const Gradient& gradient) const
 {
-    const int n = count();
-    for (int i = 0; i < n; ++i)
-        if (at(i)->gradient() == gradient)
-            return i;
-    return -1;
+    return detail::indexOfMemberValue<SmartGradientTraits>(*this, gradient);
 }
 
 int GradientGroup::indexOfName(const String& text) const
 {
-    const int n = count();
-    String memberName;
-    for (int i = 0; i < n; ++i) {
-        at(i)->name(memberName);
-        if (memberName.IsSameAs(text, false))
-            return i;
-    }
-    return -1;
+    return detail::indexOfMemberName(*this, text);
 }
 
 GradientGroupCustomBase::~GradientGroupCustomBase()
@@ -42,7 +30,7 @@ GradientGroupCustomBase::~GradientGroupCustomBase()
 
 IGradientSource* GradientGroupCustomBase::at(int index) const
 {
-    return index >= 0 && index < count() ? m_members[static_cast<size_t>(index)].get() : nullptr;
+    return detail::memberAt(m_members, index);
 }
 
 GradientGroupPreferences& GradientGroupPreferences::instance()
@@ -68,18 +56,12 @@ GradientGroup* GradientGroups::at(int index) const
 
 GradientGroupCustom* GradientGroups::further(int position) const
 {
-    if (position < 0 || position >= static_cast<int>(m_further.size()))
-        return nullptr;
-    return m_further[static_cast<size_t>(position)].get();
+    return detail::memberAt(m_further, position);
 }
 
 int GradientGroups::indexOfGroup(const String& name) const
 {
-    const int n = count();
-    for (int i = 0; i < n; ++i)
-        if (at(i)->name().IsSameAs(name, false))
-            return i;
-    return -1;
+    return detail::indexOfGroupName(*this, name);
 }
 
 int GradientGroups::addGroup(const String& name)

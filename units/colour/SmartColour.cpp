@@ -10,34 +10,9 @@
 
 namespace quor::gui::wx {
 
-// ---- SmartColourBase ----
-
-void SmartColourBase::addObserver(IColourObserver* observer)
-{
-    m_observers.add(observer);
-}
-
-void SmartColourBase::removeObserver(IColourObserver* observer)
-{
-    m_observers.remove(observer);
-}
-
-bool SmartColourBase::notifyColourChanged(IColourSource* changed)
-{
-    return m_observers.forEach([changed](IColourObserver* observer) { observer->colourChanged(changed); });
-}
-
-void SmartColourBase::notifySourceReplaced(IColourSource* leaving, IColourSource* replacement)
-{
-    m_observers.forEach(
-        [leaving, replacement](IColourObserver* observer) { observer->sourceReplaced(leaving, replacement); });
-}
-
 // ---- SmartColour ----
 
-namespace {
-
-Rgba8 readSource(const IColourSource* source)
+Rgba8 SmartColourTraits::read(const IColourSource* source)
 {
     Rgba8 value = opaqueBlack;
     if (source)
@@ -45,7 +20,15 @@ Rgba8 readSource(const IColourSource* source)
     return value;
 }
 
-} // namespace
+IColourSource* SmartColourTraits::invalidSource()
+{
+    return SmartColour::invalidSource();
+}
+
+String SmartColourTraits::circularMessage()
+{
+    return translate(L"SmartColour: Circular reference detected.");
+}
 
 IColourSource* SmartColour::invalidSource()
 {
@@ -57,7 +40,7 @@ SmartColour::SmartColour() : SmartColour(static_cast<IColourSource*>(nullptr))
 {
 }
 
-SmartColour::SmartColour(const SmartColour& other) : m_value(other.m_value)
+SmartColour::SmartColour(const SmartColour& other) : SourceFollower(other.m_value, opaqueBlack)
 {
     assign(other);
     copyDefault(other);
@@ -68,40 +51,32 @@ SmartColour::SmartColour(int systemIndex) : SmartColour(ColourGroupSystem::insta
 }
 
 SmartColour::SmartColour(const wxColour& colour)
-    : m_value(colour.Red(), colour.Green(), colour.Blue(), colour.Alpha()), m_defaultValue(m_value)
+    : SmartColour(Rgba8(colour.Red(), colour.Green(), colour.Blue(), colour.Alpha()))
 {
 }
 
-SmartColour::SmartColour(const Rgba8& value) : m_value(value), m_defaultValue(value)
+SmartColour::SmartColour(const Rgba8& value) : SourceFollower(value, value)
 {
 }
 
-SmartColour::SmartColour(const char* text)
+SmartColour::SmartColour(const char* text) : SourceFollower(opaqueBlack, opaqueBlack)
 {
     setFromText(String(text));
 }
 
-SmartColour::SmartColour(const String& text)
+SmartColour::SmartColour(const String& text) : SourceFollower(opaqueBlack, opaqueBlack)
 {
     setFromText(text);
 }
 
-SmartColour::SmartColour(IColourSource* source)
+SmartColour::SmartColour(IColourSource* source) : SourceFollower(opaqueBlack, opaqueBlack)
 {
-    if (!source)
-        source = invalidSource();
-    setSource(source);
-    setDefaultSource(source);
+    followAsDefault(source);
 }
 
 SmartColour::~SmartColour()
 {
-    // Followers now follow what this colour followed (or keep their last value when it followed nothing).
-    notifySourceReplaced(this, m_source);
-    if (m_defaultSource && m_defaultSource != m_source)
-        m_defaultSource->removeObserver(this);
-    if (m_source)
-        m_source->removeObserver(this);
+    handOver();
 }
 
 SmartColour& SmartColour::operator=(const SmartColour& other)
@@ -116,112 +91,6 @@ SmartColour& SmartColour::operator=(IColourSource* source)
     if (source != this)
         setSource(source);
     return *this;
-}
-
-void SmartColour::assign(const SmartColour& other)
-{
-    setSource(other.m_source);
-    updateValue(other.m_value);
-}
-
-void SmartColour::setSource(IColourSource* source)
-{
-    if (source == m_source)
-        return;
-    if (source && source->dependsOn(this))
-        throw CircularReferenceError(translate(L"SmartColour: Circular reference detected."));
-    if (m_source && m_source != m_defaultSource)
-        m_source->removeObserver(this);
-    m_source = source;
-    if (!source)
-        return;
-    if (source != m_defaultSource)
-        source->addObserver(this);
-    updateValue(readSource(source));
-}
-
-void SmartColour::setSourceAsDefault(IColourSource* source)
-{
-    setSource(source);
-    makeDefault();
-}
-
-void SmartColour::setValue(const Rgba8& value)
-{
-    if (m_source) {
-        if (m_source != m_defaultSource)
-            m_source->removeObserver(this);
-        m_source = nullptr;
-    }
-    updateValue(value);
-}
-
-void SmartColour::updateValue(const Rgba8& value)
-{
-    if (value == m_value)
-        return;
-    m_value = value;
-    notifyColourChanged(this);
-}
-
-void SmartColour::setDefaultSource(IColourSource* source)
-{
-    if (source == m_defaultSource)
-        return;
-    if (m_defaultSource && m_defaultSource != m_source)
-        m_defaultSource->removeObserver(this);
-    m_defaultSource = source;
-    if (!source)
-        return;
-    if (source != m_source && source != this)
-        source->addObserver(this);
-    m_defaultValue = readSource(source);
-}
-
-void SmartColour::copyDefault(const SmartColour& other)
-{
-    setDefaultSource(other.m_defaultSource);
-    m_defaultValue = other.m_defaultValue;
-}
-
-void SmartColour::makeDefault()
-{
-    if (m_defaultSource != m_source) {
-        if (m_defaultSource)
-            m_defaultSource->removeObserver(this);
-        m_defaultSource = m_source;
-    }
-    m_defaultValue = m_value;
-}
-
-void SmartColour::resetToDefault()
-{
-    if (m_source && m_source == m_defaultSource)
-        return;
-    if (m_source)
-        m_source->removeObserver(this);
-    m_source = m_defaultSource == invalidSource() ? nullptr : m_defaultSource;
-    m_value = m_source ? readSource(m_source) : m_defaultValue;
-    notifyColourChanged(this);
-}
-
-bool SmartColour::isDefault() const
-{
-    // The invalid source counts as no source here, as it does in resetToDefault: a colour reset to an invalid
-    // default is a fixed colour of the default value, and is at its default.
-    const IColourSource* invalid = invalidSource();
-    const IColourSource* source = m_source == invalid ? nullptr : m_source;
-    const IColourSource* defaultSource = m_defaultSource == invalid ? nullptr : m_defaultSource;
-    if (source || defaultSource)
-        return source == defaultSource;
-    return m_value == m_defaultValue;
-}
-
-bool SmartColour::operator==(const SmartColour& other) const
-{
-    if (m_source)
-        return m_source == other.m_source;
-    return !other.m_source && m_value == other.m_value;
 }
 
 void SmartColour::serialize(Archive& archive)
@@ -316,33 +185,6 @@ void SmartColour::path(String& text) const
         m_source->path(text);
     else
         text = hexColourText(m_value);
-}
-
-bool SmartColour::dependsOn(const IColourSource* other) const
-{
-    if (other == this)
-        return true;
-    return m_source && m_source->dependsOn(other);
-}
-
-void SmartColour::colourChanged(IColourSource* changed)
-{
-    if (changed == m_source && m_source)
-        updateValue(readSource(m_source));
-}
-
-void SmartColour::sourceReplaced(IColourSource* leaving, IColourSource* replacement)
-{
-    if (leaving == m_source) {
-        try {
-            setSource(replacement);
-        } catch (const CircularReferenceError&) {
-            // Cannot happen while every link was checked when made; keep the last value rather than loop.
-            setSource(nullptr);
-        }
-    }
-    if (leaving == m_defaultSource)
-        setDefaultSource(replacement == this ? nullptr : replacement);
 }
 
 // ---- SmartColourWatchList ----

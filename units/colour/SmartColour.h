@@ -5,10 +5,10 @@
 
 #include <wx/colour.h>
 
-#include "core/diag/Exception.h"
 #include "core/text/String.h"
 #include "units/colour/ColourRgba.h"
-#include "units/colour/ObserverList.h"
+#include "units/colour/ObservedSource.h"
+#include "units/colour/SourceFollower.h"
 
 namespace quor {
 class Archive;
@@ -46,43 +46,38 @@ public:
 };
 
 // The observer list shared by colours and colour sources; the most recent registration hears first.
-class SmartColourBase : public IColourSource {
+class SmartColourBase : public ObservedSource<IColourSource, IColourObserver> {
 public:
-    SmartColourBase() = default;
-    SmartColourBase(const SmartColourBase&) = delete;
-    SmartColourBase& operator=(const SmartColourBase&) = delete;
-
-    // Puts the observer at the front; a second registration of the same observer is a second entry.
-    void addObserver(IColourObserver* observer) override;
-    // Removes every entry of the observer.
-    void removeObserver(IColourObserver* observer) override;
-
-    int observerCount() const { return m_observers.count(); }
-    bool hasObserver(const IColourObserver* observer) const { return m_observers.contains(observer); }
+    bool hasObserver(const IColourObserver* observer) const { return observerList().contains(observer); }
 
 protected:
     // colourChanged(changed) on every observer; false when this object was destroyed meanwhile.
-    bool notifyColourChanged(IColourSource* changed);
-    // sourceReplaced(leaving, replacement) on every observer (the hand-over of a source that goes away).
-    void notifySourceReplaced(IColourSource* leaving, IColourSource* replacement);
+    bool notifyColourChanged(IColourSource* changed)
+    {
+        return notifyEach([changed](IColourObserver* observer) { observer->colourChanged(changed); });
+    }
     // Removes the entries and tells how many there were.
-    int removeObserverEntries(IColourObserver* observer) { return m_observers.remove(observer); }
-
-private:
-    detail::ObserverList<IColourObserver> m_observers;
+    int removeObserverEntries(IColourObserver* observer) { return observerList().remove(observer); }
 };
 
-// Following a source that already depends on the colour (or gradient) would close a loop.
-class CircularReferenceError : public NonFatalException {
-public:
-    explicit CircularReferenceError(const String& message) : NonFatalException(message) {}
+// What a smart colour needs to know of its kind of source (see SourceFollower).
+struct SmartColourTraits {
+    using Source = IColourSource;
+    using Observer = IColourObserver;
+    using Base = SmartColourBase;
+    using Value = Rgba8;
+    // The source's colour (opaque black when it writes nothing).
+    static Rgba8 read(const IColourSource* source);
+    static IColourSource* invalidSource();
+    static String circularMessage();
+    static constexpr bool notifiesEveryReset = true;
 };
 
 // The colour of the user interface: a fixed RGBA value, or a follower of a colour source (named, system,
 // preference, tint or another colour) that takes the source's value whenever it changes and tells its own
 // observers. It also carries a default (source and value) for "is default" and "reset to default".
 // A colour must not move in memory while anything observes it or it observes anything; copies re-register.
-class SmartColour : public SmartColourBase, public IColourObserver {
+class SmartColour : public SourceFollower<SmartColourTraits> {
 public:
     // Follows the invalid source (opaque black), which is also the default.
     SmartColour();
@@ -107,30 +102,24 @@ public:
     SmartColour& operator=(IColourSource* source);
 
     // The other's source and value; the default pair stays.
-    void assign(const SmartColour& other);
-    // Follows source (null: keeps the last value as a fixed colour). Throws CircularReferenceError when the source
-    // depends on this colour; nothing changes then.
-    void setSource(IColourSource* source);
-    void setSourceAsDefault(IColourSource* source);
+    void assign(const SmartColour& other) { assignFrom(other); }
+    // Inherited: setSource (null keeps the last value as a fixed colour; throws CircularReferenceError when the
+    // source depends on this colour, and nothing changes then), setSourceAsDefault, setDefaultSource,
+    // makeDefault, resetToDefault (back to the default source or default value; tells the observers in every
+    // case), isDefault, defaultSource.
+
     // Becomes a fixed colour of value.
-    void setValue(const Rgba8& value);
+    void setValue(const Rgba8& value) { setFixedValue(value); }
     // Stores value and tells the observers, when it differs from the current value.
-    void updateValue(const Rgba8& value);
-    void setDefaultSource(IColourSource* source);
-    void copyDefault(const SmartColour& other);
-    // The current state becomes the default.
-    void makeDefault();
-    // Back to the default source (or default value) and tells the observers in every case.
-    void resetToDefault();
-    bool isDefault() const;
+    void updateValue(const Rgba8& value) { storeValue(value); }
+    void copyDefault(const SmartColour& other) { copyDefaultFrom(other); }
 
     const Rgba8& value() const { return m_value; }
     const Rgba8& defaultValue() const { return m_defaultValue; }
-    IColourSource* defaultSource() const { return m_defaultSource; }
     wxColour toWxColour() const { return wxColour(m_value.red, m_value.green, m_value.blue, m_value.alpha); }
 
     // Equal sources, or both fixed with equal values.
-    bool operator==(const SmartColour& other) const;
+    bool operator==(const SmartColour& other) const { return sameAs(other); }
 
     // The attribute "value" of the current element holds the path text.
     void serialize(Archive& archive);
@@ -154,18 +143,13 @@ public:
     void colour(Rgba8& value) const override;
     void name(String& text) const override;
     void path(String& text) const override;
-    bool dependsOn(const IColourSource* other) const override;
     IColourSource* source() const override { return m_source; }
 
     // IColourObserver
-    void colourChanged(IColourSource* changed) override;
-    void sourceReplaced(IColourSource* leaving, IColourSource* replacement) override;
+    void colourChanged(IColourSource* changed) override { followChange(changed); }
 
-private:
-    Rgba8 m_value = opaqueBlack;
-    IColourSource* m_source = nullptr;
-    Rgba8 m_defaultValue = opaqueBlack;
-    IColourSource* m_defaultSource = nullptr;
+protected:
+    void notifyValueChanged() override { notifyColourChanged(this); }
 };
 
 // Tells one observer of every change of the listed colours. A listed colour that goes away leaves the list.

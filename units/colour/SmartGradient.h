@@ -1,7 +1,9 @@
 #pragma once
 
 #include "units/colour/Gradient.h"
-#include "units/colour/ObserverList.h"
+#include "units/colour/ObservedSource.h"
+#include "units/colour/OwnedFollowerSource.h"
+#include "units/colour/SourceFollower.h"
 
 namespace quor {
 class Archive;
@@ -33,29 +35,31 @@ public:
 };
 
 // The observer list of gradient sources; the most recent registration hears first.
-class SmartGradientBase : public IGradientSource {
-public:
-    SmartGradientBase() = default;
-    SmartGradientBase(const SmartGradientBase&) = delete;
-    SmartGradientBase& operator=(const SmartGradientBase&) = delete;
-
-    void addObserver(IGradientObserver* observer) override { m_observers.add(observer); }
-    void removeObserver(IGradientObserver* observer) override { m_observers.remove(observer); }
-
-    int observerCount() const { return m_observers.count(); }
-
+class SmartGradientBase : public ObservedSource<IGradientSource, IGradientObserver> {
 protected:
-    bool notifyGradientChanged(IGradientSource* changed);
-    void notifySourceReplaced(IGradientSource* leaving, IGradientSource* replacement);
+    // gradientChanged(changed) on every observer; false when this object was destroyed meanwhile.
+    bool notifyGradientChanged(IGradientSource* changed)
+    {
+        return notifyEach([changed](IGradientObserver* observer) { observer->gradientChanged(changed); });
+    }
+};
 
-private:
-    detail::ObserverList<IGradientObserver> m_observers;
+// What a smart gradient needs to know of its kind of source (see SourceFollower).
+struct SmartGradientTraits {
+    using Source = IGradientSource;
+    using Observer = IGradientObserver;
+    using Base = SmartGradientBase;
+    using Value = Gradient;
+    static Gradient read(const IGradientSource* source) { return source->gradient(); }
+    static IGradientSource* invalidSource();
+    static String circularMessage();
+    static constexpr bool notifiesEveryReset = false;
 };
 
 // What smart colours are to colours: a fixed gradient or a follower of a gradient source (a preference or a
 // predefined gradient), with a default source and gradient, telling its observers when its gradient changes.
 // Must not move in memory while observed or observing.
-class SmartGradient : public SmartGradientBase, public IGradientObserver {
+class SmartGradient : public SourceFollower<SmartGradientTraits> {
 public:
     // Follows the invalid source, which is also the default.
     SmartGradient();
@@ -69,25 +73,21 @@ public:
     SmartGradient& operator=(const SmartGradient& other);
     SmartGradient& operator=(IGradientSource* source);
 
-    void assign(const SmartGradient& other);
-    // Throws CircularReferenceError when source depends on this gradient; nothing changes then.
-    void setSource(IGradientSource* source);
-    void setSourceAsDefault(IGradientSource* source);
-    void setGradient(const Gradient& gradient);
+    void assign(const SmartGradient& other) { assignFrom(other); }
+    // Inherited: setSource (throws CircularReferenceError when source depends on this gradient; nothing changes
+    // then), setSourceAsDefault, setDefaultSource, makeDefault, resetToDefault (tells the observers only when
+    // the gradient changes), isDefault, defaultSource.
+
+    void setGradient(const Gradient& gradient) { setFixedValue(gradient); }
     // Takes gradient and tells the observers, when it differs from the current one.
-    void updateGradient(const Gradient& gradient);
-    void setDefaultSource(IGradientSource* source);
-    void copyDefault(const SmartGradient& other);
-    void makeDefault();
-    void resetToDefault();
-    bool isDefault() const;
+    void updateGradient(const Gradient& gradient) { storeValue(gradient); }
+    void copyDefault(const SmartGradient& other) { copyDefaultFrom(other); }
 
     IGradientSource* source() const { return m_source; }
-    IGradientSource* defaultSource() const { return m_defaultSource; }
-    const Gradient& currentGradient() const { return m_gradient; }
-    const Gradient& defaultGradient() const { return m_defaultGradient; }
+    const Gradient& currentGradient() const { return m_value; }
+    const Gradient& defaultGradient() const { return m_defaultValue; }
 
-    bool operator==(const SmartGradient& other) const;
+    bool operator==(const SmartGradient& other) const { return sameAs(other); }
 
     // Follows "Group/Member" (further parts ignored; names ignore case); otherwise becomes the default gradient
     // and gives false.
@@ -98,21 +98,16 @@ public:
     static IGradientSource* invalidSource();
 
     // IGradientSource
-    Gradient gradient() const override { return m_gradient; }
+    Gradient gradient() const override { return m_value; }
     // The source's name, or "{Gradient}".
     void name(String& text) const override;
     void path(String& text) const override;
-    bool dependsOn(const IGradientSource* other) const override;
 
     // IGradientObserver
-    void gradientChanged(IGradientSource* changed) override;
-    void sourceReplaced(IGradientSource* leaving, IGradientSource* replacement) override;
+    void gradientChanged(IGradientSource* changed) override { followChange(changed); }
 
-private:
-    Gradient m_gradient;
-    IGradientSource* m_source = nullptr;
-    Gradient m_defaultGradient;
-    IGradientSource* m_defaultSource = nullptr;
+protected:
+    void notifyValueChanged() override { notifyGradientChanged(this); }
 };
 
 // The source of default-constructed smart gradients: one process-wide default gradient, empty name and path.
@@ -128,25 +123,17 @@ public:
 };
 
 // A named source that owns a smart gradient and passes its changes on.
-class GradientSourceCustomBase : public SmartGradientBase, public IGradientObserver {
+class GradientSourceCustomBase : public OwnedFollowerSource<SmartGradient> {
 public:
-    GradientSourceCustomBase(const SmartGradient& gradient, const String& name);
-    GradientSourceCustomBase(IGradientSource* follow, const String& name);
+    GradientSourceCustomBase(const SmartGradient& gradient, const String& name) : OwnedFollowerSource(gradient, name) {}
+    GradientSourceCustomBase(IGradientSource* follow, const String& name) : OwnedFollowerSource(follow, name) {}
     ~GradientSourceCustomBase() override;
 
-    Gradient gradient() const override { return m_gradient.gradient(); }
-    void name(String& text) const override { text = m_name; }
-    bool dependsOn(const IGradientSource* other) const override;
+    Gradient gradient() const override { return m_follower.gradient(); }
 
     void gradientChanged(IGradientSource* changed) override;
-    void sourceReplaced(IGradientSource*, IGradientSource*) override {}
 
-    SmartGradient& ownGradient() { return m_gradient; }
-    const String& nameText() const { return m_name; }
-
-private:
-    SmartGradient m_gradient;
-    String m_name;
+    SmartGradient& ownGradient() { return m_follower; }
 };
 
 // A fixed gradient of a group, stored as the group's name, "/" and its name.

@@ -2,6 +2,7 @@
 
 #include "core/diag/Exception.h"
 #include "core/gui/Icon.h"
+#include "core/models/FieldTraits.h"
 #include "units/units/UnitConversion.h"
 
 #include <cstdint>
@@ -11,14 +12,6 @@
 namespace quor::units {
 
 namespace {
-
-// The Variant without any value (kind Invalid), the answer for roles a model does not fill.
-Variant noValue()
-{
-    Variant value;
-    value.reset();
-    return value;
-}
 
 UnitQuantity::IconSourceProvider s_iconSourceProvider = nullptr;
 
@@ -115,10 +108,10 @@ Variant UnitQuantity::data(const ModelIndex& index, int role) const
     if (role == ModelRole::Decoration) {
         if (const Unit* unit = unitAtRow(index))
             return Variant::fromIcon(unitIcon(unit->userDefined));
-        return noValue();
+        return quor::detail::invalidVariant();
     }
     const String value = text(index, role);
-    return value.empty() ? noValue() : Variant(value);
+    return value.empty() ? quor::detail::invalidVariant() : Variant(value);
 }
 
 int UnitQuantity::rowCount(const ModelIndex& parent) const

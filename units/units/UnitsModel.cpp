@@ -1,6 +1,7 @@
 #include "units/units/UnitsModel.h"
 
 #include "core/diag/Exception.h"
+#include "core/models/FieldTraits.h"
 #include "core/models/ModelRowMap.h"
 #include "units/units/UnitGraph.h"
 
@@ -11,14 +12,6 @@
 namespace quor::units {
 
 namespace {
-
-// The Variant without any value (kind Invalid), the answer for roles a model does not fill.
-Variant noValue()
-{
-    Variant value;
-    value.reset();
-    return value;
-}
 
 int checkedRow(size_t row)
 {
@@ -92,9 +85,9 @@ String UnitsModel::text(const ModelIndex& index, int role) const
 Variant UnitsModel::data(const ModelIndex& index, int role) const
 {
     if (role == ModelRole::Decoration)
-        return noValue();
+        return quor::detail::invalidVariant();
     const String value = text(index, role);
-    return value.empty() ? noValue() : Variant(value);
+    return value.empty() ? quor::detail::invalidVariant() : Variant(value);
 }
 
 bool UnitsModel::setData(const ModelIndex&, int, const Variant&)
@@ -259,19 +252,30 @@ void UnitsModel::removeQuantitiesWithoutRoot()
 
 // ---- lookups ----
 
+namespace {
+
+// The unit the first quantity finds for id with find (a UnitQuantity member), or null.
+template <class Quantities>
+const Unit* findInAny(const Quantities& quantities, const Unit* (UnitQuantity::*find)(const UnitID&) const,
+                      const UnitID& id)
+{
+    for (const auto& quantity : quantities)
+        if (const Unit* unit = ((*quantity).*find)(id))
+            return unit;
+    return nullptr;
+}
+
+} // namespace
+
 const Unit* UnitsModel::findUnit(const UnitID& id) const
 {
     if (!id.quantity.empty()) {
         const UnitQuantity* quantity = findQuantity(id.quantity);
         return quantity ? quantity->findById(id) : nullptr;
     }
-    for (const auto& quantity : m_quantities)
-        if (const Unit* unit = quantity->findById(id))
-            return unit;
-    for (const auto& quantity : m_quantities)
-        if (const Unit* unit = quantity->findByName(id))
-            return unit;
-    return nullptr;
+    if (const Unit* unit = findInAny(m_quantities, &UnitQuantity::findById, id))
+        return unit;
+    return findInAny(m_quantities, &UnitQuantity::findByName, id);
 }
 
 const Unit* UnitsModel::lookupUnit(const UnitID& id) const
@@ -284,16 +288,11 @@ const Unit* UnitsModel::lookupUnit(const UnitID& id) const
             return unit;
         return quantity->findBySymbol(id);
     }
-    for (const auto& quantity : m_quantities)
-        if (const Unit* unit = quantity->findBySymbol(id))
-            return unit;
-    for (const auto& quantity : m_quantities)
-        if (const Unit* unit = quantity->findById(id))
-            return unit;
-    for (const auto& quantity : m_quantities)
-        if (const Unit* unit = quantity->findByName(id))
-            return unit;
-    return nullptr;
+    if (const Unit* unit = findInAny(m_quantities, &UnitQuantity::findBySymbol, id))
+        return unit;
+    if (const Unit* unit = findInAny(m_quantities, &UnitQuantity::findById, id))
+        return unit;
+    return findInAny(m_quantities, &UnitQuantity::findByName, id);
 }
 
 void UnitsModel::quantitiesOf(const UnitID& id, std::vector<String>& out) const
