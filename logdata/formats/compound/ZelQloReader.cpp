@@ -1,0 +1,236 @@
+#include "logdata/formats/compound/ZelQloReader.h"
+
+#include <algorithm>
+
+#include "core/io/WindowedStreamReader.h"
+
+namespace zel {
+
+namespace {
+
+constexpr char EcuInfoStream[] = "ecu_info";
+constexpr char NotesStream[] = "notes";
+constexpr char MetaNotesStream[] = "meta_notes";
+constexpr char MarkersStream[] = "markers.qlm";
+constexpr char FormatPattern[] = "*.qcf";
+constexpr int64_t MarkersHeaderSize = 24;
+
+char lowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+} // namespace
+
+ZelQloReader::ZelQloReader() = default;
+
+ZelQloReader::~ZelQloReader()
+{
+    close();
+}
+
+bool ZelQloReader::matchesPattern(std::string_view name, std::string_view pattern)
+{
+    // Iterative wildcard match with one backtrack point: the position after the last '*'.
+    size_t n = 0, p = 0, starP = std::string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || lowerAscii(pattern[p]) == lowerAscii(name[n]))) {
+            ++n;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+std::string ZelQloReader::dataStreamName(std::string_view formatName)
+{
+    const size_t slash = formatName.find_last_of("\\/");
+    std::string_view stem = slash == std::string_view::npos ? formatName : formatName.substr(slash + 1);
+    const size_t dot = stem.rfind('.');
+    if (dot != std::string_view::npos)
+        stem = stem.substr(0, dot);
+    std::string name(stem);
+    name += ".qcd";
+    return name;
+}
+
+void ZelQloReader::closeStreams()
+{
+    // The record streams close their data streams through the container, so they go first.
+    m_streams.clear();
+    quor::CompoundFile::close();
+}
+
+void ZelQloReader::close()
+{
+    closeStreams();
+    m_path.clear();
+    m_ecuType.clear();
+    m_ecuVersion.clear();
+    m_duration = 0;
+    m_streamInfos.clear();
+}
+
+bool ZelQloReader::open(const quor::String& path)
+{
+    try {
+        if (openImpl(path))
+            return true;
+    } catch (...) {
+        close();
+        m_markers.clear();
+        throw;
+    }
+    close();
+    m_markers.clear();
+    return false;
+}
+
+bool ZelQloReader::openImpl(const quor::String& path)
+{
+    closeStreams();
+    m_ecuType.clear();
+    m_ecuVersion.clear();
+    m_notes.clear();
+    m_metaNotes.clear();
+    m_markers.clear();
+    m_duration = 0;
+    m_path = path;
+    if (!quor::CompoundFile::open(path))
+        return false;
+
+    readEcuInfo();
+
+    // Copied: opening streams must not disturb the walk.
+    const std::vector<quor::CompoundFileEntry> entries = this->entries();
+    for (const quor::CompoundFileEntry& entry : entries) {
+        if (!matchesPattern(entry.name, FormatPattern))
+            continue;
+        std::unique_ptr<QloReaderStream> stream =
+            createQloReaderStream(*this, static_cast<uint32_t>(m_streams.size()), entry.name);
+        if (!stream)
+            return false;
+        // A channel that indexes no block has no samples to offer.
+        if (stream->header().positions().empty())
+            continue;
+        if (!stream->openData(*this, dataStreamName(entry.name)))
+            return false;
+        m_streams.push_back(std::move(stream));
+    }
+
+    readMarkers();
+    readTextStream(NotesStream, m_notes);
+    readTextStream(MetaNotesStream, m_metaNotes);
+
+    m_duration = 0;
+    for (const auto& stream : m_streams)
+        m_duration = std::max(m_duration, stream->endTimeMicros());
+
+    buildStreamInfos();
+    return true;
+}
+
+void ZelQloReader::readEcuInfo()
+{
+    quor::CompoundFileStream* stream = openStream(EcuInfoStream);
+    if (!stream)
+        return;
+    {
+        WindowedStreamReader reader(*stream);
+        quor::String type, version;
+        if (readQloText(reader, stream->length(), type)) {
+            m_ecuType = type;
+            if (readQloText(reader, stream->length(), version))
+                m_ecuVersion = version;
+        }
+    }
+    closeStream(stream);
+}
+
+bool ZelQloReader::readTextStream(std::string_view name, quor::String& text)
+{
+    quor::CompoundFileStream* stream = openStream(name);
+    if (!stream)
+        return false;
+    bool ok;
+    {
+        WindowedStreamReader reader(*stream);
+        quor::String read;
+        ok = readQloText(reader, stream->length(), read);
+        if (ok)
+            text = read;
+    }
+    closeStream(stream);
+    return ok;
+}
+
+void ZelQloReader::readMarkers()
+{
+    m_markers.clear();
+    quor::CompoundFileStream* stream = openStream(MarkersStream);
+    if (!stream)
+        return;
+    {
+        const int64_t length = stream->length();
+        WindowedStreamReader reader(*stream);
+        if (length >= MarkersHeaderSize)
+            reader.setPosition(MarkersHeaderSize);
+        uint8_t version[4];
+        if (reader.read(version, sizeof version) && version[0] == 0 && version[1] == 0 && version[2] == 0 &&
+            version[3] == 0) {
+            while (reader.position() < length) {
+                uint8_t fixed[16];
+                QloMarker marker;
+                if (!reader.read(fixed, sizeof fixed))
+                    break;
+                uint64_t time = 0;
+                for (int i = 7; i >= 0; --i)
+                    time = time << 8 | fixed[i];
+                marker.timeMillis = static_cast<int64_t>(time);
+                marker.type = static_cast<uint32_t>(fixed[8] | fixed[9] << 8 | fixed[10] << 16) |
+                              static_cast<uint32_t>(fixed[11]) << 24;
+                marker.second = static_cast<uint32_t>(fixed[12] | fixed[13] << 8 | fixed[14] << 16) |
+                                static_cast<uint32_t>(fixed[15]) << 24;
+                if (!readQloText(reader, length, marker.text))
+                    break;
+                m_markers.push_back(std::move(marker));
+            }
+        }
+    }
+    closeStream(stream);
+}
+
+void ZelQloReader::buildStreamInfos()
+{
+    m_streamInfos.clear();
+    m_streamInfos.reserve(m_streams.size());
+    for (size_t i = 0; i < m_streams.size(); ++i) {
+        const QloReaderStream& stream = *m_streams[i];
+        const QloChannelHeader& header = stream.header();
+        QloStreamInfo info;
+        info.streamIndex = static_cast<uint32_t>(i);
+        info.rawType = header.valueType();
+        info.rawSize = header.dataSize();
+        info.sampleCount = header.sampleCount();
+        info.description = header.description();
+        if (stream.isFixedRate()) {
+            const uint64_t tick = stream.tickLengthMicros();
+            info.rate.kind = tick == 0 ? 0 : 1;
+            info.rate.numerator = static_cast<int64_t>(std::min<uint64_t>(tick, INT64_MAX));
+            info.rate.denominator = 1000000;
+        }
+        m_streamInfos.push_back(std::move(info));
+    }
+}
+
+} // namespace zel
