@@ -15,7 +15,7 @@ namespace {
 
 using namespace quor;
 
-constexpr int kGroups = 60;
+constexpr int kGroups = 68;
 constexpr int kChannelsPerGroup = 500;
 
 DomElement* addElement(DomComposite& parent, const String& name)
