@@ -114,6 +114,19 @@ String joinWithSemicolon(const std::vector<String>& items)
     return result;
 }
 
+bool isIntegerText(const String& text, bool allowSign)
+{
+    size_t i = 0;
+    if (allowSign && !text.empty() && text[0] == L'-')
+        i = 1;
+    if (i == text.length())
+        return false;
+    for (; i < text.length(); ++i)
+        if (text[i] < L'0' || text[i] > L'9')
+            return false;
+    return true;
+}
+
 void appendCodePoint(String& text, uint32_t codePoint)
 {
     text.append(1, codePoint);

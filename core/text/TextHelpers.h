@@ -31,6 +31,9 @@ std::vector<String> split(const String& text, wchar_t separator, bool keepEmpty)
 // The items joined with one semicolon between neighbours.
 String joinWithSemicolon(const std::vector<String>& items);
 
+// A decimal integer text with nothing else in it: digits, after an optional minus sign when allowed.
+bool isIntegerText(const String& text, bool allowSign);
+
 // Appends a code point as one unit; values above U+10FFFF are appended as their low 16 bits.
 void appendCodePoint(String& text, uint32_t codePoint);
 

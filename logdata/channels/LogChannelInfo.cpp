@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "core/archive/Archive.h"
+#include "core/text/TextHelpers.h"
 #include "core/archive/ArchiveXml.h"
 #include "core/diag/Exception.h"
 #include "core/text/CodePage.h"
@@ -526,20 +527,6 @@ int32_t LogChannelInfo::computeDecimals() const
 
 namespace {
 
-// A decimal integer text with nothing else in it: digits, after an optional minus sign when allowed.
-bool isIntegerText(const quor::String& text, bool allowSign)
-{
-    size_t i = 0;
-    if (allowSign && !text.empty() && text[0] == L'-')
-        i = 1;
-    if (i == text.length())
-        return false;
-    for (; i < text.length(); ++i)
-        if (text[i] < L'0' || text[i] > L'9')
-            return false;
-    return true;
-}
-
 // Typed values go into their elements as text and are read back from it, so that a damaged value keeps the
 // description's own value instead of failing the whole record.
 class RecordIo {
@@ -563,7 +550,7 @@ public:
             return;
         bool ok = false;
         const quor::String trimmed = text.trimmed();
-        if (!isIntegerText(trimmed, std::is_signed_v<T>))
+        if (!quor::isIntegerText(trimmed, std::is_signed_v<T>))
             return;
         if constexpr (std::is_signed_v<T>) {
             const int64_t read = trimmed.toInt64(&ok, 10);

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/archive/Archive.h"
+#include "core/text/TextHelpers.h"
 
 namespace zel {
 
@@ -11,20 +12,6 @@ namespace {
 
 constexpr uint64_t kNanoPerSecond = 1000000000;
 constexpr int kMaxFieldChars = 31;
-
-// A decimal integer text with nothing else in it: digits, after an optional minus sign when allowed.
-bool isIntegerText(const quor::String& text, bool allowSign)
-{
-    size_t i = 0;
-    if (allowSign && !text.empty() && text[0] == L'-')
-        i = 1;
-    if (i == text.length())
-        return false;
-    for (; i < text.length(); ++i)
-        if (text[i] < L'0' || text[i] > L'9')
-            return false;
-    return true;
-}
 
 quor::String twoDigits(int64_t value)
 {
@@ -386,7 +373,7 @@ void serializeTimeDistance(quor::Archive& archive, TimeDistance& value)
         return;
     bool ok = false;
     const quor::String timeText = time.trimmed();
-    const int64_t t = isIntegerText(timeText, true) ? timeText.toInt64(&ok, 10) : 0;
+    const int64_t t = quor::isIntegerText(timeText, true) ? timeText.toInt64(&ok, 10) : 0;
     if (hasTime && ok)
         value.time = t;
     double d = 0;
