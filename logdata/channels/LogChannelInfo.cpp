@@ -41,7 +41,7 @@ LogChannelInfo::LogChannelInfo(const LogChannelInfo& other)
       m_bitStart(other.m_bitStart), m_bitLength(other.m_bitLength), m_endian(other.m_endian),
       m_arithmetic(other.m_arithmetic), m_rate(other.m_rate), m_cacheTime(other.m_cacheTime), m_flags(other.m_flags),
       m_interpolation(other.m_interpolation), m_declaredInterpolation(other.m_declaredInterpolation),
-      m_canSpecification(other.m_canSpecification), m_comment(other.m_comment), m_sourceText(other.m_sourceText),
+      m_canDefinition(other.m_canDefinition), m_comment(other.m_comment), m_sourceText(other.m_sourceText),
       m_adjustmentBase(other.m_adjustmentBase), m_filter(other.m_filter), m_declick(other.m_declick),
       m_offset(other.m_offset), m_filterCutOff1(other.m_filterCutOff1), m_filterCutOff2(other.m_filterCutOff2),
       m_filterTaps(other.m_filterTaps), m_declickThreshold(other.m_declickThreshold),
@@ -628,7 +628,7 @@ void LogChannelInfo::serializeCommon(quor::Archive& archive, bool channelRecord)
     io.real(L"resample_ms", m_resamplePeriod);
     io.integer(L"cache_time", m_cacheTime);
     io.text(L"script", m_script);
-    io.text(L"canspec", m_canSpecification);
+    io.text(L"canspec", m_canDefinition);
     io.text(L"comment", m_comment);
     io.flag(L"is_adjustment", m_flags, FlagAdjustment);
     if (!hasFlag(FlagAdjustment))

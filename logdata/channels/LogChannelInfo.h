@@ -173,8 +173,8 @@ public:
     void setResamplePeriod(double milliseconds) { m_resamplePeriod = milliseconds; }
 
     // ---- texts ----
-    const quor::String& canSpecification() const { return m_canSpecification; }
-    void setCanSpecification(const quor::String& text) { m_canSpecification = text; }
+    const quor::String& canDefinition() const { return m_canDefinition; }
+    void setCanDefinition(const quor::String& text) { m_canDefinition = text; }
     const quor::String& comment() const { return m_comment; }
     void setComment(const quor::String& text) { m_comment = text; }
     const quor::String& sourceText() const { return m_sourceText; }
@@ -323,7 +323,7 @@ private:
     uint32_t m_flags = FlagsDefault;
     int32_t m_interpolation = 0;
     int32_t m_declaredInterpolation = 0;
-    quor::String m_canSpecification;
+    quor::String m_canDefinition;
     quor::String m_comment;
     quor::String m_sourceText;
     quor::String m_adjustmentBase;

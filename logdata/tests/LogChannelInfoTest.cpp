@@ -376,7 +376,7 @@ TEST(LogChannelInfoTest, ChannelRecordRoundTrip)
     info->setConfiguredRange({-1.5, 1e10});
     info->setCacheTime(133000000000000000ull);
     info->setScript(L"'a' * 2\n+ 1");
-    info->setCanSpecification(L"0x100:8");
+    info->setCanDefinition(L"0x100:8");
     info->setComment(L"line1\r\nline2");
     info->setFormatText(L"%.2f");
     info->setUnits(UnitID(L"bar", L"pressure"));
@@ -417,7 +417,7 @@ TEST(LogChannelInfoTest, ChannelRecordRoundTrip)
     EXPECT_EQ(read->configuredRange(), info->configuredRange());
     EXPECT_EQ(read->cacheTime(), info->cacheTime());
     EXPECT_EQ(read->script(), info->script());
-    EXPECT_EQ(read->canSpecification(), info->canSpecification());
+    EXPECT_EQ(read->canDefinition(), info->canDefinition());
     EXPECT_EQ(read->comment(), info->comment());
     EXPECT_EQ(read->formatText(), info->formatText());
     EXPECT_EQ(read->units(), info->units());
@@ -519,7 +519,7 @@ TEST(LogChannelInfoTest, LimitsKeyFollowsTheSettings)
         [](LogChannelInfo& i) { i.setResamplePeriod(2.0); },
         [](LogChannelInfo& i) { i.setCacheTime(2); },
         [](LogChannelInfo& i) { i.setScript(L"1"); },
-        [](LogChannelInfo& i) { i.setCanSpecification(L"x"); },
+        [](LogChannelInfo& i) { i.setCanDefinition(L"x"); },
         [](LogChannelInfo& i) { i.setComment(L"x"); },
         [](LogChannelInfo& i) { i.setFlag(zel::FlagAdjustment, true); },
     };
