@@ -149,14 +149,12 @@ bool CompoundFileStream::enterNextBlock()
     return m_cursor.next == 0 || m_cursor.next > offset;
 }
 
-bool CompoundFileStream::read(void* buffer, uint64_t n)
+template <class Operation> bool CompoundFileStream::keepingCursorOnFailure(Operation operation)
 {
-    if (n == 0)
-        return true;
     const Cursor saved = m_cursor;
     bool ok;
     try {
-        ok = readInPlace(static_cast<uint8_t*>(buffer), n);
+        ok = operation();
     } catch (...) {
         m_cursor = saved;
         throw;
@@ -164,6 +162,13 @@ bool CompoundFileStream::read(void* buffer, uint64_t n)
     if (!ok)
         m_cursor = saved;
     return ok;
+}
+
+bool CompoundFileStream::read(void* buffer, uint64_t n)
+{
+    if (n == 0)
+        return true;
+    return keepingCursorOnFailure([&] { return readInPlace(static_cast<uint8_t*>(buffer), n); });
 }
 
 bool CompoundFileStream::readInPlace(uint8_t* buffer, uint64_t n)
@@ -195,17 +200,7 @@ bool CompoundFileStream::readInPlace(uint8_t* buffer, uint64_t n)
 
 bool CompoundFileStream::seek(int64_t position)
 {
-    const Cursor saved = m_cursor;
-    bool ok;
-    try {
-        ok = seekInPlace(position);
-    } catch (...) {
-        m_cursor = saved;
-        throw;
-    }
-    if (!ok)
-        m_cursor = saved;
-    return ok;
+    return keepingCursorOnFailure([&] { return seekInPlace(position); });
 }
 
 bool CompoundFileStream::seekInPlace(int64_t position)

@@ -97,6 +97,8 @@ private:
     bool hasFirstBlock() const { return m_directory || m_firstBlock > 0; }
     // Enters the first block, or the block that `next` links to; false when there is none or the link is invalid.
     bool enterNextBlock();
+    // Runs a read or seek; when it fails or throws, the stream is back where it was.
+    template <class Operation> bool keepingCursorOnFailure(Operation operation);
     bool readInPlace(uint8_t* buffer, uint64_t n);
     bool seekInPlace(int64_t position);
 

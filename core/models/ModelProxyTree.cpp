@@ -135,19 +135,18 @@ template <class F> void forEachInTreap(Node* t, F&& f)
 // Deletes a treap of nodes with everything below them, without recursion.
 void deleteTreap(Node* t)
 {
-    std::vector<Node*> stack;
+    // forEachInTreap takes a node's links before handing it over, so the node may be deleted there.
+    std::vector<Node*> treaps;
     if (t)
-        stack.push_back(t);
-    while (!stack.empty()) {
-        Node* n = stack.back();
-        stack.pop_back();
-        if (n->left)
-            stack.push_back(n->left);
-        if (n->right)
-            stack.push_back(n->right);
-        if (n->children)
-            stack.push_back(n->children);
-        delete n;
+        treaps.push_back(t);
+    while (!treaps.empty()) {
+        Node* top = treaps.back();
+        treaps.pop_back();
+        forEachInTreap(top, [&treaps](Node* n) {
+            if (n->children)
+                treaps.push_back(n->children);
+            delete n;
+        });
     }
 }
 

@@ -153,40 +153,39 @@ DomElement* DomComposite::findChildElement(const String& name) const
     return nullptr;
 }
 
-DomElement* DomComposite::findElementByPath(DomComposite* node, const String& path)
+namespace {
+
+// Walks path one "/"-separated name at a time from node; step gives the element for a name under the current one
+// (null ends the walk with null).
+template <class Step> DomElement* walkElementPath(DomComposite* node, const String& path, Step step)
 {
     DomComposite* current = node;
-    DomElement* element = nullptr;
     size_t start = 0;
     for (;;) {
         const size_t slash = path.find(L'/', start);
         const String part = path.mid(start, slash == String::npos ? String::npos : slash - start);
-        element = current ? current->findChildElement(part) : nullptr;
-        if (!element)
-            return nullptr;
-        current = element;
-        if (slash == String::npos)
+        DomElement* element = current ? step(*current, part) : nullptr;
+        if (!element || slash == String::npos)
             return element;
+        current = element;
         start = slash + 1;
     }
 }
 
+} // namespace
+
+DomElement* DomComposite::findElementByPath(DomComposite* node, const String& path)
+{
+    return walkElementPath(node, path,
+                           [](DomComposite& parent, const String& name) { return parent.findChildElement(name); });
+}
+
 DomElement* DomComposite::ensureElementByPath(DomComposite* node, const String& path)
 {
-    DomComposite* current = node;
-    DomElement* element = nullptr;
-    size_t start = 0;
-    for (;;) {
-        const size_t slash = path.find(L'/', start);
-        const String part = path.mid(start, slash == String::npos ? String::npos : slash - start);
-        element = current->findChildElement(part);
-        if (!element)
-            element = current->appendChild(std::make_unique<DomElement>(part));
-        current = element;
-        if (slash == String::npos)
-            return element;
-        start = slash + 1;
-    }
+    return walkElementPath(node, path, [](DomComposite& parent, const String& name) {
+        DomElement* element = parent.findChildElement(name);
+        return element ? element : parent.appendChild(std::make_unique<DomElement>(name));
+    });
 }
 
 void DomComposite::swapChildren(DomComposite& other)
