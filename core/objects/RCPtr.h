@@ -48,6 +48,13 @@ public:
     void reset() { release(std::exchange(m_object, nullptr)); }
     // Gives up the reference without releasing it; the caller takes it over.
     T* detach() noexcept { return std::exchange(m_object, nullptr); }
+    // Takes over a reference that somebody detached, without counting it again.
+    static RCPtr adopt(T* object) noexcept
+    {
+        RCPtr result;
+        result.m_object = object;
+        return result;
+    }
 
     T* get() const noexcept { return m_object; }
     T* operator->() const noexcept { return m_object; }

@@ -2,7 +2,7 @@
 // which takes the computed limits and peak data. The log channel family implements it.
 #pragma once
 
-#include "core/objects/RefCountedGuardedObject.h"
+#include "core/objects/RCObject.h"
 #include "core/text/String.h"
 #include "logdata/channels/LogChannelInfo.h"
 #include "logdata/formats/ecu/SampleCache.h"
@@ -37,7 +37,7 @@ public:
 };
 
 // The channel side of the limits computation.
-class LimitsChannel : public quor::RefCountedGuardedObject {
+class LimitsChannel : public quor::RCObject {
 public:
     ~LimitsChannel() override = default;
 
@@ -52,7 +52,7 @@ public:
     // True while a computed channel's result is older than its program.
     virtual bool isStale() = 0;
     // Brings a stale channel up to date; false when that failed.
-    virtual bool prepare() = 0;
+    virtual bool prepareForLimits() = 0;
     // A reader over the channel's samples with blocks of blockSize samples; null when the channel cannot be read.
     virtual std::unique_ptr<LimitsBlockReader> openLimitsReader(size_t blockSize) = 0;
     // Publishes limits: display range (and data range when withDataRange), mean and deviation in raw units,

@@ -183,7 +183,7 @@ void LimitsThread::run()
 void LimitsThread::runJob(LimitThreadTask& task)
 {
     LimitsChannel& channel = *task.channel();
-    if (channel.isStale() && !channel.prepare())
+    if (channel.isStale() && !channel.prepareForLimits())
         return;
 
     m_lastPublication = nowMicros();

@@ -53,7 +53,7 @@ public:
     }
     bool isDetached() const override { return m_detached; }
     bool isStale() override { return false; }
-    bool prepare() override { return true; }
+    bool prepareForLimits() override { return true; }
     std::unique_ptr<LimitsBlockReader> openLimitsReader(size_t blockSize) override
     {
         ++m_started;
