@@ -1,18 +1,27 @@
 # Helpers shared by every top-level folder: one static library per folder, one test executable per folder.
 
-# telvio_library(<name> [DEPS <targets>...])
-# Builds every .cpp below the current folder except those under tests/ into the static library telvio_<name>.
+# telvio_library(<name> [NO_TOOLKIT] [DEPS <targets>...])
+# Builds every .cpp below the current folder except those under tests/ and under sub-folders that are libraries of
+# their own (they have a CMakeLists.txt) into the static library telvio_<name>. NO_TOOLKIT: a library that must not
+# depend on wxWidgets; it is built without the shared precompiled header, which includes the toolkit.
 function(telvio_library name)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "NO_TOOLKIT" "" "DEPS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     list(FILTER sources EXCLUDE REGEX "/tests/")
+    file(GLOB_RECURSE sublibraries CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+    foreach(sublibrary ${sublibraries})
+        get_filename_component(subfolder ${sublibrary} DIRECTORY)
+        list(FILTER sources EXCLUDE REGEX "^${subfolder}/")
+    endforeach()
     if(NOT sources)
         return()
     endif()
     add_library(telvio_${name} STATIC ${sources})
     target_include_directories(telvio_${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
     target_link_libraries(telvio_${name} PUBLIC ${ARG_DEPS})
-    target_precompile_headers(telvio_${name} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch.h)
+    if(NOT ARG_NO_TOOLKIT)
+        target_precompile_headers(telvio_${name} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch.h)
+    endif()
 endfunction()
 
 # telvio_tests(<name> [DEPS <targets>...])

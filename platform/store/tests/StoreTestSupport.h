@@ -1,0 +1,91 @@
+// Small helpers shared by the store tests: an owning document handle and typed value shortcuts.
+#pragma once
+
+#include "platform/store/Ox5.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ox5test {
+
+// Owns one reference to a new document.
+class Doc {
+public:
+    Doc() : m_session(OX5_newSession()) { OX5_addRefCount(m_session); }
+    ~Doc() { OX5_remRefCount(m_session); }
+    Doc(const Doc&) = delete;
+    Doc& operator=(const Doc&) = delete;
+
+    OX5_Session* session() const { return m_session; }
+    OX5_Item* root() const { return OX5_getRoot(m_session); }
+
+    // Appends one child of tid under parent (the root by default) and answers it.
+    OX5_Item* add(uint16_t tid, OX5_Item* parent = nullptr) const
+    {
+        parent = parent ? parent : root();
+        if (OX5_appendItems(parent, tid, 1) != OX5_OK)
+            return nullptr;
+        return OX5_getItem(parent, tid, OX5_INDEX_LAST);
+    }
+
+private:
+    OX5_Session* m_session;
+};
+
+inline int32_t setU16(OX5_Item* item, uint16_t vid, uint16_t value)
+{
+    return OX5_setValue(item, vid, &value, 2);
+}
+
+inline int32_t setU32(OX5_Item* item, uint16_t vid, uint32_t value)
+{
+    return OX5_setValue(item, vid, &value, 4);
+}
+
+inline uint32_t getU32(OX5_Item* item, uint16_t vid)
+{
+    uint32_t value = 0;
+    return OX5_getValue(item, vid, &value, 4) == 4 ? value : 0xDEADBEEF;
+}
+
+inline std::string getText(OX5_Item* item, uint16_t vid)
+{
+    int32_t needed = OX5_getUtf8(item, vid, nullptr, 0);
+    std::string text(needed > 0 ? needed : 0, '\0');
+    if (needed > 0)
+        OX5_getUtf8(item, vid, text.data(), needed);
+    if (!text.empty())
+        text.pop_back();
+    return text;
+}
+
+inline std::vector<uint8_t> rawValue(OX5_Item* item, uint16_t vid)
+{
+    std::vector<uint8_t> bytes(OX5_getValueSize(item, vid));
+    OX5_getValue(item, vid, bytes.data(), bytes.size());
+    return bytes;
+}
+
+inline std::vector<uint16_t> typeList(OX5_Item* item)
+{
+    std::vector<uint16_t> tids(OX5_getTypeList(item, nullptr, 0));
+    OX5_getTypeList(item, tids.data(), static_cast<int32_t>(tids.size()));
+    return tids;
+}
+
+inline std::vector<uint16_t> valueList(OX5_Item* item)
+{
+    std::vector<uint16_t> vids(OX5_getValueList(item, nullptr, 0));
+    OX5_getValueList(item, vids.data(), static_cast<int32_t>(vids.size()));
+    return vids;
+}
+
+inline int32_t indexOf(OX5_Item* item)
+{
+    int32_t index = -2;
+    OX5_getTid(item, &index);
+    return index;
+}
+
+} // namespace ox5test
