@@ -8,6 +8,15 @@
 
 namespace zel {
 
+namespace {
+
+// Read window of a data stream. Whole channels are read front to back, and each window fill costs the container
+// a read per block it spans and one per block link, so the window is larger than a block; record seeks still cost
+// one window.
+constexpr uint32_t DataWindowSize = 65536;
+
+} // namespace
+
 // ---- QloReaderStream ----------------------------------------------------------------------------------------------
 
 QloReaderStream::QloReaderStream(std::unique_ptr<QloChannelHeader> header)
@@ -42,7 +51,7 @@ bool QloReaderStream::openData(quor::CompoundFile& container, std::string_view n
         return false;
     m_container = &container;
     m_data = stream;
-    m_reader = std::make_unique<WindowedStreamReader>(*stream);
+    m_reader = std::make_unique<WindowedStreamReader>(*stream, DataWindowSize);
     m_dataLength = static_cast<uint64_t>(std::max<int64_t>(0, stream->length()));
     m_header->setSampleCount(m_dataLength / m_recordSize);
     m_block = -1;
@@ -239,13 +248,34 @@ uint32_t TQloReaderStream<Offset, Value>::readRun(void* elements, int64_t* times
         const uint8_t* record = buffer;
         if (times) {
             int64_t* t = times + done;
+            // When a whole number of microseconds per tick brings even the largest tick the run can hold into
+            // range, the times are plain products; otherwise each goes through the saturating conversion.
+            const uint64_t microsPerTick = m_microsPerTick;
             if constexpr (N == 0) {
                 const uint64_t first = m_blockKey + (pos - m_blockStart) / R;
-                for (uint32_t k = 0; k < n; ++k)
-                    t[k] = ticksToMicros(first + k);
+                uint64_t top;
+                if (microsPerTick != 0 && !__builtin_mul_overflow(first + n, microsPerTick, &top) &&
+                    top <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) && first + n >= first) {
+                    for (uint32_t k = 0; k < n; ++k)
+                        t[k] = static_cast<int64_t>((first + k) * microsPerTick);
+                } else {
+                    for (uint32_t k = 0; k < n; ++k)
+                        t[k] = ticksToMicros(first + k);
+                }
             } else {
-                for (uint32_t k = 0; k < n; ++k)
-                    t[k] = ticksToMicros(m_blockKey + Offset::load(buffer + static_cast<size_t>(k) * R));
+                const uint64_t key = m_blockKey;
+                constexpr uint64_t maxOffset = N >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * N)) - 1;
+                uint64_t last, top;
+                if (microsPerTick != 0 && !__builtin_add_overflow(key, maxOffset, &last) &&
+                    !__builtin_mul_overflow(last, microsPerTick, &top) &&
+                    top <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+                    for (uint32_t k = 0; k < n; ++k)
+                        t[k] = static_cast<int64_t>((key + Offset::load(buffer + static_cast<size_t>(k) * R)) *
+                                                    microsPerTick);
+                } else {
+                    for (uint32_t k = 0; k < n; ++k)
+                        t[k] = ticksToMicros(key + Offset::load(buffer + static_cast<size_t>(k) * R));
+                }
             }
         }
         if constexpr (!direct) {

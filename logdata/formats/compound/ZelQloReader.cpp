@@ -79,6 +79,8 @@ void ZelQloReader::close()
     m_ecuVersion.clear();
     m_duration = 0;
     m_streamInfos.clear();
+    m_channels.clear();
+    m_channelStreams.clear();
 }
 
 bool ZelQloReader::open(const quor::String& path)
@@ -137,6 +139,7 @@ bool ZelQloReader::openImpl(const quor::String& path)
         m_duration = std::max(m_duration, stream->endTimeMicros());
 
     buildStreamInfos();
+    buildChannels();
     return true;
 }
 
@@ -229,7 +232,50 @@ void ZelQloReader::buildStreamInfos()
             info.rate.numerator = static_cast<int64_t>(std::min<uint64_t>(tick, INT64_MAX));
             info.rate.denominator = 1000000;
         }
+
+        info.info = LogChannelInfo::create();
+        LogChannelInfo& description = *info.info;
+        description.setSourceIndex(static_cast<int32_t>(i));
+        description.setRawType(info.rawType);
+        description.setSampleCount(static_cast<int64_t>(std::min<uint64_t>(info.sampleCount, INT64_MAX)));
+        info.descriptionRead = readChannelDescriptionXml(info.description, info.info, &info.source);
+        // The outputs take the count when they attach; set again so that every output has it whatever the XML did.
+        description.setSampleCount(static_cast<int64_t>(std::min<uint64_t>(info.sampleCount, INT64_MAX)));
+        description.setRate(LogRate{info.rate.kind, info.rate.numerator, info.rate.denominator});
         m_streamInfos.push_back(std::move(info));
+    }
+}
+
+void ZelQloReader::buildChannels()
+{
+    m_channels.clear();
+    m_channelStreams.clear();
+    for (size_t s = 0; s < m_streamInfos.size(); ++s) {
+        const LogChannelInfo& stream = *m_streamInfos[s].info;
+        for (const LogChannelInfoPtr& output : stream.derived()) {
+            if (output->rawType() == 0) {
+                output->setRawType(stream.rawType());
+                output->setSwizzle(stream.swizzle());
+                output->setBitMask(stream.bitMask());
+                output->setBitShift(stream.bitShift());
+                output->setBitStart(stream.bitStart());
+                output->setBitLength(stream.bitLength());
+                output->setEndian(stream.endian());
+                output->setArithmetic(stream.arithmetic());
+            }
+            if (stream.rate().kind == LogRate::Periodic && output->rate().kind != LogRate::Periodic)
+                output->setRate(stream.rate());
+            // Every output derives from its stream description, so its root is that description; the lookup
+            // falls back to the stream that listed it should the chain say otherwise.
+            size_t streamIndex = s;
+            if (const LogChannelInfoPtr root = output->root()) {
+                const int32_t index = root->sourceIndex();
+                if (index >= 0 && static_cast<size_t>(index) < m_streams.size())
+                    streamIndex = static_cast<size_t>(index);
+            }
+            m_channels.push_back(output);
+            m_channelStreams.push_back(streamIndex);
+        }
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include "core/io/CompoundFile.h"
 #include "core/text/String.h"
+#include "logdata/channels/ChannelDescriptionXml.h"
+#include "logdata/channels/LogChannelInfo.h"
 #include "logdata/formats/compound/QloReaderStream.h"
 
 namespace zel {
@@ -28,8 +30,8 @@ struct QloRate {
     int64_t denominator = 1;
 };
 
-// What the reader knows of one channel stream, in stream order; the channel description text is the XML channel
-// description that the data source turns into the channel and its outputs.
+// What the reader knows of one channel stream, in stream order: the format's fields, the XML channel description
+// text, and the stream description built from them (its derived descriptions, one per output, are the channels).
 struct QloStreamInfo {
     uint32_t streamIndex = 0;
     uint32_t rawType = 0;     // value type code of the records
@@ -37,6 +39,14 @@ struct QloStreamInfo {
     uint64_t sampleCount = 0; // records in the data stream
     QloRate rate;
     quor::String description;
+    // The stream description: stream index in its source index, raw type and size, sample count, rate, and what
+    // the XML description sets.
+    LogChannelInfoPtr info;
+    // Where the ECU keeps the value, as the XML description says.
+    ChannelDescriptionSource source;
+    // False when the description text is not a readable XML channel description; the stream then has no outputs
+    // and gives no channel.
+    bool descriptionRead = false;
 };
 
 // Reader of a compound log file of the data loggers: opens the container, reads the ECU identity, notes and
@@ -60,6 +70,14 @@ public:
     size_t streamCount() const { return m_streams.size(); }
     QloReaderStream& stream(size_t index) const { return *m_streams.at(index); }
     const std::vector<QloStreamInfo>& streamInfos() const { return m_streamInfos; }
+
+    // The channels of the log: the outputs of every stream description, stream by stream, output by output.
+    size_t channelCount() const { return m_channels.size(); }
+    const LogChannelInfoPtr& channelInfo(size_t index) const { return m_channels.at(index); }
+    // The record stream that holds the samples of a channel: that of its root description's stream index. The
+    // index must be below channelCount().
+    QloReaderStream& streamForChannel(size_t index) const { return *m_streams[m_channelStreams.at(index)]; }
+    size_t streamIndexForChannel(size_t index) const { return m_channelStreams.at(index); }
 
     // The log's duration in microseconds: the largest end time of its streams.
     int64_t duration() const { return m_duration; }
@@ -90,6 +108,7 @@ private:
     bool readTextStream(std::string_view name, quor::String& text);
     void readMarkers();
     void buildStreamInfos();
+    void buildChannels();
 
     quor::String m_path;
     std::vector<std::unique_ptr<QloReaderStream>> m_streams;
@@ -102,6 +121,9 @@ private:
     quor::String m_loggerSerial;
     int64_t m_duration = 0;
     std::vector<QloStreamInfo> m_streamInfos;
+    std::vector<LogChannelInfoPtr> m_channels;
+    // Stream index of each channel, resolved once through its root description.
+    std::vector<size_t> m_channelStreams;
 };
 
 } // namespace zel

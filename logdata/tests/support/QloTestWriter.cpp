@@ -32,7 +32,10 @@ Bytes qloText(const std::u16string& text)
     return out;
 }
 
-Bytes qcfBytes(const QloTestChannel& channel)
+namespace {
+
+// The format stream up to and including the position-record version.
+Bytes qcfHeader(const QloTestChannel& channel)
 {
     static const char magic[] = "QUOR v4 LOGGING CHANNEL FORMAT\x1A";
     Bytes out(magic, magic + 31);
@@ -49,14 +52,109 @@ Bytes qcfBytes(const QloTestChannel& channel)
         putLE(out, channel.tickDenominator, 8);
     }
     putLE(out, channel.positionVersion, 4);
+    return out;
+}
+
+void putPosition(Bytes& out, uint64_t key, uint64_t offset)
+{
+    putLE(out, key, 8);
+    putLE(out, offset, 8);
+    putLE(out, 0, 8); // the four trailing words
+}
+
+void escapeInto(std::u16string& out, const std::u16string& text)
+{
+    for (char16_t c : text) {
+        switch (c) {
+        case u'<':
+            out += u"&lt;";
+            break;
+        case u'>':
+            out += u"&gt;";
+            break;
+        case u'&':
+            out += u"&amp;";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+std::u16string decimal(int64_t value)
+{
+    const std::string text = std::to_string(value);
+    return std::u16string(text.begin(), text.end());
+}
+
+} // namespace
+
+int64_t qloTickMicros(const QloTestChannel& c, uint64_t tick)
+{
+    uint64_t num = c.tickNumerator, den = c.tickDenominator;
+    if (c.structureSize <= 20 || den == 0) {
+        num = 1;
+        den = c.ticksPerSecond == 0 ? 1000 : c.ticksPerSecond;
+    }
+    return static_cast<int64_t>(static_cast<unsigned __int128>(tick) * num * 1000000 / den);
+}
+
+std::vector<QloTestSample> qloExpectedSamples(const QloTestChannel& c)
+{
+    std::vector<QloTestSample> out;
+    const uint64_t mask = c.valueSize() >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * c.valueSize())) - 1;
+    for (const QloTestBlock& block : c.blocks) {
+        for (size_t i = 0; i < block.records.size(); ++i) {
+            const uint64_t tick = c.recordOffsetWidth() == 0 ? block.key + i : block.records[i].tick;
+            out.push_back({qloTickMicros(c, tick), block.records[i].value & mask});
+        }
+    }
+    return out;
+}
+
+Bytes qcfBytes(const QloTestChannel& channel)
+{
+    Bytes out = qcfHeader(channel);
     uint64_t offset = 0;
     for (const QloTestBlock& block : channel.blocks) {
-        putLE(out, block.key, 8);
-        putLE(out, offset, 8);
-        putLE(out, 0, 8); // the four trailing words
+        putPosition(out, block.key, offset);
         offset += block.records.size() * channel.recordSize();
     }
     return out;
+}
+
+Bytes qcfBytes(const QloGeneratedChannel& channel)
+{
+    Bytes out = qcfHeader(channel.format);
+    const uint64_t blocks = (channel.records + channel.perBlock - 1) / channel.perBlock;
+    for (uint64_t b = 0; b < blocks; ++b)
+        putPosition(out, channel.blockKey(b), b * channel.perBlock * channel.format.recordSize());
+    return out;
+}
+
+std::u16string qloChannelXml(const std::u16string& sourceName, const std::vector<QloTestOutput>& outputs,
+                             const std::u16string& fields)
+{
+    std::u16string xml = u"<channel><src_name>";
+    escapeInto(xml, sourceName);
+    xml += u"</src_name>";
+    xml += fields;
+    for (const QloTestOutput& output : outputs) {
+        xml += u"<output><name>";
+        escapeInto(xml, output.name);
+        xml += u"</name>";
+        if (!output.unit.empty()) {
+            xml += u"<unit>";
+            escapeInto(xml, output.unit);
+            xml += u"</unit>";
+        }
+        if (output.rawType >= 0)
+            xml += u"<raw_type>" + decimal(output.rawType) + u"</raw_type>";
+        xml += output.extra;
+        xml += u"</output>";
+    }
+    xml += u"</channel>";
+    return xml;
 }
 
 Bytes qcdBytes(const QloTestChannel& channel)
@@ -88,13 +186,48 @@ Bytes markerBytes(const std::vector<QloTestMarker>& markers, uint32_t version)
 
 void QloTestFile::addStream(const std::string& name, Bytes bytes)
 {
-    m_streams.emplace_back(name, std::move(bytes));
+    Stream stream;
+    stream.name = name;
+    stream.bytes = std::move(bytes);
+    m_streams.push_back(std::move(stream));
 }
 
 void QloTestFile::addChannel(const QloTestChannel& channel)
 {
     addStream(channel.stem + ".qcf", qcfBytes(channel));
     addStream(channel.stem + ".qcd", qcdBytes(channel));
+}
+
+void QloTestFile::addChannel(const QloGeneratedChannel& channel)
+{
+    addStream(channel.format.stem + ".qcf", qcfBytes(channel));
+    Stream data;
+    data.name = channel.format.stem + ".qcd";
+    const uint32_t width = channel.format.recordOffsetWidth();
+    const uint32_t size = channel.format.valueSize();
+    const uint32_t recordSize = width + size;
+    data.length = channel.records * recordSize;
+    data.fill = [channel, width, size, recordSize](uint64_t offset, uint8_t* out, size_t n) {
+        uint8_t record[24];
+        uint64_t i = offset / recordSize;
+        uint32_t skip = static_cast<uint32_t>(offset % recordSize);
+        while (n > 0) {
+            const uint64_t block = i / channel.perBlock;
+            const uint64_t tickOffset = channel.tickOf(i) - channel.blockKey(block);
+            const uint64_t value = channel.value(i);
+            for (uint32_t k = 0; k < width; ++k)
+                record[k] = static_cast<uint8_t>(tickOffset >> (8 * k));
+            for (uint32_t k = 0; k < size; ++k)
+                record[width + k] = static_cast<uint8_t>(value >> (8 * k));
+            const size_t take = std::min<size_t>(n, recordSize - skip);
+            std::memcpy(out, record + skip, take);
+            out += take;
+            n -= take;
+            skip = 0;
+            ++i;
+        }
+    };
+    m_streams.push_back(std::move(data));
 }
 
 void QloTestFile::setEcuInfo(const std::u16string& type, const std::u16string& version)
@@ -122,16 +255,16 @@ void QloTestFile::setMarkers(const std::vector<QloTestMarker>& markers)
 
 Bytes& QloTestFile::stream(const std::string& name)
 {
-    for (auto& [streamName, bytes] : m_streams) {
-        if (streamName == name)
-            return bytes;
+    for (Stream& stream : m_streams) {
+        if (stream.name == name && !stream.fill)
+            return stream.bytes;
     }
-    throw std::invalid_argument("no stream " + name);
+    throw std::invalid_argument("no stored stream " + name);
 }
 
 void QloTestFile::removeStream(const std::string& name)
 {
-    std::erase_if(m_streams, [&](const auto& s) { return s.first == name; });
+    std::erase_if(m_streams, [&](const Stream& s) { return s.name == name; });
 }
 
 void QloTestFile::write(const std::filesystem::path& path, uint32_t blockSize) const
@@ -140,16 +273,17 @@ void QloTestFile::write(const std::filesystem::path& path, uint32_t blockSize) c
     constexpr uint32_t entryFixed = 44;
     const uint64_t payload = blockSize - 8;
     const auto blocksFor = [&](uint64_t length) { return std::max<uint64_t>(1, (length + payload - 1) / payload); };
+    const auto lengthOf = [](const Stream& s) { return s.fill ? s.length : static_cast<uint64_t>(s.bytes.size()); };
 
     // Directory: header then one entry per stream; its blocks come first, then each stream's blocks in order.
     uint64_t directoryLength = headerSize;
-    for (const auto& [name, bytes] : m_streams)
-        directoryLength += entryFixed + name.size();
+    for (const Stream& stream : m_streams)
+        directoryLength += entryFixed + stream.name.size();
     std::vector<uint64_t> firstBlocks;
     uint64_t next = blocksFor(directoryLength) * blockSize;
-    for (const auto& [name, bytes] : m_streams) {
+    for (const Stream& stream : m_streams) {
         firstBlocks.push_back(next);
-        next += blocksFor(bytes.size()) * blockSize;
+        next += blocksFor(lengthOf(stream)) * blockSize;
     }
 
     Bytes directory;
@@ -159,34 +293,50 @@ void QloTestFile::write(const std::filesystem::path& path, uint32_t blockSize) c
     const char magic[26] = "QUOR COMPOUND FILE";
     directory.insert(directory.end(), magic, magic + sizeof magic);
     for (size_t i = 0; i < m_streams.size(); ++i) {
-        const auto& [name, bytes] = m_streams[i];
+        const Stream& stream = m_streams[i];
         putLE(directory, firstBlocks[i], 8);
         for (int copy = 0; copy < 3; ++copy)
-            putLE(directory, bytes.size(), 8);
+            putLE(directory, lengthOf(stream), 8);
         putLE(directory, blockSize, 4);
-        putLE(directory, 4 + name.size(), 4);
-        putLE(directory, name.size(), 4);
-        directory.insert(directory.end(), name.begin(), name.end());
+        putLE(directory, 4 + stream.name.size(), 4);
+        putLE(directory, stream.name.size(), 4);
+        directory.insert(directory.end(), stream.name.begin(), stream.name.end());
     }
 
-    Bytes image(next, 0);
-    const auto writeChain = [&](uint64_t first, const Bytes& bytes) {
-        const uint64_t blocks = blocksFor(bytes.size());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    Bytes buffer;
+    const auto flush = [&] {
+        out.write(reinterpret_cast<const char*>(buffer.data()), static_cast<std::streamsize>(buffer.size()));
+        buffer.clear();
+    };
+    // Chains are written in file order, each block linking to the one after it.
+    const auto writeChain = [&](uint64_t first, uint64_t length, const auto& fill) {
+        const uint64_t blocks = blocksFor(length);
         for (uint64_t b = 0; b < blocks; ++b) {
             const uint64_t at = first + b * blockSize;
-            setLE(image, at, b + 1 < blocks ? at + blockSize : 0, 8);
+            const size_t start = buffer.size();
+            buffer.resize(start + blockSize, 0);
+            setLE(buffer, start, b + 1 < blocks ? at + blockSize : 0, 8);
             const uint64_t from = b * payload;
-            const uint64_t n = std::min<uint64_t>(payload, bytes.size() > from ? bytes.size() - from : 0);
+            const uint64_t n = std::min<uint64_t>(payload, length > from ? length - from : 0);
             if (n > 0)
-                std::memcpy(image.data() + at + 8, bytes.data() + from, n);
+                fill(from, buffer.data() + start + 8, static_cast<size_t>(n));
+            if (buffer.size() >= (1u << 20))
+                flush();
         }
     };
-    writeChain(0, directory);
-    for (size_t i = 0; i < m_streams.size(); ++i)
-        writeChain(firstBlocks[i], m_streams[i].second);
-
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    const auto copyFrom = [](const Bytes& bytes) {
+        return [&bytes](uint64_t from, uint8_t* to, size_t n) { std::memcpy(to, bytes.data() + from, n); };
+    };
+    writeChain(0, directory.size(), copyFrom(directory));
+    for (size_t i = 0; i < m_streams.size(); ++i) {
+        const Stream& stream = m_streams[i];
+        if (stream.fill)
+            writeChain(firstBlocks[i], stream.length, stream.fill);
+        else
+            writeChain(firstBlocks[i], stream.bytes.size(), copyFrom(stream.bytes));
+    }
+    flush();
     if (!out)
         throw std::runtime_error("cannot write " + path.string());
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,10 +46,49 @@ struct QloTestChannel {
     uint32_t recordSize() const { return recordOffsetWidth() + valueSize(); }
 };
 
+// A sample as a reader should deliver it: time in microseconds and the value bits cut to the value size.
+struct QloTestSample {
+    int64_t micros = 0;
+    uint64_t bits = 0;
+};
+
+// The time in microseconds of a tick of the channel, and every sample of the channel in data-stream order, worked
+// out from the channel as written (independently of the readers).
+int64_t qloTickMicros(const QloTestChannel& channel, uint64_t tick);
+std::vector<QloTestSample> qloExpectedSamples(const QloTestChannel& channel);
+
+// A channel whose records are computed while the file is written, for logs too large to hold in memory: record i
+// lies in block i / perBlock, has tick i x tickStep (fixed-rate channels: i) and the value bits value(i). The
+// format fields come from format; its blocks are not used.
+struct QloGeneratedChannel {
+    QloTestChannel format;
+    uint64_t records = 0;
+    uint64_t perBlock = 4096;
+    uint64_t tickStep = 1;
+    std::function<uint64_t(uint64_t)> value;
+
+    uint64_t tickOf(uint64_t i) const { return format.recordOffsetWidth() == 0 ? i : i * tickStep; }
+    uint64_t blockKey(uint64_t block) const { return tickOf(block * perBlock); }
+};
+
 // The bytes of a channel's format stream (".qcf") and data stream (".qcd"); the position records point at the
 // blocks as they are laid out one after the other in the data stream.
 Bytes qcfBytes(const QloTestChannel& channel);
 Bytes qcdBytes(const QloTestChannel& channel);
+Bytes qcfBytes(const QloGeneratedChannel& channel);
+
+// One output of a channel's XML description.
+struct QloTestOutput {
+    std::u16string name;
+    std::u16string unit{};  // "unit" of the channel record; empty: not written
+    int64_t rawType = -1;   // "raw_type" of the record; -1: not written
+    std::u16string extra{}; // further elements written as they are
+};
+
+// An XML channel description: "src_name", the given further elements (for example "<units>V</units>") and one
+// "output" element per output.
+std::u16string qloChannelXml(const std::u16string& sourceName, const std::vector<QloTestOutput>& outputs,
+                             const std::u16string& fields = u"");
 
 // A text as stored in the file's streams: 32-bit count of UTF-16 units, then the units (UTF-16LE).
 Bytes qloText(const std::u16string& text);
@@ -69,6 +109,8 @@ public:
     void addStream(const std::string& name, Bytes bytes);
     // Adds stem.qcf and stem.qcd.
     void addChannel(const QloTestChannel& channel);
+    // Adds stem.qcf and a stem.qcd whose records are computed when the file is written.
+    void addChannel(const QloGeneratedChannel& channel);
     void setEcuInfo(const std::u16string& type, const std::u16string& version);
     void setNotes(const std::u16string& notes);
     void setMetaNotes(const std::u16string& notes);
@@ -78,11 +120,19 @@ public:
     Bytes& stream(const std::string& name);
     void removeStream(const std::string& name);
 
-    // Writes the compound file; every stream is a chain of blocks of blockSize bytes.
+    // Writes the compound file; every stream is a chain of blocks of blockSize bytes. The file is written block by
+    // block, so generated streams never exist in memory as a whole.
     void write(const std::filesystem::path& path, uint32_t blockSize = 512) const;
 
 private:
-    std::vector<std::pair<std::string, Bytes>> m_streams;
+    // A stream as stored bytes, or as a length and a function that fills any range of it.
+    struct Stream {
+        std::string name;
+        Bytes bytes;
+        uint64_t length = 0;
+        std::function<void(uint64_t offset, uint8_t* out, size_t n)> fill;
+    };
+    std::vector<Stream> m_streams;
 };
 
 } // namespace zel::test

@@ -1,0 +1,356 @@
+#include "logdata/source/LogFile.h"
+
+#include "logdata/source/LogFileImpl.h"
+
+namespace zel {
+
+LogFile::LogFile(MathInfoProvider* context, LogFilePtr globalFile)
+    : m_impl(std::make_unique<LogFileImpl>(*this, context, std::move(globalFile)))
+{
+}
+
+LogFile::~LogFile() = default;
+
+// ---- host face ----
+void LogFile::getMathInfo(MathInfoPtr& info)
+{
+    m_impl->getMathInfo(info);
+}
+void LogFile::collectLogFiles(std::vector<LogFile*>& files)
+{
+    files.push_back(this);
+}
+quor::Signal<>& LogFile::mathInfoChangedSignal()
+{
+    return m_impl->mathInfoChanged;
+}
+void LogFile::notifyChannelListChanged()
+{
+    m_impl->notifyChannelListChanged();
+}
+void LogFile::notifyChannelChanged(LogChannel* channel)
+{
+    m_impl->notifyChannelChanged(channel);
+}
+void LogFile::notifyBaseUnitsChanged()
+{
+    m_impl->notifyBaseUnitsChanged();
+}
+void LogFile::notifyLimitsChanged()
+{
+    m_impl->notifyLimitsChanged();
+}
+void LogFile::notifyPeakDataChanged(LogChannel* channel)
+{
+    m_impl->notifyPeakDataChanged(channel);
+}
+void LogFile::currentMathInfo(MathInfoPtr& info)
+{
+    m_impl->currentMathInfo(info);
+}
+void LogFile::lapInfo(LogDataLapInfoPtr& laps)
+{
+    m_impl->lapInfo(laps);
+}
+quor::String LogFile::filePath()
+{
+    return m_impl->filePath();
+}
+void LogFile::openQin(EcuDefinitionPtr& definition, const EcuIdentity& identity)
+{
+    m_impl->threadOpenQin(definition, identity);
+}
+
+// ---- lifecycle ----
+void LogFile::open()
+{
+    m_impl->open();
+}
+void LogFile::openGlobal()
+{
+    m_impl->openGlobal();
+}
+void LogFile::close()
+{
+    m_impl->close();
+}
+void LogFile::setBackgroundLoading(bool background)
+{
+    m_impl->setBackgroundLoading(background);
+}
+void LogFile::setFileName(const quor::String& path)
+{
+    m_impl->setFileName(path);
+}
+bool LogFile::save(quor::String* error, const quor::String& path)
+{
+    return m_impl->save(error, path);
+}
+
+// ---- state ----
+bool LogFile::isLoaded() const
+{
+    return m_impl->isLoaded();
+}
+bool LogFile::isGlobalFile() const
+{
+    return m_impl->isGlobalFile();
+}
+quor::String LogFile::displayName() const
+{
+    return m_impl->displayName();
+}
+quor::String LogFile::errorText()
+{
+    return m_impl->errorText();
+}
+bool LogFile::isStreamed()
+{
+    return m_impl->isStreamed();
+}
+LogFileInfoRecord LogFile::fileInfo()
+{
+    return m_impl->fileInfo();
+}
+bool LogFile::isActive()
+{
+    return m_impl->isActive();
+}
+void LogFile::setActive(bool active)
+{
+    m_impl->setActive(active);
+}
+LogDataSourcePtr LogFile::dataSource() const
+{
+    return m_impl->dataSource();
+}
+const LogFilePtr& LogFile::globalFile() const
+{
+    return m_impl->globalFile();
+}
+
+// ---- settings ----
+int32_t LogFile::sourceSetting()
+{
+    return m_impl->sourceSetting();
+}
+void LogFile::setSourceSetting(uint8_t kind)
+{
+    m_impl->setSourceSetting(kind);
+}
+void LogFile::setFileActivation(bool enabled)
+{
+    m_impl->setFileActivation(enabled);
+}
+void LogFile::setPeakData(bool enabled)
+{
+    m_impl->setPeakData(enabled);
+}
+
+// ---- channels ----
+LogChannelPtr LogFile::findChannel(const quor::String& name)
+{
+    return m_impl->findChannel(name);
+}
+void LogFile::allChannels(std::vector<LogChannelPtr>& channels)
+{
+    m_impl->allChannels(channels);
+}
+void LogFile::allChannelInfos(std::vector<LogChannelInfoPtr>& infos)
+{
+    m_impl->allChannelInfos(infos);
+}
+void LogFile::channelNames(std::vector<quor::String>& names)
+{
+    m_impl->channelNames(names);
+}
+void LogFile::addEventHandler(quor::GuardedObject* handler)
+{
+    m_impl->handlers().add(handler);
+}
+void LogFile::removeEventHandler(quor::GuardedObject* handler)
+{
+    m_impl->handlers().remove(handler);
+}
+
+// ---- markers and offsets ----
+void LogFile::addMarker(const Marker& marker)
+{
+    m_impl->addMarker(marker);
+}
+void LogFile::addMarkers(const std::vector<Marker>& markers)
+{
+    m_impl->addMarkers(markers);
+}
+void LogFile::changeMarker(const Marker& before, const Marker& after)
+{
+    m_impl->changeMarker(before, after);
+}
+void LogFile::removeMarker(const Marker& marker)
+{
+    m_impl->removeMarker(marker);
+}
+void LogFile::setMarkers(const std::vector<Marker>& markers)
+{
+    m_impl->setMarkers(markers);
+}
+void LogFile::restoreMarkers()
+{
+    m_impl->restoreMarkers();
+}
+bool LogFile::clearLapOffsets()
+{
+    return m_impl->clearLapOffsets();
+}
+void LogFile::notifyOffsetsChanged()
+{
+    m_impl->notifyOffsetsChanged();
+}
+void LogFile::setPendingMarkers(const std::vector<Marker>& markers, int32_t mode)
+{
+    m_impl->setPendingMarkers(markers, mode);
+}
+
+// ---- maths ----
+void LogFile::setFileMaths(const MathLibrary& library)
+{
+    m_impl->setFileMaths(library);
+}
+const MathLibrary& LogFile::fileMaths() const
+{
+    return m_impl->fileMaths();
+}
+void LogFile::addMathFunction(const MathFunction& function)
+{
+    m_impl->addMathFunction(function);
+}
+void LogFile::updateMathFunction(const MathFunction& function)
+{
+    m_impl->updateMathFunction(function);
+}
+void LogFile::removeMathFunction(const quor::Uuid& id)
+{
+    m_impl->removeMathFunction(id);
+}
+void LogFile::addMathChannel(const LogChannelInfoPtr& channel)
+{
+    m_impl->addMathChannel(channel);
+}
+void LogFile::updateMathChannel(const LogChannelInfoPtr& channel)
+{
+    m_impl->updateMathChannel(channel);
+}
+void LogFile::removeMathChannel(const quor::Uuid& id)
+{
+    m_impl->removeMathChannel(id);
+}
+void LogFile::setModelMathsFirst(const MathLibrary& library)
+{
+    m_impl->setModelMathsFirst(library);
+}
+void LogFile::setModelMathsSecond(const MathLibrary& library)
+{
+    m_impl->setModelMathsSecond(library);
+}
+
+// ---- cursor, laps, distance ----
+void LogFile::setDistanceSettings(const DistanceSettings& settings)
+{
+    m_impl->setDistanceSettings(settings);
+}
+LogChannelPtr LogFile::distanceChannel()
+{
+    return m_impl->distanceChannel();
+}
+std::pair<double, double> LogFile::distanceRange()
+{
+    return m_impl->distanceRange();
+}
+void LogFile::setCursor(const CursorRequest& request, bool force)
+{
+    m_impl->setCursor(request, force);
+}
+void LogFile::setLayerEntries(const std::vector<LayerEntry>& entries)
+{
+    m_impl->setLayerEntries(entries);
+}
+void LogFile::refreshLapStarts()
+{
+    m_impl->refreshLapStarts();
+}
+void LogFile::requestCursorData()
+{
+    m_impl->requestCursorData();
+}
+bool LogFile::isCursorDataCurrent()
+{
+    return m_impl->isCursorDataCurrent();
+}
+void LogFile::cursorData(CursorData& data, bool* current)
+{
+    m_impl->cursorData(data, current);
+}
+const CursorData& LogFile::guiCursorData() const
+{
+    return m_impl->guiCursorData();
+}
+void LogFile::setSegments(const std::vector<SegmentDefinition>& segments)
+{
+    m_impl->setSegments(segments);
+}
+LogDataFuturePtr LogFile::requestRange(const LogDataRange& input, int64_t baseTime, LogDataFuture::Completion callback)
+{
+    return m_impl->requestRange(input, baseTime, std::move(callback));
+}
+
+// ---- signals ----
+quor::Signal<LogFileError, LogFilePtr>& LogFile::loadFinished()
+{
+    return m_impl->loadFinished;
+}
+quor::Signal<LogFile*>& LogFile::distanceScaleChanged()
+{
+    return m_impl->distanceScaleChanged;
+}
+quor::Signal<LogFile*>& LogFile::markersChanged()
+{
+    return m_impl->markersChanged;
+}
+quor::Signal<LogFile*>& LogFile::cursorDataChanged()
+{
+    return m_impl->cursorDataChanged;
+}
+quor::Signal<LogFile*>& LogFile::lapDataChanged()
+{
+    return m_impl->lapDataChanged;
+}
+quor::Signal<LogFile*>& LogFile::baseUnitsChanged()
+{
+    return m_impl->baseUnitsChanged;
+}
+quor::Signal<LogFile*>& LogFile::channelsChanged()
+{
+    return m_impl->channelsChanged;
+}
+quor::Signal<LogFile*>& LogFile::offsetsChanged()
+{
+    return m_impl->offsetsChanged;
+}
+quor::Signal<LogChannel*>& LogFile::channelChanged()
+{
+    return m_impl->channelChanged;
+}
+quor::Signal<LogChannel*>& LogFile::peakDataChanged()
+{
+    return m_impl->peakDataChanged;
+}
+quor::Signal<>& LogFile::limitsChanged()
+{
+    return m_impl->limitsChanged;
+}
+quor::Signal<>& LogFile::mathInfoChanged()
+{
+    return m_impl->mathInfoChanged;
+}
+
+} // namespace zel

@@ -1,0 +1,295 @@
+#include "logdata/channels/ChannelSampleReader.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "logdata/channels/LogSensorInfo.h"
+#include "logdata/tests/support/MemoryChannel.h"
+
+using zel::ChannelSampleReader;
+using zel::LCInterpolation;
+using zel::TypedSample;
+using zel::test::MemoryChannel;
+
+namespace {
+
+// Ten samples, 100 ns apart from 0, valued 0, 10, 20, ...
+quor::RCPtr<MemoryChannel> tenSamples()
+{
+    std::vector<int64_t> times;
+    std::vector<double> values;
+    for (int i = 0; i < 10; ++i) {
+        times.push_back(i * 100);
+        values.push_back(i * 10.0);
+    }
+    return MemoryChannel::ofDoubles(times, values);
+}
+
+quor::RCPtr<MemoryChannel> oneSample(TypedSample sample, const quor::units::UnitID& units = {})
+{
+    quor::RCPtr<MemoryChannel> channel(new MemoryChannel({0}, {sample}));
+    if (!units.unit.empty())
+        channel->info()->setUnits(units);
+    return channel;
+}
+
+} // namespace
+
+TEST(ChannelSampleReaderTest, WalksBlocksWithOneReadEach)
+{
+    auto channel = tenSamples();
+    ChannelSampleReader reader(channel, 4);
+    EXPECT_EQ(reader.blockStart(), -1);
+    EXPECT_EQ(reader.sampleCount(), 10u);
+
+    ASSERT_TRUE(reader.rewind());
+    EXPECT_EQ(reader.blockStart(), 0);
+    EXPECT_EQ(reader.blockCount(), 4u);
+    std::vector<double> seen;
+    do {
+        seen.push_back(reader.doubleValue());
+        EXPECT_EQ(reader.time(), int64_t(reader.index()) * 100);
+    } while (reader.next());
+    ASSERT_EQ(seen.size(), 10u);
+    EXPECT_EQ(seen.back(), 90.0);
+    EXPECT_EQ(channel->reads, 3); // blocks 0-3, 4-7, 8-9
+    EXPECT_EQ(reader.blockStart(), -1);
+
+    ASSERT_TRUE(reader.loadBlock(5));
+    EXPECT_EQ(reader.blockStart(), 5);
+    const int reads = channel->reads;
+    ASSERT_TRUE(reader.loadBlock(7)); // inside the loaded block: no read
+    EXPECT_EQ(channel->reads, reads);
+    EXPECT_EQ(reader.position(), 2u);
+    EXPECT_EQ(reader.doubleValue(), 70.0);
+
+    EXPECT_FALSE(reader.loadBlock(10));
+    EXPECT_EQ(reader.blockStart(), -1);
+    EXPECT_TRUE(std::isnan(reader.doubleValue()));
+    EXPECT_EQ(reader.time(), 0);
+}
+
+TEST(ChannelSampleReaderTest, SeekStandsOnTheSampleAtOrBeforeTime)
+{
+    struct Row {
+        int64_t time;
+        bool found;
+        uint64_t index;
+    } rows[] = {
+        {-5, false, 0}, {0, true, 0},    {150, true, 1}, {450, true, 4}, {399, true, 3},
+        {900, true, 9}, {5000, true, 9}, {100, true, 1}, {799, true, 7}, {-1, false, 0},
+    };
+    for (bool answersAfter : {false, true}) {
+        for (size_t blockSize : {1u, 4u, 256u}) {
+            auto channel = tenSamples();
+            channel->answersAfter = answersAfter;
+            ChannelSampleReader kept(channel, blockSize); // keeps its block from row to row
+            for (const Row& row : rows) {
+                ChannelSampleReader fresh(channel, blockSize);
+                for (ChannelSampleReader* reader : {&kept, &fresh}) {
+                    const bool found = reader->seek(row.time);
+                    EXPECT_EQ(found, row.found) << row.time << " block " << blockSize << " after " << answersAfter;
+                    ASSERT_TRUE(reader->hasSample()) << row.time;
+                    EXPECT_EQ(reader->index(), row.index) << row.time << " block " << blockSize;
+                }
+            }
+        }
+    }
+}
+
+TEST(ChannelSampleReaderTest, SeekInBlockAnswersOnlyForTheLoadedBlock)
+{
+    ChannelSampleReader reader(tenSamples(), 4);
+    EXPECT_FALSE(reader.seekInBlock(0)); // nothing loaded
+    ASSERT_TRUE(reader.loadBlock(4));    // samples 4-7, times 400-700
+    EXPECT_TRUE(reader.seekInBlock(650));
+    EXPECT_EQ(reader.index(), 6u);
+    EXPECT_TRUE(reader.seekInBlock(700));
+    EXPECT_EQ(reader.index(), 7u);
+    EXPECT_FALSE(reader.seekInBlock(750));
+    EXPECT_FALSE(reader.seekInBlock(399));
+    EXPECT_EQ(reader.index(), 7u);
+}
+
+TEST(ChannelSampleReaderTest, ValueKeepsTheStoredSampleOrConvertsToTheTargetUnit)
+{
+    const quor::units::UnitID celsius(L"C", L"temperature");
+    const quor::units::UnitID fahrenheit(L"F", L"temperature");
+    struct Row {
+        const char* name;
+        TypedSample sample;
+        bool convert;
+        uint8_t type;
+        double expected;
+    } rows[] = {
+        {"int16 unscaled keeps its type", TypedSample::fromInteger(0x82, -5), false, 0x82, -5},
+        {"uint8 200 scaled", TypedSample::fromInteger(0x01, 200), true, 72, 200 * 1.8 + 32},
+        {"int32 -40 scaled", TypedSample::fromInteger(0x84, -40), true, 72, -40},
+        {"double 0 scaled", TypedSample::fromDouble(0), true, 72, 32},
+        {"uint64 2^63 is positive", TypedSample::fromInteger(0x08, int64_t(uint64_t(1) << 63)), false, 0x08,
+         9223372036854775808.0},
+        {"uint64 all ones is 2^64", TypedSample::fromInteger(0x08, -1), false, 0x08, 18446744073709551616.0},
+    };
+    for (const Row& row : rows) {
+        ChannelSampleReader reader(oneSample(row.sample, celsius), 16);
+        if (row.convert)
+            reader.setUnits(fahrenheit);
+        ASSERT_TRUE(reader.rewind()) << row.name;
+        EXPECT_EQ(reader.value().type(), row.type) << row.name;
+        EXPECT_EQ(reader.doubleValue(), row.expected) << row.name;
+        EXPECT_EQ(ChannelSampleReader::valueAsDouble(reader.value()), row.expected) << row.name;
+    }
+
+    // A float sample widened.
+    float f = 1.5f;
+    TypedSample floatSample;
+    floatSample.type = quorcom::Var::Float;
+    std::memcpy(floatSample.bytes, &f, sizeof f);
+    ChannelSampleReader floats(oneSample(floatSample), 16);
+    ASSERT_TRUE(floats.rewind());
+    EXPECT_EQ(floats.value().type(), quorcom::Var::Float);
+    EXPECT_EQ(floats.doubleValue(), 1.5);
+
+    // Nothing loaded: a NaN double.
+    ChannelSampleReader empty;
+    EXPECT_EQ(empty.value().type(), quorcom::Var::Double);
+    EXPECT_TRUE(std::isnan(empty.doubleValue()));
+}
+
+TEST(ChannelSampleReaderTest, ResetTargetsMetres)
+{
+    struct Row {
+        const char* units;
+        double gain;
+    } rows[] = {{"", 1}, {"km", 1000}, {"distance:km", 1000}, {"distance:m", 1}, {"C", 1}, {"mm", 0.001}};
+    for (const Row& row : rows) {
+        auto channel = MemoryChannel::ofDoubles({0, 10}, {1, 2});
+        channel->info()->setUnits(quor::units::UnitID(quor::String(row.units)));
+        ChannelSampleReader reader(channel, 8);
+        ASSERT_TRUE(reader.rewind());
+        reader.reset();
+        EXPECT_EQ(reader.blockStart(), -1) << row.units;
+        EXPECT_EQ(reader.position(), 0u) << row.units;
+        EXPECT_EQ(reader.interpolationOverride(), LCInterpolation::Linear) << row.units;
+        EXPECT_NEAR(reader.gain(), row.gain, 1e-12) << row.units;
+        EXPECT_EQ(reader.offset(), 0.0) << row.units;
+        ASSERT_TRUE(reader.rewind());
+        EXPECT_NEAR(reader.doubleValue(), row.gain, 1e-12) << row.units;
+    }
+
+    // Binding another channel starts unscaled again.
+    auto metres = MemoryChannel::ofDoubles({0}, {1});
+    metres->info()->setUnits(quor::units::UnitID(L"m", L"distance"));
+    ChannelSampleReader reader(metres, 8);
+    reader.setUnits(quor::units::UnitID(L"km", L"distance"));
+    EXPECT_DOUBLE_EQ(reader.gain(), 0.001);
+    reader.setChannel(MemoryChannel::ofDoubles({0}, {1}));
+    EXPECT_EQ(reader.gain(), 1.0);
+}
+
+TEST(ChannelSampleReaderTest, SensorScalingGivesEngineeringValues)
+{
+    zel::LogChannelInfoPtr info = zel::LogChannelInfo::create();
+    info->setRawType(0x02);
+    quor::RCPtr<zel::LogSensorInfo> sensor(new zel::LogSensorInfo);
+    sensor->setLinear(0.5, 10);
+    info->setSensorInfo(sensor);
+    quor::RCPtr<MemoryChannel> channel(
+        new MemoryChannel({0, 100}, {TypedSample::fromInteger(0x02, 4), TypedSample::fromInteger(0x02, 8)}, info));
+    ChannelSampleReader reader(channel, 8);
+    ASSERT_TRUE(reader.rewind());
+    EXPECT_EQ(reader.doubleValue(), 12.0);
+    ASSERT_TRUE(reader.next());
+    EXPECT_EQ(reader.doubleValue(), 14.0);
+}
+
+TEST(ChannelSampleReaderTest, ValueAtInterpolatesByMode)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Row {
+        LCInterpolation mode;
+        int64_t time;
+        double expected;
+    } rows[] = {
+        {LCInterpolation::Linear, 150, 15},  {LCInterpolation::Linear, 200, 20}, {LCInterpolation::Linear, 375, 37.5},
+        {LCInterpolation::Hold, 150, 10},    {LCInterpolation::Cosine, 150, 15}, {LCInterpolation::Cosine, 125, 0},
+        {LCInterpolation::Linear, 5000, 90}, {LCInterpolation::Linear, -1, nan},
+    };
+    for (const Row& row : rows) {
+        ChannelSampleReader reader(tenSamples(), 4);
+        reader.setInterpolationOverride(row.mode);
+        const double value = reader.doubleValueAt(row.time);
+        if (std::isnan(row.expected)) {
+            EXPECT_TRUE(std::isnan(value)) << row.time;
+        } else if (row.mode == LCInterpolation::Cosine && row.time == 125) {
+            EXPECT_NEAR(value, 10 + 10 * (1 - std::cos(0.25 * 3.14159265358979)) / 2, 1e-9);
+        } else {
+            EXPECT_DOUBLE_EQ(value, row.expected) << int(row.mode) << " at " << row.time;
+        }
+    }
+
+    // Without an override the channel's own mode counts (0, hold, by default).
+    ChannelSampleReader reader(tenSamples(), 4);
+    EXPECT_EQ(reader.interpolationMode(), 0);
+    EXPECT_EQ(reader.doubleValueAt(150), 10.0);
+}
+
+TEST(ChannelSampleReaderTest, DetachedOrMissingChannelHasNoData)
+{
+    auto channel = tenSamples();
+    ChannelSampleReader reader(channel, 4);
+    ASSERT_TRUE(reader.rewind());
+    channel->setDetached(true);
+    EXPECT_FALSE(reader.hasData());
+    EXPECT_EQ(reader.sampleCount(), 0u);
+    EXPECT_FALSE(reader.seek(500));
+    EXPECT_FALSE(reader.rewind());
+    EXPECT_FALSE(reader.loadBlock(3));
+    EXPECT_TRUE(std::isnan(reader.doubleValue()));
+
+    ChannelSampleReader unbound;
+    EXPECT_FALSE(unbound.hasData());
+    EXPECT_FALSE(unbound.rewind());
+    EXPECT_FALSE(unbound.seek(0));
+    EXPECT_EQ(unbound.sampleCount(), 0u);
+}
+
+TEST(ChannelSampleReaderTest, RebindAndUnbind)
+{
+    ChannelSampleReader reader(tenSamples(), 4);
+    ASSERT_TRUE(reader.loadBlock(6));
+    auto other = MemoryChannel::ofDoubles({5, 6}, {-1, -2});
+    ASSERT_TRUE(reader.rebind(other));
+    EXPECT_EQ(reader.blockStart(), 0);
+    EXPECT_EQ(reader.doubleValue(), -1.0);
+    EXPECT_EQ(reader.sampleCount(), 2u);
+
+    reader.unbind();
+    EXPECT_FALSE(reader.channel());
+    EXPECT_EQ(reader.blockStart(), -1);
+    EXPECT_TRUE(std::isnan(reader.doubleValue()));
+
+    // Moving a reader keeps its position.
+    ChannelSampleReader source(tenSamples(), 4);
+    ASSERT_TRUE(source.loadBlock(5));
+    ChannelSampleReader moved(std::move(source));
+    EXPECT_EQ(moved.doubleValue(), 50.0);
+}
+
+TEST(ChannelSampleReaderTest, FollowsANewDescription)
+{
+    auto channel = MemoryChannel::ofDoubles({0, 100}, {1, 2});
+    channel->info()->setUnits(quor::units::UnitID(L"m", L"distance"));
+    ChannelSampleReader reader(channel, 8);
+    reader.reset();
+    EXPECT_EQ(reader.gain(), 1.0);
+    channel->setUnits(quor::units::UnitID(L"km", L"distance")); // publishes a new description
+    ASSERT_TRUE(reader.rewind());
+    EXPECT_EQ(reader.gain(), 1000.0);
+    EXPECT_EQ(reader.doubleValue(), 1000.0);
+}

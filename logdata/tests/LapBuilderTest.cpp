@@ -1,0 +1,113 @@
+// Laps derived from markers: lap markers close laps, the other taking-part markers split them, the end of the log
+// closes the last lap.
+#include <gtest/gtest.h>
+
+#include "logdata/source/LapBuilder.h"
+
+using namespace zel;
+
+namespace {
+
+constexpr uint8_t LapKind = 32;
+constexpr uint8_t SplitKind = 7;
+
+Marker marker(int64_t time, uint8_t kind, uint8_t enabled = 1, uint8_t excluded = 0)
+{
+    Marker m(0, time);
+    m.kind = kind;
+    m.enabled = enabled;
+    m.excluded = excluded;
+    return m;
+}
+
+struct ExpectedLap {
+    int64_t start;
+    int64_t end;
+    std::vector<int64_t> splits;
+};
+
+TEST(LapBuilder, LapMarkersCloseLapsAndOtherMarkersSplitThem)
+{
+    struct Row {
+        const char* what;
+        std::deque<Marker> markers;
+        int64_t duration;
+        std::vector<ExpectedLap> laps;
+    };
+    const Row rows[] = {
+        {"no markers: the whole log is one lap", {}, 1000, {{0, 1000, {}}}},
+        {"only splits: one lap holding them",
+         {marker(100, SplitKind), marker(300, SplitKind)},
+         1000,
+         {{0, 1000, {100, 300}}}},
+        {"lap markers close laps, the log end the last one",
+         {marker(200, LapKind), marker(500, LapKind)},
+         900,
+         {{0, 200, {}}, {200, 500, {}}, {500, 900, {}}}},
+        {"splits belong to the lap the next lap marker closes",
+         {marker(50, SplitKind), marker(200, LapKind), marker(250, SplitKind), marker(260, 3), marker(500, LapKind)},
+         900,
+         {{0, 200, {50}}, {200, 500, {250, 260}}, {500, 900, {}}}},
+        {"splits after the last lap marker belong to the last lap",
+         {marker(200, LapKind), marker(700, SplitKind)},
+         900,
+         {{0, 200, {}}, {200, 900, {700}}}},
+        {"a disabled lap marker neither closes a lap nor splits",
+         {marker(200, LapKind, 0), marker(500, LapKind)},
+         900,
+         {{0, 500, {}}, {500, 900, {}}}},
+        {"excluded and disabled markers of any kind are ignored",
+         {marker(100, SplitKind, 0), marker(150, SplitKind, 1, 1), marker(200, LapKind, 1, 1), marker(500, LapKind)},
+         900,
+         {{0, 500, {}}, {500, 900, {}}}},
+        {"a lap marker at 0 closes an empty first lap",
+         {marker(0, LapKind), marker(400, LapKind)},
+         400,
+         {{0, 0, {}}, {0, 400, {}}, {400, 400, {}}}},
+        {"markers out of time order are walked in time order",
+         {marker(500, LapKind), marker(100, SplitKind), marker(200, LapKind)},
+         900,
+         {{0, 200, {100}}, {200, 500, {}}, {500, 900, {}}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::vector<LapRecord> laps = buildLapRecords(row.markers, LapKind, row.duration);
+        ASSERT_EQ(laps.size(), row.laps.size());
+        for (size_t i = 0; i < laps.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(laps[i].start, row.laps[i].start);
+            EXPECT_EQ(laps[i].end, row.laps[i].end);
+            EXPECT_EQ(laps[i].lapTime, row.laps[i].end - row.laps[i].start);
+            EXPECT_EQ(laps[i].splits, row.laps[i].splits);
+            EXPECT_EQ(laps[i].number, 0);
+            EXPECT_EQ(laps[i].value, 0.0);
+            EXPECT_TRUE(laps[i].pairs.empty());
+        }
+    }
+}
+
+TEST(LapBuilder, LapTableTakesTheEndTimeAndTheGivenKind)
+{
+    LogFileInfoRecord info;
+    info.endTime = 10'000'000'000;
+    info.lapMarkerKind = SplitKind; // the kind passed in wins over the record's
+
+    LogDataMarkerInfoPtr snapshot(new LogDataMarkerInfo);
+    snapshot->markers = {marker(1'000'000'000, SplitKind), marker(4'000'000'000, LapKind)};
+
+    const LogDataLapInfoPtr table = buildLapTable(snapshot, info, LapKind);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->endTime, info.endTime);
+    EXPECT_EQ(table->generation, 0u);
+    ASSERT_EQ(table->laps.size(), 2u);
+    EXPECT_EQ(table->laps[0].splits, std::vector<int64_t>{1'000'000'000});
+    EXPECT_EQ(table->laps[1].start, 4'000'000'000);
+    EXPECT_EQ(table->laps[1].end, info.endTime);
+    EXPECT_EQ(table->lapAt(4'000'000'000), 1) << "a time exactly at a lap's start is in that lap";
+
+    const LogDataLapInfoPtr withoutMarkers = buildLapTable(LogDataMarkerInfoPtr(), info, LapKind);
+    ASSERT_EQ(withoutMarkers->laps.size(), 1u);
+    EXPECT_EQ(withoutMarkers->laps[0].end, info.endTime);
+}
+
+} // namespace
