@@ -135,18 +135,50 @@ bool CompoundFileStream::enterNextBlock()
     // A block size that leaves no payload can hold no stream.
     if (!hasFirstBlock() || m_cursor.next == 0 || m_payloadSize == 0)
         return false;
-    const int64_t offset = m_cursor.blockIndex < 0 ? m_firstBlock : m_cursor.next;
+    if (m_cursor.blockIndex < 0)
+        return enterBlock(0, m_firstBlock);
+    return enterBlock(m_cursor.blockIndex + 1, m_cursor.next);
+}
+
+bool CompoundFileStream::enterBlock(int64_t index, int64_t offset)
+{
     if (offset < 0 || offset > INT64_MAX - static_cast<int64_t>(m_blockSize))
         return false;
     uint8_t link[LinkSize];
-    if (!m_owner.readAt(offset, link, LinkSize))
+    if (!readBytes(offset, link, LinkSize, true))
         return false;
-    m_cursor.blockIndex = m_cursor.blockIndex < 0 ? 0 : m_cursor.blockIndex + 1;
+    m_cursor.blockIndex = index;
     m_cursor.blockOffset = offset;
     m_cursor.next = le64(link);
     m_cursor.filePosition = offset + LinkSize;
+    if (static_cast<size_t>(index) == m_chain.size())
+        m_chain.push_back(offset);
     // Links only ever point further into the file; anything else is damage (and could loop).
     return m_cursor.next == 0 || m_cursor.next > offset;
+}
+
+bool CompoundFileStream::readBytes(int64_t offset, void* buffer, uint32_t n, bool fillWindow)
+{
+    const auto inWindow = [&] {
+        return m_windowStart >= 0 && offset >= m_windowStart &&
+               offset - m_windowStart + static_cast<int64_t>(n) <= static_cast<int64_t>(m_windowLength);
+    };
+    if (!inWindow() && fillWindow && m_blockSize <= MaxWindow) {
+        // A block right after the window continues a run laid out in order: read further ahead next time.
+        const bool continues = m_windowStart >= 0 && offset == m_windowStart + static_cast<int64_t>(m_windowLength);
+        m_windowBlocks = continues ? std::min<uint32_t>(m_windowBlocks * 2, MaxWindow / m_blockSize) : 1;
+        const uint32_t size = m_windowBlocks * m_blockSize;
+        if (m_window.size() < size)
+            m_window.resize(size);
+        const int64_t got = m_owner.readSomeAt(offset, m_window.data(), size);
+        m_windowStart = got > 0 ? offset : -1;
+        m_windowLength = got > 0 ? static_cast<uint32_t>(got) : 0;
+    }
+    if (inWindow()) {
+        std::memcpy(buffer, m_window.data() + (offset - m_windowStart), n);
+        return true;
+    }
+    return m_owner.readAt(offset, buffer, n);
 }
 
 template <class Operation> bool CompoundFileStream::keepingCursorOnFailure(Operation operation)
@@ -185,7 +217,7 @@ bool CompoundFileStream::readInPlace(uint8_t* buffer, uint64_t n)
             return false;
         if (left > 0) {
             const uint32_t chunk = static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(left), n));
-            if (!m_owner.readAt(m_cursor.filePosition, buffer, chunk))
+            if (!readBytes(m_cursor.filePosition, buffer, chunk, false))
                 return false;
             m_cursor.filePosition += chunk;
             buffer += chunk;
@@ -209,12 +241,19 @@ bool CompoundFileStream::seekInPlace(int64_t position)
         return false;
     const int64_t block = position / m_payloadSize;
     if (block != m_cursor.blockIndex) {
-        // Backwards: walk again from the first block.
-        if (block < m_cursor.blockIndex)
-            m_cursor = Cursor{};
-        while (m_cursor.blockIndex < block) {
-            if (!enterNextBlock())
+        if (static_cast<size_t>(block) < m_chain.size()) {
+            // A block seen before: go there directly.
+            if (!enterBlock(block, m_chain[static_cast<size_t>(block)]))
                 return false;
+        } else {
+            // Further than the chain is known: continue from its last known block.
+            if (!m_chain.empty() && m_cursor.blockIndex + 1 < static_cast<int64_t>(m_chain.size()) &&
+                !enterBlock(static_cast<int64_t>(m_chain.size()) - 1, m_chain.back()))
+                return false;
+            while (m_cursor.blockIndex < block) {
+                if (!enterNextBlock())
+                    return false;
+            }
         }
     }
     m_cursor.filePosition = m_cursor.blockOffset + position % m_payloadSize + LinkSize;
@@ -318,6 +357,14 @@ void CompoundFile::flush()
 {
     if (!m_readOnly && !m_file.flush())
         recordError(CompoundFileFlushFailed, errno);
+}
+
+int64_t CompoundFile::readSomeAt(int64_t offset, void* buffer, uint32_t n)
+{
+    const int64_t got = m_file.readSomeAt(static_cast<uint64_t>(offset), buffer, n);
+    if (got < 0)
+        recordError(CompoundFileReadFailed, errno);
+    return got;
 }
 
 bool CompoundFile::readAt(int64_t offset, void* buffer, uint32_t n)

@@ -97,6 +97,12 @@ private:
     bool hasFirstBlock() const { return m_directory || m_firstBlock > 0; }
     // Enters the first block, or the block that `next` links to; false when there is none or the link is invalid.
     bool enterNextBlock();
+    // Enters block `index` of the chain, which starts at file offset `offset`.
+    bool enterBlock(int64_t index, int64_t offset);
+    // Copies n bytes at a file offset, from the read window when it holds them. fillWindow loads the window at the
+    // offset first when it does not: a run of blocks that follow each other in the file is read in ever larger
+    // pieces (up to MaxWindow), a scattered chain one block at a time.
+    bool readBytes(int64_t offset, void* buffer, uint32_t n, bool fillWindow);
     // Runs a read or seek; when it fails or throws, the stream is back where it was.
     template <class Operation> bool keepingCursorOnFailure(Operation operation);
     bool readInPlace(uint8_t* buffer, uint64_t n);
@@ -109,6 +115,13 @@ private:
     int64_t m_firstBlock;
     bool m_directory;
     Cursor m_cursor;
+    // File offsets of the blocks of the chain found so far, in chain order: seeks go straight to a known block.
+    std::vector<int64_t> m_chain;
+    static constexpr uint32_t MaxWindow = 64 * 1024;
+    std::vector<uint8_t> m_window;
+    int64_t m_windowStart = -1;
+    uint32_t m_windowLength = 0;
+    uint32_t m_windowBlocks = 1;
 };
 
 // A compound file opened for reading, with its directory and the stream readers opened on it.
@@ -155,6 +168,8 @@ private:
     // Reads exactly n bytes at a file offset: true when read, false when the file ends first; an operating-system
     // failure is recorded as error 5 (raised when throwOnError is set) and answers false.
     bool readAt(int64_t offset, void* buffer, uint32_t n);
+    // Reads up to n bytes; the count read, 0 at the end of the file, -1 on failure (recorded).
+    int64_t readSomeAt(int64_t offset, void* buffer, uint32_t n);
     bool readDirectory(CompoundFileStream& directory);
     void recordError(int32_t code, int systemError);
     void flush();
