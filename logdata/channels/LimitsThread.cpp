@@ -89,7 +89,7 @@ void LimitsThread::cancelJob()
 bool LimitsThread::hasJobFor(const LimitsChannel* channel)
 {
     std::lock_guard lock(m_mutex);
-    return m_job && m_job->channel().get() == channel;
+    return (m_job && m_job->channel().get() == channel) || (channel && m_runningChannel == channel);
 }
 
 bool LimitsThread::isBusy()
@@ -156,6 +156,7 @@ void LimitsThread::run()
             }
             if (m_job && !cancelled()) {
                 job = m_job;
+                m_runningChannel = job->channel().get();
                 m_busy = true;
             }
         }
@@ -167,6 +168,12 @@ void LimitsThread::run()
                 if (quor::logging::Logger* logger = quor::logging::globalLogger())
                     logger->log(quor::logging::Level::Warning, "Limits job ended: ", e.what());
             }
+        }
+        if (job) {
+            // The channel is let go before the job stops counting as running.
+            job.reset();
+            std::lock_guard lock(m_mutex);
+            m_runningChannel = nullptr;
         }
         if (isRunning()) {
             {

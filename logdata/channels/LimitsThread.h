@@ -59,6 +59,7 @@ public:
     void startJob(quor::RCPtr<LimitThreadTask> job);
     // Abandons the current job: the job stops within one block and publishes nothing more.
     void cancelJob();
+    // Whether the thread holds or still runs a job for the channel (a cancelled job until it has returned).
     bool hasJobFor(const LimitsChannel* channel);
     bool isBusy();
     bool hasPriorityJob();
@@ -82,6 +83,10 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_condition;
     quor::RCPtr<LimitThreadTask> m_job;
+    // The channel whose job the thread is working on, until that job has returned and let the channel go: a
+    // cancelled job still counts as running until then, so its owner can wait for it before freeing what the
+    // channel reads through.
+    const LimitsChannel* m_runningChannel = nullptr;
     std::atomic<int32_t> m_cancel{0};
     bool m_busy = false;
     int64_t m_lastPublication = 0; // microseconds of a steady clock

@@ -213,8 +213,7 @@ void LogFileImpl::retireSource(LogDataSourcePtr& source)
         return;
     }
     // Limits threads read through the source's channels. The channels are detached, so their jobs end at the next
-    // block; queued and running jobs are waited for. Jobs are left to end rather than cancelled: a cancelled job no
-    // longer shows as running while it finishes its current block.
+    // block; queued and running jobs (cancelled ones included, until they have returned) are waited for.
     LimitsQueue& queue = LimitsQueue::instance();
     auto retired = std::make_unique<RetiredSource>(std::move(source));
     const LogDataSource::ChannelsState& state = retired->state;
@@ -236,8 +235,8 @@ void LogFileImpl::retireSource(LogDataSourcePtr& source)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    // A job cancelled by a re-queue of its channel is no longer listed while it ends, but its task still holds the
-    // channel: such jobs end within a block. Channels held longer (by views) keep the source parked instead.
+    // A finished job's task may still hold its channel for a moment. Channels held longer (by views) keep the
+    // source parked instead.
     for (int round = 0; round < 200 && retired->heldOutside(); ++round)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (retired->heldOutside())

@@ -321,11 +321,16 @@ TEST_F(QueueFixture, CancellationAndRestart)
     ASSERT_TRUE(queue.isRunning(removed.get()));
     ASSERT_TRUE(pumpUntil([&] { return removed->m_started == 1 && readded->m_started == 1; }));
     queue.remove(removed.get());
-    EXPECT_FALSE(queue.isRunning(removed.get()));
+    EXPECT_TRUE(queue.pendingChannels().empty());
+    // A cancelled job counts as running until it has returned: its owner waits for that before freeing what the
+    // channel reads through.
+    EXPECT_TRUE(queue.isRunning(removed.get()));
     queue.add(readded); // its running job is cancelled and a new one starts
     EXPECT_TRUE(queue.isRunning(readded.get()));
     gate.open();
     ASSERT_TRUE(pumpUntil([&] { return readded->m_swaps == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return !queue.isRunning(removed.get()); }));
+    EXPECT_EQ(removed->refCount(), 1) << "the finished job let its channel go";
     // Let every job end, then check that the cancelled ones published no final result.
     queue.stopAll();
     EXPECT_EQ(readded->m_started, 2);
