@@ -341,8 +341,8 @@ void LogDataSource::attachChannel(const LogChannelPtr& channel)
         rebuildIndexes(*copy);
         publishChannelsState(copy);
     }
-    if (m_host)
-        m_host->notifyChannelListChanged();
+    if (LogDataSourceHost* owner = host())
+        owner->notifyChannelListChanged();
 }
 
 void LogDataSource::detachChannel(const LogChannelPtr& channel)
@@ -361,8 +361,8 @@ void LogDataSource::detachChannel(const LogChannelPtr& channel)
         rebuildIndexes(*copy);
         publishChannelsState(copy);
     }
-    if (m_host)
-        m_host->notifyChannelListChanged();
+    if (LogDataSourceHost* owner = host())
+        owner->notifyChannelListChanged();
 }
 
 bool LogDataSource::updateMathsGroupA(const MathLibrary& library, const MathInfoPtr& info)

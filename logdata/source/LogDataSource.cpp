@@ -95,8 +95,8 @@ void LogDataSource::channelChanged(LogChannel& channel)
     const ChannelsState state = channelsState();
     for (const LogChannelPtr& other : state->allChannels)
         other->onChannelChanged(channel);
-    if (m_host)
-        m_host->notifyChannelChanged(&channel);
+    if (LogDataSourceHost* owner = host())
+        owner->notifyChannelChanged(&channel);
 }
 
 void LogDataSource::channelUnitsChanged(LogChannel& channel)
@@ -104,20 +104,20 @@ void LogDataSource::channelUnitsChanged(LogChannel& channel)
     const ChannelsState state = channelsState();
     for (const LogChannelPtr& other : state->allChannels)
         other->onChannelChanged(channel);
-    if (m_host)
-        m_host->notifyBaseUnitsChanged();
+    if (LogDataSourceHost* owner = host())
+        owner->notifyBaseUnitsChanged();
 }
 
 void LogDataSource::limitsChanged(LogChannel&)
 {
-    if (m_host)
-        m_host->notifyLimitsChanged();
+    if (LogDataSourceHost* owner = host())
+        owner->notifyLimitsChanged();
 }
 
 void LogDataSource::peakDataChanged(LogChannel& channel)
 {
-    if (m_host)
-        m_host->notifyPeakDataChanged(&channel);
+    if (LogDataSourceHost* owner = host())
+        owner->notifyPeakDataChanged(&channel);
 }
 
 void LogDataSource::prioritizeLimits(LogChannel& channel)
@@ -371,38 +371,40 @@ void LogDataSource::publishChannelsState(ChannelsState state)
 MathInfoPtr LogDataSource::buildMathInfo()
 {
     MathInfoPtr info;
-    if (m_host)
-        m_host->getMathInfo(info);
+    if (LogDataSourceHost* owner = host())
+        owner->getMathInfo(info);
     return info;
 }
 
 MathInfoPtr LogDataSource::mathInfo()
 {
     MathInfoPtr info;
-    if (m_host)
-        m_host->currentMathInfo(info);
+    if (LogDataSourceHost* owner = host())
+        owner->currentMathInfo(info);
     return info;
 }
 
 LogDataLapInfoPtr LogDataSource::currentLapInfo()
 {
-    if (!m_host)
+    LogDataSourceHost* owner = host();
+    if (!owner)
         return m_lapInfo.load();
     LogDataLapInfoPtr laps;
-    m_host->lapInfo(laps);
+    owner->lapInfo(laps);
     return laps;
 }
 
 quor::String LogDataSource::filePath()
 {
-    return m_host ? m_host->filePath() : quor::String();
+    LogDataSourceHost* owner = host();
+    return owner ? owner->filePath() : quor::String();
 }
 
 EcuDefinitionPtr LogDataSource::findEcuDefinition(const EcuIdentity& identity)
 {
     EcuDefinitionPtr definition;
-    if (m_host)
-        m_host->openQin(definition, identity);
+    if (LogDataSourceHost* owner = host())
+        owner->openQin(definition, identity);
     return definition;
 }
 

@@ -262,7 +262,9 @@ public:
     void detachAllChannels();
 
     // ---- host forwarding (neutral answers without a host) ----
-    LogDataSourceHost* host() const { return m_host; }
+    LogDataSourceHost* host() const { return m_host.load(std::memory_order_acquire); }
+    // Forgets the owner: a source that outlives its log file (its channels still held elsewhere) calls nobody.
+    void detachHost() { m_host.store(nullptr, std::memory_order_release); }
     MathInfoPtr buildMathInfo();
     MathInfoPtr mathInfo();
     LogDataLapInfoPtr currentLapInfo();
@@ -335,6 +337,12 @@ protected:
     std::deque<Marker>& savedMarkersRef() { return m_savedMarkers; }
     // The queueing rule of limits: (active or not activated on demand) and open. Read or write lock held.
     bool limitsAllowed() const;
+    // For a subclass's openImpl (write lock held): a source that is active only on demand starts inactive.
+    void deactivateForLoad()
+    {
+        if (m_activateOnDemand)
+            m_active.store(false, std::memory_order_release);
+    }
     uint8_t m_lapMarkerKind = 255;
     uint8_t m_savedLapMarkerKind = 255;
     int32_t m_globalLayer = 0;
@@ -360,7 +368,7 @@ private:
     void publishMarkers(std::deque<Marker> markers);
     LogDataMarkerInfoPtr currentMarkers() const;
 
-    LogDataSourceHost* m_host;
+    std::atomic<LogDataSourceHost*> m_host;
     quor::AtomicRCPtr<LogDataLapInfo> m_lapInfo;
     quor::AtomicRCPtr<LogDataMarkerInfo> m_markerInfo;
     std::deque<Marker> m_savedMarkers;

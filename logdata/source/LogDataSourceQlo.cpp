@@ -281,6 +281,7 @@ void LogDataSourceQlo::storedMathsAt(LogChannelInfoPtr& info, uint64_t)
 bool LogDataSourceQlo::openImpl(const quor::String& fileName, quor::String*, ChannelsStateImpl& state)
 {
     m_loaded = false;
+    deactivateForLoad();
     const bool opened = m_reader.open(fileName);
 
     m_lapMarkerKind = LapMarkerKind;

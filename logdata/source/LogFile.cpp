@@ -172,6 +172,10 @@ void LogFile::removeEventHandler(quor::GuardedObject* handler)
 {
     m_impl->handlers().remove(handler);
 }
+void LogFile::clearMathInfoContext()
+{
+    m_impl->clearMathInfoContext();
+}
 
 // ---- markers and offsets ----
 void LogFile::addMarker(const Marker& marker)

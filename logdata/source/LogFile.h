@@ -156,6 +156,8 @@ public:
     void channelNames(std::vector<quor::String>& names);
     void addEventHandler(quor::GuardedObject* handler);
     void removeEventHandler(quor::GuardedObject* handler);
+    // Forgets the maths-information context (GUI thread): its owner is going away while the file may live on.
+    void clearMathInfoContext();
 
     // ---- markers and offsets (GUI thread) ----
     void addMarker(const Marker& marker);

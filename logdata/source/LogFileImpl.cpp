@@ -526,6 +526,9 @@ void LogFileImpl::close()
     {
         LogFileLock::Guard lock(m_lock);
         source = m_source;
+        // A load that finished but whose notice has not been delivered yet is reported as cut short by the close.
+        if (m_loadedPending && m_loaded.load() != 0 && m_workerError.empty())
+            m_workerError = quor::translate(L"Aborted loading");
         m_loaded = 0;
         m_active = false;
     }
@@ -1117,6 +1120,13 @@ void LogFileImpl::setSegments(const std::vector<SegmentDefinition>& segments)
     m_segments = segments;
     m_lapsDirty = true;
     wakeWorker();
+}
+
+void LogFileImpl::clearMathInfoContext()
+{
+    m_contextConnection.disconnect();
+    m_context = nullptr;
+    m_mathInfoDirty = true;
 }
 
 } // namespace zel

@@ -85,6 +85,7 @@ public:
     static constexpr std::chrono::milliseconds WorkerWait{2000};
 
     LogFileImpl(LogFile& owner, MathInfoProvider* context, LogFilePtr globalFile);
+    void clearMathInfoContext();
     ~LogFileImpl() override;
     LogFileImpl(const LogFileImpl&) = delete;
     LogFileImpl& operator=(const LogFileImpl&) = delete;

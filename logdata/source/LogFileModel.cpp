@@ -257,11 +257,13 @@ LogFileModel::~LogFileModel()
     rows.swap(m_rows);
     for (const LogFilePtr& file : rows) {
         file->removeEventHandler(this);
+        file->clearMathInfoContext();
         file->close();
     }
     rows.clear();
     m_impl->layers.clear();
     m_impl->globalFile->removeEventHandler(this);
+    m_impl->globalFile->clearMathInfoContext();
     m_impl->globalFile->close();
     m_impl.reset();
     m_mathInfoChanged.reset();

@@ -239,8 +239,10 @@ void LogFileImpl::retireSource(LogDataSourcePtr& source)
     // source parked instead.
     for (int round = 0; round < 200 && retired->heldOutside(); ++round)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (retired->heldOutside())
+    if (retired->heldOutside()) {
+        retired->source->detachHost();
         RetiredSources::instance().park(std::move(retired));
+    }
     retired.reset();
     RetiredSources::instance().sweep();
 }
@@ -382,6 +384,13 @@ bool LogFileImpl::threadLoad()
     }
     {
         LogFileLock::Guard lock(m_lock);
+        // A close that stopped the thread after the load decided it succeeded has cleared `loaded` already; the
+        // load must not set it again behind it.
+        if (success && !isRunning()) {
+            success = false;
+            if (error.empty())
+                error = quor::translate(L"Aborted loading");
+        }
         m_loaded = success ? 1 : 0;
         m_workerError = error;
         m_loadedPending = true;

@@ -229,6 +229,8 @@ TEST_F(LogFileModelTest, CursorDataOfEveryLayerIsAnnouncedOnce)
     const LogFilePtr second = openLoaded(writeLog({u"Speed"}));
     m_model->addLayer(main);
     m_model->addLayer(second);
+    // Files open on demand: the layers' files become active, as the layer set does when it changes.
+    m_model->updateActiveLogFiles();
     m_model->setCursor(50'000'000, false);
     EXPECT_EQ(m_model->cursor().time, 50'000'000);
     EXPECT_TRUE(m_model->cursor().byTime);

@@ -242,6 +242,10 @@ TEST_F(LogFileTest, CursorValuesPerLayer)
     file->open();
     ASSERT_TRUE(waitLoaded(recorder));
     ASSERT_TRUE(recorder.results[0].success);
+    // Opened on demand: the file does no work until a view asks for it.
+    EXPECT_FALSE(file->isActive());
+    file->setActive(true);
+    EXPECT_TRUE(file->isActive());
 
     // Without layer entries the result is empty, and the notice still follows.
     recorder.cursorData = 0;
@@ -510,6 +514,7 @@ TEST_F(LogFileTest, RangeRequestsCompleteOnTheGuiThreadUnlessReleased)
     file->open();
     ASSERT_TRUE(waitLoaded(recorder));
     ASSERT_TRUE(recorder.results[0].success);
+    file->setActive(true);
     LogFileImpl& impl = file->impl();
     const size_t pool = impl.freeRequestCount();
 
