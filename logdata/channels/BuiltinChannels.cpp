@@ -48,22 +48,6 @@ bool wantsSamples(const SampleRequest& request)
     return request.samples && request.samplesCapacity;
 }
 
-// The index of the sample at or before time on a fixed time line; false before the first and past the last.
-bool fixedIndexAtTime(int64_t time, int64_t period, uint64_t count, uint64_t& index)
-{
-    if (time < 0 || count == 0)
-        return false;
-    if (period <= 0) {
-        index = 0; // every sample stands at time 0
-        return true;
-    }
-    const uint64_t i = static_cast<uint64_t>(time / period);
-    if (i >= count)
-        return false;
-    index = i;
-    return true;
-}
-
 uint64_t countOf(const LogChannelInfoPtr& info)
 {
     return static_cast<uint64_t>(std::max<int64_t>(info->sampleCount(), 0));
@@ -109,41 +93,58 @@ quor::String LapFormatter::format(double lap) const
     return quor::numberToString(static_cast<long>(std::llround(lap)), 10);
 }
 
+// ---- FixedRateClock ----
+
+bool FixedRateClock::indexAtTime(int64_t time, uint64_t& index) const
+{
+    if (time < 0 || count == 0)
+        return false;
+    if (period <= 0) {
+        index = 0; // every sample stands at time 0
+        return true;
+    }
+    const uint64_t i = static_cast<uint64_t>(time / period);
+    if (i >= count)
+        return false;
+    index = i;
+    return true;
+}
+
 // ---- NullChannel ----
 
 NullChannel::NullChannel(LogChannelInfoPtr info)
-    : LogChannel(std::move(info), nullptr), m_period(0), m_count(0)
+    : LogChannel(std::move(info), nullptr), m_clock()
 {
     const LogChannelInfoPtr description = this->info();
     const LogRate rate = description->timeBase();
     if (rate.kind == LogRate::Variable)
         throw quor::Exception(quor::translate(L"NullChannel: Cannot be a variable rate channel."));
-    m_period = rate.periodNanoseconds();
-    m_count = countOf(description);
+    m_clock.period = rate.periodNanoseconds();
+    m_clock.count = countOf(description);
 }
 
 uint64_t NullChannel::readSamples(SampleRequest& request, uint64_t& nextIndex)
 {
     zeroOutputs(request);
-    const uint64_t n = requestLimit(request, availableFrom(request.start, m_count));
-    writeTimes(request, n, m_period);
+    const uint64_t n = requestLimit(request, availableFrom(request.start, m_clock.count));
+    writeTimes(request, n, m_clock.period);
     nextIndex = request.start + n;
     return n;
 }
 
 bool NullChannel::indexAtTime(int64_t time, uint64_t& index)
 {
-    return fixedIndexAtTime(time, m_period, m_count, index);
+    return m_clock.indexAtTime(time, index);
 }
 
 int64_t NullChannel::timeAtIndex(uint64_t index)
 {
-    return static_cast<int64_t>(index) * m_period;
+    return m_clock.timeAtIndex(index);
 }
 
 bool NullChannel::hasData()
 {
-    return m_count != 0;
+    return m_clock.count != 0;
 }
 
 bool NullChannel::onChannelChanged(LogChannel&)
@@ -153,7 +154,7 @@ bool NullChannel::onChannelChanged(LogChannel&)
 
 int64_t NullChannel::duration()
 {
-    return static_cast<int64_t>(m_count) * m_period;
+    return m_clock.duration();
 }
 
 bool NullChannel::sourceRange(int64_t* first, int64_t* last)
@@ -197,26 +198,26 @@ bool InternalChannel::sourceRange(int64_t*, int64_t*)
 }
 
 InternalChannelFixedRate::InternalChannelFixedRate(LogChannelInfoPtr info, LogDataSource* source)
-    : InternalChannel(std::move(info), source), m_period(0), m_count(0)
+    : InternalChannel(std::move(info), source), m_clock()
 {
     const LogChannelInfoPtr description = this->info();
-    m_period = description->timeBase().periodNanoseconds();
-    m_count = countOf(description);
+    m_clock.period = description->timeBase().periodNanoseconds();
+    m_clock.count = countOf(description);
 }
 
 bool InternalChannelFixedRate::indexAtTime(int64_t time, uint64_t& index)
 {
-    return fixedIndexAtTime(time, m_period, m_count, index);
+    return m_clock.indexAtTime(time, index);
 }
 
 int64_t InternalChannelFixedRate::timeAtIndex(uint64_t index)
 {
-    return static_cast<int64_t>(index) * m_period;
+    return m_clock.timeAtIndex(index);
 }
 
 int64_t InternalChannelFixedRate::duration()
 {
-    return static_cast<int64_t>(m_count) * m_period;
+    return m_clock.duration();
 }
 
 bool InternalChannelFixedRate::isComputed()
@@ -257,11 +258,11 @@ InternalChannelTime::InternalChannelTime(LogDataSource* source, int64_t period)
 
 uint64_t InternalChannelTime::readSamples(SampleRequest& request, uint64_t& nextIndex)
 {
-    const uint64_t n = requestLimit(request, availableFrom(request.start, m_count));
-    writeTimes(request, n, m_period);
+    const uint64_t n = requestLimit(request, availableFrom(request.start, m_clock.count));
+    writeTimes(request, n, m_clock.period);
     if (wantsSamples(request)) {
-        int64_t t = static_cast<int64_t>(request.start) * m_period;
-        for (uint64_t k = 0; k < n; ++k, t += m_period)
+        int64_t t = static_cast<int64_t>(request.start) * m_clock.period;
+        for (uint64_t k = 0; k < n; ++k, t += m_clock.period)
             request.samples[k] = TypedSample::fromDouble(double(t) / NanosPerSecond);
     }
     nextIndex = request.start + n;
@@ -275,19 +276,19 @@ InternalChannelLap::InternalChannelLap(LogDataSource* source, int64_t period)
 
 uint64_t InternalChannelLap::readSamples(SampleRequest& request, uint64_t& nextIndex)
 {
-    const uint64_t n = requestLimit(request, availableFrom(request.start, m_count));
-    writeTimes(request, n, m_period);
+    const uint64_t n = requestLimit(request, availableFrom(request.start, m_clock.count));
+    writeTimes(request, n, m_clock.period);
     if (wantsSamples(request) && n > 0) {
         constexpr uint8_t Int32 = quorcom::Var::SignedFlag | 4;
         const LogDataLapInfoPtr lapInfo = dataSource() ? dataSource()->currentLapInfo() : LogDataLapInfoPtr();
-        int64_t t = static_cast<int64_t>(request.start) * m_period;
+        int64_t t = static_cast<int64_t>(request.start) * m_clock.period;
         if (!lapInfo || lapInfo->laps.empty()) {
             for (uint64_t k = 0; k < n; ++k)
                 request.samples[k] = TypedSample::fromInteger(Int32, -1);
         } else {
             const std::vector<LapRecord>& laps = lapInfo->laps;
             size_t lap = lapIndexAt(laps, t);
-            for (uint64_t k = 0; k < n; ++k, t += m_period) {
+            for (uint64_t k = 0; k < n; ++k, t += m_clock.period) {
                 while (lap + 1 < laps.size() && laps[lap + 1].start <= t)
                     ++lap;
                 request.samples[k] = TypedSample::fromInteger(Int32, static_cast<int64_t>(lap));
@@ -305,13 +306,13 @@ InternalChannelLapTime::InternalChannelLapTime(LogDataSource* source, int64_t pe
 
 uint64_t InternalChannelLapTime::readSamples(SampleRequest& request, uint64_t& nextIndex)
 {
-    const uint64_t n = requestLimit(request, availableFrom(request.start, m_count));
-    writeTimes(request, n, m_period);
+    const uint64_t n = requestLimit(request, availableFrom(request.start, m_clock.count));
+    writeTimes(request, n, m_clock.period);
     if (wantsSamples(request) && n > 0) {
         const LogDataLapInfoPtr lapInfo = dataSource() ? dataSource()->currentLapInfo() : LogDataLapInfoPtr();
-        int64_t t = static_cast<int64_t>(request.start) * m_period;
+        int64_t t = static_cast<int64_t>(request.start) * m_clock.period;
         if (!lapInfo) {
-            for (uint64_t k = 0; k < n; ++k, t += m_period)
+            for (uint64_t k = 0; k < n; ++k, t += m_clock.period)
                 request.samples[k] = TypedSample::fromDouble(double(t) / NanosPerSecond);
         } else if (lapInfo->laps.empty()) {
             for (uint64_t k = 0; k < n; ++k)
@@ -319,7 +320,7 @@ uint64_t InternalChannelLapTime::readSamples(SampleRequest& request, uint64_t& n
         } else {
             const std::vector<LapRecord>& laps = lapInfo->laps;
             size_t lap = lapIndexAt(laps, t);
-            for (uint64_t k = 0; k < n; ++k, t += m_period) {
+            for (uint64_t k = 0; k < n; ++k, t += m_clock.period) {
                 while (lap + 1 < laps.size() && laps[lap + 1].start <= t)
                     ++lap;
                 // Before the first lap, lap is 0 and the value negative.
@@ -386,29 +387,29 @@ bool LogDataChannel::isComputed()
 }
 
 LogDataChannelFixedRate::LogDataChannelFixedRate(LogDataSource* source, LogChannelInfoPtr info, uint64_t channelIndex)
-    : LogDataChannel(source, std::move(info), channelIndex), m_period(0), m_count(0)
+    : LogDataChannel(source, std::move(info), channelIndex), m_clock()
 {
     const LogChannelInfoPtr description = this->info();
     const LogRate rate = description->timeBase();
     if (rate.kind == LogRate::Variable)
         throw quor::Exception(quor::translate(L"LogDataChannelFixedRate: Variable rate channel."));
-    m_period = rate.periodNanoseconds();
-    m_count = countOf(description);
+    m_clock.period = rate.periodNanoseconds();
+    m_clock.count = countOf(description);
 }
 
 bool LogDataChannelFixedRate::indexAtTime(int64_t time, uint64_t& index)
 {
-    return fixedIndexAtTime(time, m_period, m_count, index);
+    return m_clock.indexAtTime(time, index);
 }
 
 int64_t LogDataChannelFixedRate::timeAtIndex(uint64_t index)
 {
-    return static_cast<int64_t>(index) * m_period;
+    return m_clock.timeAtIndex(index);
 }
 
 int64_t LogDataChannelFixedRate::duration()
 {
-    return static_cast<int64_t>(m_count) * m_period;
+    return m_clock.duration();
 }
 
 // ---- DerivedMathChannel ----
