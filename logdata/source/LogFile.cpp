@@ -270,6 +270,15 @@ std::pair<double, double> LogFile::distanceRange()
 {
     return m_impl->distanceRange();
 }
+bool LogFile::distanceReader(ChannelSampleReader& reader)
+{
+    return m_impl->distanceReader(reader);
+}
+std::pair<int64_t, int64_t> LogFile::timeRangeWithOffset(std::pair<int64_t, int64_t> range,
+                                                         const LayerAlignment& alignment)
+{
+    return m_impl->timeRangeWithOffset(range, alignment);
+}
 void LogFile::setCursor(const CursorRequest& request, bool force)
 {
     m_impl->setCursor(request, force);

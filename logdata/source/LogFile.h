@@ -26,6 +26,8 @@ class GuardedObject;
 
 namespace zel {
 
+class ChannelSampleReader;
+
 class LogFile;
 class LogFileImpl;
 using LogFilePtr = quor::RCPtr<LogFile>;
@@ -189,6 +191,10 @@ public:
     LogChannelPtr distanceChannel();
     // The range of the distance channel in metres; {0, 0} without one.
     std::pair<double, double> distanceRange();
+    // Loaded: a reader over the distance channel delivering metres, blocks of 256 samples; false without one.
+    bool distanceReader(ChannelSampleReader& reader);
+    // Any thread: both ends of a time range through the distance reader's aligned conversion, (low, high).
+    std::pair<int64_t, int64_t> timeRangeWithOffset(std::pair<int64_t, int64_t> range, const LayerAlignment& alignment);
     void setCursor(const CursorRequest& request, bool force = false);
     void setLayerEntries(const std::vector<LayerEntry>& entries);
     void refreshLapStarts();

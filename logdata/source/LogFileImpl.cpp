@@ -7,6 +7,7 @@
 #include "core/objects/MessageDelegateServer.h"
 #include "core/threads/CriticalSection.h"
 #include "logdata/channels/ChannelSampleReader.h"
+#include "logdata/channels/GuardedDistanceReader.h"
 #include "logdata/channels/TimedChannelReader.h"
 #include "logdata/source/LogFileEvents.h"
 #include "units/units/BuiltInUnits.h"
@@ -97,7 +98,7 @@ LogFileImpl::LogFileImpl(LogFile& owner, MathInfoProvider* context, LogFilePtr g
     : m_owner(owner), m_context(context),
       m_units(std::make_shared<quor::units::UnitsModel>(quor::units::builtInUnits())),
       m_globalFile(std::move(globalFile)), m_distanceReader(std::make_unique<TimedChannelReader>()),
-      m_guardedReader(std::make_unique<TimedChannelReader>()), m_distanceUnit(L"m", L"distance")
+      m_guardedReader(std::make_unique<GuardedDistanceReader>()), m_distanceUnit(L"m", L"distance")
 {
     m_isGlobalFile = !m_globalFile;
     m_channelNamesPending = 1;
@@ -459,10 +460,7 @@ void LogFileImpl::releaseChannelReferences()
         LogFileLock::Guard lock(m_lock);
         readers.swap(m_channelReaders);
         m_distanceReader.swap(reader);
-        {
-            std::lock_guard<std::mutex> lockReader(m_guardedReaderMutex);
-            m_guardedReader.swap(guarded);
-        }
+        swapConversion(*m_guardedReader, *guarded);
         distance = std::move(m_distanceChannel);
         m_distanceGeneration = 0;
         m_distanceMapDirty = true;
@@ -1015,6 +1013,24 @@ LogChannelPtr LogFileImpl::distanceChannel()
     if (!attachedAndLoaded())
         return nullptr;
     return m_distanceChannel;
+}
+
+bool LogFileImpl::distanceReader(ChannelSampleReader& reader)
+{
+    LogChannelPtr channel = distanceChannel();
+    if (!channel)
+        return false;
+    ChannelSampleReader built(std::move(channel), 256);
+    built.reset();
+    built.setUnits(m_distanceUnit);
+    reader.swap(built);
+    return true;
+}
+
+std::pair<int64_t, int64_t> LogFileImpl::timeRangeWithOffset(std::pair<int64_t, int64_t> range,
+                                                             const LayerAlignment& alignment)
+{
+    return zel::convertRange(*m_guardedReader, range, alignment);
 }
 
 std::pair<double, double> LogFileImpl::distanceRange()

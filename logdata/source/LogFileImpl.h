@@ -29,6 +29,8 @@ class UnitsModel;
 namespace zel {
 
 class TimedChannelReader;
+struct GuardedDistanceReader;
+class ChannelSampleReader;
 class ChannelSampleReader;
 
 // A pooled range request of a log file: the input range and base time, the converted range and the future the
@@ -168,6 +170,10 @@ public:
     void setDistanceSettings(const DistanceSettings& settings);
     LogChannelPtr distanceChannel();
     std::pair<double, double> distanceRange();
+    // A reader over the distance channel delivering metres, blocks of 256 samples; false without one.
+    bool distanceReader(ChannelSampleReader& reader);
+    // Both ends of a time range through the shared distance reader's aligned conversion, (low, high).
+    std::pair<int64_t, int64_t> timeRangeWithOffset(std::pair<int64_t, int64_t> range, const LayerAlignment& alignment);
     void setCursor(const CursorRequest& request, bool force);
     void setLayerEntries(const std::vector<LayerEntry>& entries);
     void refreshLapStarts();
@@ -345,8 +351,7 @@ private:
     LogChannelPtr m_distanceChannel;
     uint32_t m_distanceGeneration = 0;
     std::unique_ptr<TimedChannelReader> m_distanceReader; // worker thread only
-    std::mutex m_guardedReaderMutex;
-    std::unique_ptr<TimedChannelReader> m_guardedReader;
+    std::unique_ptr<GuardedDistanceReader> m_guardedReader; // any thread, under its own mutex
     std::map<int64_t, double> m_distanceCache; // worker thread only
     quor::units::UnitID m_distanceUnit;
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "logdata/channels/ChannelSampleReader.h"
+#include "logdata/channels/GuardedDistanceReader.h"
 #include "logdata/channels/TimedChannelReader.h"
 #include "logdata/source/LapBuilder.h"
 
@@ -74,10 +75,7 @@ void LogFileImpl::rebuildDistanceMap()
         LogFileLock::Guard lock(m_lock);
         m_distanceGeneration = generation;
         m_distanceReader.swap(reader);
-        {
-            std::lock_guard<std::mutex> guarded(m_guardedReaderMutex);
-            m_guardedReader.swap(copy);
-        }
+        swapConversion(*m_guardedReader, *copy);
         m_distanceChannel = channel;
         oldReaders.swap(m_channelReaders);
         m_distanceMapDirty = false;

@@ -12,6 +12,7 @@
 #include "core/text/CodePage.h"
 #include "core/threads/EventHandlerList.h"
 #include "logdata/channels/BuiltinChannels.h"
+#include "logdata/channels/ChannelSampleReader.h"
 #include "logdata/source/LogFile.h"
 #include "logdata/source/LogFileEvents.h"
 #include "logdata/source/LogFileImpl.h"
@@ -555,3 +556,41 @@ TEST_F(LogFileTest, RangeRequestsCompleteOnTheGuiThreadUnlessReleased)
 }
 
 } // namespace
+
+// A recorded channel chosen as the distance channel: the worker's distance map answers distance range requests,
+// the distance reader reads it, and the shared reader shifts times by a layer's time offset.
+TEST_F(LogFileTest, RecordedDistanceChannelDrivesDistanceConversions)
+{
+    LogFilePtr file = makeFile(writeLog("distance.qlo"));
+    Recorder recorder(*file);
+    DistanceSettings settings;
+    settings.distanceNames = {L"rpm"}; // matched without regard to case
+    settings.distanceUnit = L"m";
+    file->setDistanceSettings(settings);
+    file->open();
+    ASSERT_TRUE(waitLoaded(recorder));
+    ASSERT_TRUE(recorder.results[0].success);
+    file->setActive(true);
+    ASSERT_TRUE(quor::test::pumpUntil([&] { return bool(file->distanceChannel()); }));
+    EXPECT_EQ(file->distanceChannel()->name(), L"RPM");
+
+    ChannelSampleReader reader;
+    ASSERT_TRUE(file->distanceReader(reader));
+    EXPECT_EQ(reader.blockSize(), 256u);
+    ASSERT_TRUE(reader.seek(10'000'000)); // RPM sample 5 stands at 10 ms with the value 5
+    EXPECT_EQ(reader.doubleValue(), 5.0);
+
+    // RPM reaches 10 at 20 ms and 20 at 40 ms.
+    bool done = false;
+    LogDataFuturePtr future =
+        file->requestRange(LogDistanceRange{20, 10}, 0, [&](LogDataFuture*) { done = true; });
+    ASSERT_TRUE(quor::test::pumpUntil([&] { return done; }));
+    LogDataRange input;
+    LogDataRange result;
+    ASSERT_TRUE(future->result(input, result));
+    EXPECT_EQ(result, LogDataRange(LogTimeRange{20'000'000, 40'000'000}));
+
+    const auto shifted = file->timeRangeWithOffset({30'000'000, 10'000'000}, LayerAlignment{0, 5'000'000, 0});
+    EXPECT_EQ(shifted, std::make_pair(int64_t(15'000'000), int64_t(35'000'000)));
+    file->close();
+}
