@@ -5,6 +5,7 @@
 #include "core/io/Paths.h"
 #include "core/xml/Dom.h"
 #include "logdata/channels/LimitsQueue.h"
+#include "units/units/BuiltInUnits.h"
 
 namespace zel {
 
@@ -382,6 +383,16 @@ MathInfoPtr LogDataSource::mathInfo()
     if (LogDataSourceHost* owner = host())
         owner->currentMathInfo(info);
     return info;
+}
+
+std::shared_ptr<const quor::units::UnitsModel> LogDataSource::unitSystem()
+{
+    MathInfoPtr info = mathInfo();
+    if (info && info->units)
+        return info->units;
+    // The built-in table lives for the whole process.
+    return std::shared_ptr<const quor::units::UnitsModel>(&quor::units::builtInUnits(),
+                                                          [](const quor::units::UnitsModel*) {});
 }
 
 LogDataLapInfoPtr LogDataSource::currentLapInfo()

@@ -24,6 +24,7 @@
 
 namespace quor::units {
 class UnitSystem;
+class UnitsModel;
 }
 
 namespace zel {
@@ -267,6 +268,8 @@ public:
     void detachHost() { m_host.store(nullptr, std::memory_order_release); }
     MathInfoPtr buildMathInfo();
     MathInfoPtr mathInfo();
+    // The units the log's maths information converts with; the built-in units without one.
+    std::shared_ptr<const quor::units::UnitsModel> unitSystem();
     LogDataLapInfoPtr currentLapInfo();
     // The start and end of lap index (-1: the whole log).
     std::pair<int64_t, int64_t> lapTimeRange(int64_t lapIndex);

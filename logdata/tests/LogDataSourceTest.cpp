@@ -1,6 +1,7 @@
 #include "logdata/source/LogDataSource.h"
 
 #include "logdata/tests/support/FakeLogDataSource.h"
+#include "units/units/BuiltInUnits.h"
 #include "tools/testmain/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,17 @@ quor::RCPtr<FakeLogDataSource> makeSource()
     quor::RCPtr<FakeLogDataSource> source(new FakeLogDataSource);
     source->descriptions = {makeInfo(L"Speed"), makeInfo(L"RPM")};
     return source;
+}
+
+// Without an owner a source answers neutrally: no maths information, no path, the built-in units.
+TEST(LogDataSourceTest, HostForwardingWithoutAHost)
+{
+    auto source = makeSource();
+    EXPECT_FALSE(source->buildMathInfo());
+    EXPECT_FALSE(source->mathInfo());
+    EXPECT_TRUE(source->filePath().empty());
+    EXPECT_EQ(source->unitSystem().get(), &quor::units::builtInUnits());
+    EXPECT_FALSE(source->findEcuDefinition(EcuIdentity{L"ECU", L"1"}));
 }
 
 // ---- open and close ----
