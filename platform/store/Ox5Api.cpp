@@ -5,6 +5,7 @@
 #include "platform/store/Ox5.h"
 
 #include "platform/store/StoreDocument.h"
+#include "platform/store/StoreFile.h"
 #include "platform/store/TextCodec.h"
 
 #include <algorithm>
@@ -199,25 +200,51 @@ int32_t OX5_remRefCount(OX5_Session* session)
 int32_t OX5_open(OX5_Session* session, const OX5_Source* source)
 {
     return change(session, [&] {
-        liveSession(session, "open");
-        fail(OX5_E_UNSUPPORTED, "Opening documents is not supported yet");
+        OX5_Session& doc = liveSession(session, "open");
+        if (!source)
+            fail(OX5_E_ARG, "open: no source given");
+        switch (source->kind & ~uint32_t(OX5_SOURCE_STREAMED)) {
+        case OX5_SOURCE_MEMORY: // the caller's bytes are copied, so a streamed open of memory is a plain one
+            openFromMemory(doc, source->data, source->size);
+            return;
+        case OX5_SOURCE_PATH:
+            if (source->kind & OX5_SOURCE_STREAMED)
+                fail(OX5_E_UNSUPPORTED, "Streamed opens are not supported yet");
+            openFromPath(doc, static_cast<const char*>(source->data));
+            return;
+        case OX5_SOURCE_FD:
+            fail(OX5_E_UNSUPPORTED, "Opening documents from a file descriptor is not supported yet");
+        default:
+            fail(OX5_E_ARG, "open: bad source kind " + std::to_string(source->kind));
+        }
     });
 }
 
 int32_t OX5_save(OX5_Session* session, const OX5_Source* target)
 {
     return change(session, [&] {
-        liveSession(session, "save");
-        fail(OX5_E_UNSUPPORTED, "Saving documents is not supported yet");
+        OX5_Session& doc = liveSession(session, "save");
+        if (!target)
+            fail(OX5_E_ARG, "save: no target given");
+        bool protect = protectRequested(target->options);
+        switch (target->kind) {
+        case OX5_SOURCE_MEMORY:
+            saveToMemory(doc, const_cast<void*>(target->data), target->size, protect);
+            return;
+        case OX5_SOURCE_PATH:
+            saveToPath(doc, static_cast<const char*>(target->data), protect);
+            return;
+        case OX5_SOURCE_FD:
+            fail(OX5_E_UNSUPPORTED, "Saving to a file descriptor is not supported");
+        default:
+            fail(OX5_E_ARG, "save: bad target kind " + std::to_string(target->kind));
+        }
     });
 }
 
-uint64_t OX5_saveSize(OX5_Session* session, const OX5_Source* target)
+uint64_t OX5_saveSize(OX5_Session* session, const OX5_Source* /*target: the size does not depend on it*/)
 {
-    return lookup<uint64_t>(session, 0, [&]() -> uint64_t {
-        liveSession(session, "saveSize");
-        fail(OX5_E_UNSUPPORTED, "Saving documents is not supported yet");
-    });
+    return lookup<uint64_t>(session, 0, [&] { return serialisedSize(liveSession(session, "saveSize")); });
 }
 
 uint16_t OX5_fileType(OX5_Session* session)

@@ -287,10 +287,9 @@ TEST(StoreSession, RefCountsSwitchesBookmarksAndUnsupportedCalls)
     EXPECT_GT(OX5_createBookmark(first), second) << "numbers are never reused";
 
     OX5_Source memory{OX5_SOURCE_MEMORY, 0, 0, nullptr, 0, nullptr};
-    EXPECT_EQ(OX5_open(session, &memory), OX5_E_UNSUPPORTED);
+    EXPECT_EQ(OX5_open(session, &memory), OX5_E_FORMAT);
     EXPECT_STRNE(OX5_lastErrorString(session), "");
-    EXPECT_EQ(OX5_save(session, &memory), OX5_E_UNSUPPORTED);
-    EXPECT_EQ(OX5_saveSize(session, &memory), 0u);
+    EXPECT_EQ(OX5_save(session, &memory), OX5_E_ARG) << "no memory block given";
     EXPECT_EQ(OX5_moveToRam(session), OX5_E_UNSUPPORTED);
     EXPECT_EQ(OX5_getItemCount(root, 100), 1) << "a refused open leaves the document as it was";
 
