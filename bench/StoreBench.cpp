@@ -1,9 +1,15 @@
-// Data-store figures: building a setup-sized tree item by item, and resolving references while the document changes.
+// Data-store figures: building a setup-sized tree item by item, resolving references while the document changes, and
+// saving a data-heavy document compared with writing the same bytes straight to a file.
 #include "platform/store/Ox5.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -88,5 +94,110 @@ void BM_StoreRefResolve(benchmark::State& state)
     OX5_remRefCount(session);
 }
 BENCHMARK(BM_StoreRefResolve)->Unit(benchmark::kMillisecond);
+
+constexpr uint32_t kBlock = 1u << 20;
+constexpr int kBlocks = 256;
+
+// A fresh folder under the temporary folder for the files a figure writes; removed with everything in it.
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "storebench.XXXXXX").string();
+        if (::mkdtemp(pattern.data()))
+            m_path = pattern;
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path, ignored);
+    }
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+std::vector<uint8_t> blockPattern()
+{
+    std::vector<uint8_t> block(kBlock);
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<uint8_t>(i * 31 + (i >> 12));
+    return block;
+}
+
+// Saving a document with 256 data blocks of 1 MiB (filled through allocData + writeValue as loggers' downloads are)
+// to a file: temporary file, fsync, rename, fsync of the folder.
+void BM_StoreSave(benchmark::State& state)
+{
+    ScratchFolder folder;
+    if (folder.path().empty())
+        return state.SkipWithError("cannot create a scratch folder");
+    OX5_Session* session = OX5_newSession();
+    OX5_addRefCount(session);
+    OX5_enableUndo(session, 0);
+    OX5_Item* root = OX5_getRoot(session);
+    std::vector<uint8_t> block = blockPattern();
+    OX5_appendItems(root, 135, kBlocks);
+    for (int i = 0; i < kBlocks; ++i) {
+        OX5_Item* item = OX5_getItem(root, 135, i);
+        if (OX5_allocData(item, kBlock) != OX5_OK ||
+            OX5_writeValue(session, OX5_valueHandle(item, 1063), 0, block.data(), kBlock) != OX5_OK) {
+            OX5_remRefCount(session);
+            return state.SkipWithError(OX5_lastErrorString(session));
+        }
+    }
+    std::string path = folder.path() + "/data.stf";
+    OX5_Source target{OX5_SOURCE_PATH, 0, 0, path.c_str(), 0, nullptr};
+    for (auto _ : state) {
+        if (OX5_save(session, &target) != OX5_OK) {
+            state.SkipWithError(OX5_lastErrorString(session));
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(OX5_saveSize(session, nullptr)));
+    OX5_remRefCount(session);
+}
+BENCHMARK(BM_StoreSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor for BM_StoreSave: the same 256 MiB written to a file with plain write() calls of 1 MiB, then fsync.
+void BM_StoreRawWrite(benchmark::State& state)
+{
+    ScratchFolder folder;
+    if (folder.path().empty())
+        return state.SkipWithError("cannot create a scratch folder");
+    std::vector<uint8_t> block = blockPattern();
+    std::string path = folder.path() + "/raw.bin";
+    for (auto _ : state) {
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            state.SkipWithError("cannot create the file");
+            break;
+        }
+        bool ok = true;
+        for (int i = 0; i < kBlocks && ok; ++i) {
+            size_t at = 0;
+            while (at < kBlock) {
+                ssize_t done = ::write(fd, block.data() + at, kBlock - at);
+                if (done < 0 && errno == EINTR)
+                    continue;
+                if (done <= 0) {
+                    ok = false;
+                    break;
+                }
+                at += static_cast<size_t>(done);
+            }
+        }
+        ok = ::fsync(fd) == 0 && ok;
+        ok = ::close(fd) == 0 && ok;
+        if (!ok) {
+            state.SkipWithError("write failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(kBlock) * kBlocks);
+}
+BENCHMARK(BM_StoreRawWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

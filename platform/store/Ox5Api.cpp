@@ -213,7 +213,10 @@ int32_t OX5_open(OX5_Session* session, const OX5_Source* source)
             openFromPath(doc, static_cast<const char*>(source->data));
             return;
         case OX5_SOURCE_FD:
-            fail(OX5_E_UNSUPPORTED, "Opening documents from a file descriptor is not supported yet");
+            if (source->kind & OX5_SOURCE_STREAMED)
+                fail(OX5_E_UNSUPPORTED, "Streamed opens are not supported yet");
+            openFromDescriptor(doc, source->fd);
+            return;
         default:
             fail(OX5_E_ARG, "open: bad source kind " + std::to_string(source->kind));
         }

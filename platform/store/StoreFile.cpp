@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <random>
 #include <string>
 #include <sys/stat.h>
@@ -527,6 +528,51 @@ private:
     std::vector<uint32_t> m_tidStamp; // item number that last listed each TID
 };
 
+// Reads all of a file from offset 0 with pread, leaving the descriptor and its offset alone. With allowStreams a pipe
+// or socket is read with read() to its end instead (the data arrives in order, so the buffer grows only with it).
+std::vector<uint8_t> readWhole(int fd, const std::string& what, bool allowStreams)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        fail(OX5_E_IO, "Cannot open " + what + ": " + systemReason(errno));
+    bool stream = S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode);
+    if (!S_ISREG(info.st_mode) && !(allowStreams && stream))
+        fail(OX5_E_IO, "Cannot open " + what + ": not a regular file");
+    std::vector<uint8_t> bytes;
+    if (stream) {
+        constexpr size_t kChunk = size_t(1) << 16;
+        for (;;) {
+            size_t used = bytes.size();
+            bytes.resize(used + kChunk);
+            ssize_t done = ::read(fd, bytes.data() + used, kChunk);
+            if (done < 0) {
+                bytes.resize(used);
+                if (errno == EINTR)
+                    continue;
+                fail(OX5_E_IO, "Cannot read " + what + ": " + systemReason(errno));
+            }
+            bytes.resize(used + static_cast<size_t>(done));
+            if (done == 0)
+                return bytes;
+        }
+    }
+    bytes.resize(static_cast<size_t>(info.st_size));
+    uint64_t got = 0;
+    while (got < bytes.size()) {
+        ssize_t done = ::pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(OX5_E_IO, "Cannot read " + what + ": " + systemReason(errno));
+        }
+        if (done == 0)
+            break; // the file shrank while being read: parse what is there
+        got += static_cast<uint64_t>(done);
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
 } // namespace
 
 bool protectRequested(const OX5_Options* options)
@@ -631,25 +677,16 @@ void openFromPath(OX5_Session& doc, const char* path)
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0)
-        fail(OX5_E_IO, "Cannot open " + quoted(path) + ": " + systemReason(errno));
-    if (!S_ISREG(info.st_mode))
-        fail(OX5_E_IO, "Cannot open " + quoted(path) + ": not a regular file");
-    std::vector<uint8_t> bytes(static_cast<size_t>(info.st_size));
-    uint64_t got = 0;
-    while (got < bytes.size()) {
-        ssize_t done = ::pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
-        if (done < 0) {
-            if (errno == EINTR)
-                continue;
-            fail(OX5_E_IO, "Cannot read " + quoted(path) + ": " + systemReason(errno));
-        }
-        if (done == 0)
-            break; // the file shrank while being read: parse what is there
-        got += static_cast<uint64_t>(done);
-    }
-    Reader(doc, bytes.data(), got).run();
+    std::vector<uint8_t> bytes = readWhole(fd, quoted(path), false);
+    Reader(doc, bytes.data(), bytes.size()).run();
+}
+
+void openFromDescriptor(OX5_Session& doc, int64_t fd)
+{
+    if (fd < 0 || fd > std::numeric_limits<int>::max())
+        fail(OX5_E_ARG, "open: bad file descriptor " + std::to_string(fd));
+    std::vector<uint8_t> bytes = readWhole(static_cast<int>(fd), "file descriptor " + std::to_string(fd), true);
+    Reader(doc, bytes.data(), bytes.size()).run();
 }
 
 } // namespace ox5

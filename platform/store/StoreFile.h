@@ -26,6 +26,9 @@ void saveToPath(OX5_Session& doc, const char* path, bool protect);
 // Replaces the document's tree by the one read from bytes / the file at path.
 void openFromMemory(OX5_Session& doc, const void* bytes, uint64_t size);
 void openFromPath(OX5_Session& doc, const char* path);
+// Reads the whole file behind a descriptor the caller keeps (from offset 0, the descriptor's offset is left alone; a
+// pipe or socket is read to its end).
+void openFromDescriptor(OX5_Session& doc, int64_t fd);
 
 // The protect switch of an options record (kind OX5_OPTION_PROTECT); false without options.
 bool protectRequested(const OX5_Options* options);

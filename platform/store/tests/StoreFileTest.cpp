@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,8 @@
 #include <iterator>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace ox5test;
@@ -31,6 +34,12 @@ Bytes saveToMemory(OX5_Session* session, const OX5_Options* options = nullptr)
 int32_t openMemory(OX5_Session* session, const Bytes& bytes)
 {
     OX5_Source source{OX5_SOURCE_MEMORY, 0, bytes.size(), bytes.data(), 0, nullptr};
+    return OX5_open(session, &source);
+}
+
+int32_t openDescriptor(OX5_Session* session, int64_t fd)
+{
+    OX5_Source source{OX5_SOURCE_FD, 0, 0, nullptr, fd, nullptr};
     return OX5_open(session, &source);
 }
 
@@ -383,4 +392,76 @@ TEST(StoreFile, FailedSaveLeavesTheOldFile)
     Doc missing;
     EXPECT_EQ(openPath(missing.session(), folder + "/none.stf"), OX5_E_NOFILE);
     EXPECT_EQ(savePath(missing.session(), folder), OX5_E_IO) << "a folder is no target";
+}
+
+// A document opens from a descriptor the caller keeps: read from offset 0 whatever the descriptor's offset, which is
+// left alone, and the descriptor stays open. A pipe is read to its end. Truncated files and bad descriptors fail with
+// their error and leave the document as it was.
+TEST(StoreFile, OpenFromDescriptor)
+{
+    Doc doc;
+    OX5_enableUndo(doc.session(), 0);
+    fillSample(doc);
+    std::string folder = quor::test::makeTempFolder().string();
+    std::string path = folder + "/doc.stf";
+    ASSERT_EQ(savePath(doc.session(), path), OX5_OK) << OX5_lastErrorString(doc.session());
+    Bytes image = readFile(path);
+
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::lseek(fd, 100, SEEK_SET), 100);
+    Doc fromFd;
+    ASSERT_EQ(openDescriptor(fromFd.session(), fd), OX5_OK) << OX5_lastErrorString(fromFd.session());
+    expectSameTree(doc.root(), fromFd.root());
+    EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 100) << "the descriptor's offset is not moved";
+    Doc again;
+    EXPECT_EQ(openDescriptor(again.session(), fd), OX5_OK) << "the descriptor is still open and readable";
+    EXPECT_EQ(::close(fd), 0);
+
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    std::thread feeder([&] {
+        for (size_t at = 0; at < image.size();) {
+            ssize_t done = ::write(pipeEnds[1], image.data() + at, std::min<size_t>(image.size() - at, 4096));
+            if (done <= 0)
+                break;
+            at += size_t(done);
+        }
+        ::close(pipeEnds[1]);
+    });
+    Doc fromPipe;
+    int32_t pipeResult = openDescriptor(fromPipe.session(), pipeEnds[0]);
+    feeder.join();
+    ::close(pipeEnds[0]);
+    ASSERT_EQ(pipeResult, OX5_OK) << OX5_lastErrorString(fromPipe.session());
+    expectSameTree(doc.root(), fromPipe.root());
+
+    Doc target;
+    OX5_Item* kept = target.add(107);
+    std::string cut = folder + "/cut.stf";
+    std::ofstream(cut, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), image.size() / 2);
+    int cutFd = ::open(cut.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(cutFd, 0);
+    int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folderFd, 0);
+    struct Case {
+        const char* name;
+        int64_t fd;
+        int32_t code;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"truncated file", cutFd, OX5_E_FORMAT, "offset"},
+        {"folder", folderFd, OX5_E_IO, "not a regular file"},
+        {"closed descriptor", 1000000, OX5_E_IO, "Bad file descriptor"},
+        {"negative descriptor", -1, OX5_E_ARG, "bad file descriptor"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(openDescriptor(target.session(), c.fd), c.code) << c.name;
+        EXPECT_NE(std::string(OX5_lastErrorString(target.session())).find(c.text), std::string::npos)
+            << c.name << ": " << OX5_lastErrorString(target.session());
+        EXPECT_EQ(OX5_getItem(target.root(), 107, 0), kept) << c.name;
+    }
+    ::close(cutFd);
+    ::close(folderFd);
 }
