@@ -52,39 +52,26 @@ uint64_t valueBits(uint32_t valueType, uint64_t seed, uint64_t i)
     return static_cast<uint64_t>(static_cast<int64_t>(x * 977.0)) ^ (seed << 40);
 }
 
+std::u16string describe(const std::string& stem)
+{
+    return zel::test::qloChannelXml(u16(stem) + u"_SRC", {{u16(stem), u"u" + u16(stem)}});
+}
+
 QloTestChannel irregular(std::string stem, uint32_t valueType, uint32_t offsetWidth, std::vector<uint64_t> keys,
                          size_t perBlock, uint64_t step, uint64_t seed)
 {
-    QloTestChannel c;
-    c.stem = stem;
-    c.valueType = valueType;
-    c.offsetWidth = offsetWidth;
-    c.description = zel::test::qloChannelXml(u16(stem) + u"_SRC", {{u16(stem), u"u" + u16(stem)}});
-    uint64_t n = 0;
-    for (uint64_t key : keys) {
-        QloTestBlock block{key, {}};
-        for (size_t i = 0; i < perBlock; ++i)
-            block.records.push_back({key + i * step + (i % 3), valueBits(valueType, seed, n++)});
-        c.blocks.push_back(std::move(block));
-    }
-    return c;
+    std::u16string description = describe(stem);
+    return zel::test::qloIrregularChannel(
+        std::move(stem), valueType, offsetWidth, keys, perBlock, step, std::move(description),
+        [valueType, seed](uint64_t, size_t, uint64_t n) { return valueBits(valueType, seed, n); });
 }
 
 QloTestChannel fixedRate(std::string stem, uint32_t valueType, size_t blocks, size_t perBlock, uint64_t seed)
 {
-    QloTestChannel c;
-    c.stem = stem;
-    c.valueType = valueType;
-    c.offsetWidth = 0;
-    c.description = zel::test::qloChannelXml(u16(stem) + u"_SRC", {{u16(stem), u"u" + u16(stem)}});
-    uint64_t n = 0;
-    for (size_t b = 0; b < blocks; ++b) {
-        QloTestBlock block{b * perBlock, {}};
-        for (size_t i = 0; i < perBlock; ++i)
-            block.records.push_back({0, valueBits(valueType, seed, n++)});
-        c.blocks.push_back(std::move(block));
-    }
-    return c;
+    std::u16string description = describe(stem);
+    return zel::test::qloFixedRateChannel(
+        std::move(stem), valueType, blocks, perBlock, std::move(description),
+        [valueType, seed](uint64_t, size_t, uint64_t n) { return valueBits(valueType, seed, n); });
 }
 
 std::vector<QloTestChannel> mixedChannels()

@@ -110,34 +110,20 @@ protected:
 QloTestChannel irregular(std::string stem, uint32_t valueType, uint32_t offsetWidth, std::vector<uint64_t> keys,
                          size_t perBlock, uint64_t step, uint64_t seed)
 {
-    QloTestChannel c;
-    c.stem = std::move(stem);
-    c.valueType = valueType;
-    c.offsetWidth = offsetWidth;
-    c.description = u"<channel><src_name>" + std::u16string(c.stem.begin(), c.stem.end()) + u"</src_name></channel>";
-    for (uint64_t key : keys) {
-        QloTestBlock block{key, {}};
-        for (size_t i = 0; i < perBlock; ++i)
-            block.records.push_back({key + i * step + (i % 3), seed * 0x9E3779B97F4A7C15ull + key * 131 + i * 7919});
-        c.blocks.push_back(std::move(block));
-    }
-    return c;
+    std::u16string description =
+        u"<channel><src_name>" + std::u16string(stem.begin(), stem.end()) + u"</src_name></channel>";
+    return zel::test::qloIrregularChannel(std::move(stem), valueType, offsetWidth, keys, perBlock, step,
+                                          std::move(description), [seed](uint64_t key, size_t i, uint64_t) {
+                                              return seed * 0x9E3779B97F4A7C15ull + key * 131 + i * 7919;
+                                          });
 }
 
 QloTestChannel fixedRate(std::string stem, uint32_t valueType, size_t blocks, size_t perBlock, uint64_t seed)
 {
-    QloTestChannel c;
-    c.stem = std::move(stem);
-    c.valueType = valueType;
-    c.offsetWidth = 0;
-    c.description = u"<channel/>";
-    for (size_t b = 0; b < blocks; ++b) {
-        QloTestBlock block{b * perBlock, {}};
-        for (size_t i = 0; i < perBlock; ++i)
-            block.records.push_back({0, seed * 0x2545F4914F6CDD1Dull ^ (b * 1000003 + i * 104729)});
-        c.blocks.push_back(std::move(block));
-    }
-    return c;
+    return zel::test::qloFixedRateChannel(std::move(stem), valueType, blocks, perBlock, u"<channel/>",
+                                          [seed](uint64_t b, size_t i, uint64_t) {
+                                              return seed * 0x2545F4914F6CDD1Dull ^ (b * 1000003 + i * 104729);
+                                          });
 }
 
 std::vector<QloTestChannel> mixedChannels()

@@ -341,4 +341,41 @@ void QloTestFile::write(const std::filesystem::path& path, uint32_t blockSize) c
         throw std::runtime_error("cannot write " + path.string());
 }
 
+QloTestChannel qloIrregularChannel(std::string stem, uint32_t valueType, uint32_t offsetWidth,
+                                   const std::vector<uint64_t>& keys, size_t perBlock, uint64_t step,
+                                   std::u16string description, const QloValueFunction& value)
+{
+    QloTestChannel c;
+    c.stem = std::move(stem);
+    c.valueType = valueType;
+    c.offsetWidth = offsetWidth;
+    c.description = std::move(description);
+    uint64_t n = 0;
+    for (uint64_t key : keys) {
+        QloTestBlock block{key, {}};
+        for (size_t i = 0; i < perBlock; ++i)
+            block.records.push_back({key + i * step + (i % 3), value(key, i, n++)});
+        c.blocks.push_back(std::move(block));
+    }
+    return c;
+}
+
+QloTestChannel qloFixedRateChannel(std::string stem, uint32_t valueType, size_t blocks, size_t perBlock,
+                                   std::u16string description, const QloValueFunction& value)
+{
+    QloTestChannel c;
+    c.stem = std::move(stem);
+    c.valueType = valueType;
+    c.offsetWidth = 0;
+    c.description = std::move(description);
+    uint64_t n = 0;
+    for (size_t b = 0; b < blocks; ++b) {
+        QloTestBlock block{b * perBlock, {}};
+        for (size_t i = 0; i < perBlock; ++i)
+            block.records.push_back({0, value(b, i, n++)});
+        c.blocks.push_back(std::move(block));
+    }
+    return c;
+}
+
 } // namespace zel::test

@@ -135,4 +135,15 @@ private:
     std::vector<Stream> m_streams;
 };
 
+// Value bits of record i of a block, n counting every record of the channel; the block is given by its first key
+// (irregular channels) or its index (fixed-rate channels).
+using QloValueFunction = std::function<uint64_t(uint64_t block, size_t i, uint64_t n)>;
+// A channel with offsets: one block per key, perBlock records at key + i * step + i % 3.
+QloTestChannel qloIrregularChannel(std::string stem, uint32_t valueType, uint32_t offsetWidth,
+                                   const std::vector<uint64_t>& keys, size_t perBlock, uint64_t step,
+                                   std::u16string description, const QloValueFunction& value);
+// A fixed-rate channel of blocks * perBlock records.
+QloTestChannel qloFixedRateChannel(std::string stem, uint32_t valueType, size_t blocks, size_t perBlock,
+                                   std::u16string description, const QloValueFunction& value);
+
 } // namespace zel::test
