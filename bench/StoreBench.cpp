@@ -1,5 +1,6 @@
-// Data-store figures: building a setup-sized tree item by item, resolving references while the document changes, and
-// saving a data-heavy document compared with writing the same bytes straight to a file.
+// Data-store figures: building a setup-sized tree item by item, resolving references while the document changes,
+// saving a data-heavy document compared with writing the same bytes straight to a file, and reading it back through
+// the streams of a streamed open compared with reading the file plainly.
 #include "platform/store/Ox5.h"
 
 #include <benchmark/benchmark.h>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -199,5 +201,129 @@ void BM_StoreRawWrite(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * int64_t(kBlock) * kBlocks);
 }
 BENCHMARK(BM_StoreRawWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The 256 MiB document of BM_StoreSave written once to a scratch file for the read figures.
+class SavedDocument {
+public:
+    SavedDocument()
+    {
+        if (m_folder.path().empty())
+            return;
+        OX5_Session* session = OX5_newSession();
+        OX5_addRefCount(session);
+        OX5_enableUndo(session, 0);
+        OX5_Item* root = OX5_getRoot(session);
+        std::vector<uint8_t> block = blockPattern();
+        OX5_appendItems(root, 135, kBlocks);
+        for (int i = 0; i < kBlocks; ++i)
+            OX5_setValue(OX5_getItem(root, 135, i), 1063, block.data(), kBlock);
+        std::string path = m_folder.path() + "/data.stf";
+        OX5_Source target{OX5_SOURCE_PATH, 0, 0, path.c_str(), 0, nullptr};
+        if (OX5_save(session, &target) == OX5_OK)
+            m_path = path;
+        OX5_remRefCount(session);
+    }
+    const std::string& path() const { return m_path; }
+
+private:
+    ScratchFolder m_folder;
+    std::string m_path;
+};
+
+// Every block of the document read through one stream of a streamed open, in pieces of range(0) bytes: 1 MiB pieces
+// go straight to the caller's buffer, smaller ones through the stream's read-ahead. The open is part of the figure.
+void BM_StoreReadStream(benchmark::State& state)
+{
+    SavedDocument saved;
+    if (saved.path().empty())
+        return state.SkipWithError("cannot write the document");
+    auto piece = static_cast<uint32_t>(state.range(0));
+    std::vector<uint8_t> buffer(piece);
+    uint64_t sum = 0;
+    for (auto _ : state) {
+        OX5_Session* session = OX5_newSession();
+        OX5_addRefCount(session);
+        OX5_Source source{OX5_SOURCE_PATH | OX5_SOURCE_STREAMED, 0, 0, saved.path().c_str(), 0, nullptr};
+        if (OX5_open(session, &source) != OX5_OK || !OX5_isStreamed(session)) {
+            state.SkipWithError("streamed open failed");
+            OX5_remRefCount(session);
+            break;
+        }
+        OX5_Stream* stream = OX5_createStream(session);
+        OX5_Item* root = OX5_getRoot(session);
+        for (int i = 0; i < kBlocks; ++i) {
+            OX5_Value* value = OX5_valueHandle(OX5_getItem(root, 135, i), 1063);
+            for (uint32_t at = 0; at < kBlock; at += piece) {
+                OX5_readStream(stream, value, at, buffer.data(), piece);
+                sum += buffer[piece / 2];
+            }
+        }
+        OX5_destroyStream(stream);
+        OX5_remRefCount(session);
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetBytesProcessed(state.iterations() * int64_t(kBlock) * kBlocks);
+}
+BENCHMARK(BM_StoreReadStream)->Arg(1 << 20)->Arg(64 << 10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor for BM_StoreReadStream: the same file read from start to end with plain read() calls of range(0) bytes.
+void BM_StoreRawRead(benchmark::State& state)
+{
+    SavedDocument saved;
+    if (saved.path().empty())
+        return state.SkipWithError("cannot write the document");
+    std::vector<uint8_t> buffer(static_cast<size_t>(state.range(0)));
+    uint64_t sum = 0;
+    for (auto _ : state) {
+        int fd = ::open(saved.path().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            state.SkipWithError("cannot open the file");
+            break;
+        }
+        for (;;) {
+            ssize_t done = ::read(fd, buffer.data(), buffer.size());
+            if (done < 0 && errno == EINTR)
+                continue;
+            if (done <= 0)
+                break;
+            sum += buffer[static_cast<size_t>(done) / 2];
+        }
+        ::close(fd);
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetBytesProcessed(state.iterations() * int64_t(kBlock) * kBlocks);
+}
+BENCHMARK(BM_StoreRawRead)->Arg(1 << 20)->Arg(64 << 10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Random 8-byte probes into the blocks of a streamed open, as binary searches over sample times make them.
+void BM_StoreStreamProbe(benchmark::State& state)
+{
+    SavedDocument saved;
+    if (saved.path().empty())
+        return state.SkipWithError("cannot write the document");
+    OX5_Session* session = OX5_newSession();
+    OX5_addRefCount(session);
+    OX5_Source source{OX5_SOURCE_PATH | OX5_SOURCE_STREAMED, 0, 0, saved.path().c_str(), 0, nullptr};
+    if (OX5_open(session, &source) != OX5_OK) {
+        OX5_remRefCount(session);
+        return state.SkipWithError("streamed open failed");
+    }
+    std::vector<OX5_Value*> values;
+    for (int i = 0; i < kBlocks; ++i)
+        values.push_back(OX5_valueHandle(OX5_getItem(OX5_getRoot(session), 135, i), 1063));
+    OX5_Stream* stream = OX5_createStream(session);
+    std::mt19937 random(1);
+    uint64_t sum = 0;
+    for (auto _ : state) {
+        uint64_t probe = 0;
+        OX5_readStream(stream, values[random() % kBlocks], random() % (kBlock - 8), &probe, 8);
+        sum += probe;
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations());
+    OX5_destroyStream(stream);
+    OX5_remRefCount(session);
+}
+BENCHMARK(BM_StoreStreamProbe);
 
 } // namespace

@@ -19,6 +19,7 @@ using namespace ox5;
 
 struct OX5_Stream {
     OX5_Session* m_doc = nullptr;
+    ox5::StreamBuffer m_buffer;
 };
 
 namespace {
@@ -26,9 +27,6 @@ namespace {
 thread_local int32_t t_lastError = 0;
 thread_local std::string t_lastErrorText;
 thread_local std::string t_errorCopy;
-
-std::mutex s_tempDirMutex;
-std::string s_tempDir;
 
 OX5_Session* docOf(const OX5_Item* item)
 {
@@ -123,15 +121,19 @@ OX5_Value& valueOf(OX5_Session& doc, OX5_Value* value, const char* what)
     return *value;
 }
 
-int32_t readInto(OX5_Session* doc, OX5_Value* handle, uint64_t offset, void* buffer, uint32_t length, const char* what)
+// Reads through stream's buffer when one is given, straight from memory or the file otherwise.
+int32_t readInto(OX5_Session* doc, OX5_Value* handle, uint64_t offset, void* buffer, uint32_t length,
+                 StreamBuffer* stream, const char* what)
 {
     return readStatus(doc, [&] {
         OX5_Value& value = valueOf(liveSession(doc, what), handle, what);
         if (!buffer && length)
             fail(OX5_E_ARG, std::string(what) + ": no buffer given");
         uint64_t available = offset < value.m_size ? std::min<uint64_t>(value.m_size - offset, length) : 0;
-        if (available)
-            std::memcpy(buffer, value.data() + offset, available);
+        if (stream)
+            stream->read(*doc, value, offset, buffer, available);
+        else
+            readValueBytes(value, offset, buffer, available);
         if (available < length) {
             std::memset(static_cast<uint8_t*>(buffer) + available, 0, length - available);
             fail(OX5_E_RANGE, std::string(what) + ": " + std::to_string(length) + " bytes at offset " +
@@ -203,19 +205,16 @@ int32_t OX5_open(OX5_Session* session, const OX5_Source* source)
         OX5_Session& doc = liveSession(session, "open");
         if (!source)
             fail(OX5_E_ARG, "open: no source given");
+        bool streamed = (source->kind & OX5_SOURCE_STREAMED) != 0;
         switch (source->kind & ~uint32_t(OX5_SOURCE_STREAMED)) {
         case OX5_SOURCE_MEMORY: // the caller's bytes are copied, so a streamed open of memory is a plain one
             openFromMemory(doc, source->data, source->size);
             return;
         case OX5_SOURCE_PATH:
-            if (source->kind & OX5_SOURCE_STREAMED)
-                fail(OX5_E_UNSUPPORTED, "Streamed opens are not supported yet");
-            openFromPath(doc, static_cast<const char*>(source->data));
+            openFromPath(doc, static_cast<const char*>(source->data), streamed);
             return;
         case OX5_SOURCE_FD:
-            if (source->kind & OX5_SOURCE_STREAMED)
-                fail(OX5_E_UNSUPPORTED, "Streamed opens are not supported yet");
-            openFromDescriptor(doc, source->fd);
+            openFromDescriptor(doc, source->fd, streamed);
             return;
         default:
             fail(OX5_E_ARG, "open: bad source kind " + std::to_string(source->kind));
@@ -288,24 +287,19 @@ OX5_Session* OX5_getItemSession(OX5_Item* item)
 
 int32_t OX5_isStreamed(OX5_Session* session)
 {
-    // Every value lives in memory until documents can be opened streamed.
-    return lookup<int32_t>(session, 0, [&] { return liveSession(session, "isStreamed"), 0; });
+    return lookup<int32_t>(session, 0, [&] { return liveSession(session, "isStreamed").m_fileValues > 0 ? 1 : 0; });
 }
 
 int32_t OX5_moveToRam(OX5_Session* session)
 {
-    return change(session, [&] {
-        liveSession(session, "moveToRam");
-        fail(OX5_E_UNSUPPORTED, "Loading file-backed values is not supported yet");
-    });
+    return change(session, [&] { moveToRam(liveSession(session, "moveToRam")); });
 }
 
 int32_t OX5_setGlobalTempDir(const char* utf8Path)
 {
     if (!utf8Path)
         return report(nullptr, OX5_E_ARG, "setGlobalTempDir: no path given");
-    std::lock_guard lock(s_tempDirMutex);
-    s_tempDir = utf8Path;
+    setTempFolder(utf8Path);
     return OX5_OK;
 }
 
@@ -509,7 +503,7 @@ uint64_t OX5_getValue(OX5_Item* item, uint16_t vid, void* buffer, uint64_t size)
         if (!value)
             return 0;
         if (buffer && size)
-            std::memcpy(buffer, value->data(), std::min(size, value->m_size));
+            readValueBytes(*value, 0, buffer, std::min(size, value->m_size));
         return value->m_size;
     });
 }
@@ -613,13 +607,13 @@ int32_t OX5_areValuesEqual(OX5_Item* a, OX5_Item* b)
 
 int32_t OX5_readValue(OX5_Session* session, OX5_Value* value, uint64_t offset, void* buffer, uint32_t length)
 {
-    return readInto(session, value, offset, buffer, length, "readValue");
+    return readInto(session, value, offset, buffer, length, nullptr, "readValue");
 }
 
 OX5_Stream* OX5_createStream(OX5_Session* session)
 {
     return lookup<OX5_Stream*>(session, nullptr, [&] {
-        OX5_Stream* stream = new OX5_Stream{&liveSession(session, "createStream")};
+        OX5_Stream* stream = new OX5_Stream{&liveSession(session, "createStream"), {}};
         OX5_addRefCount(session);
         return stream;
     });
@@ -629,7 +623,7 @@ int32_t OX5_readStream(OX5_Stream* stream, OX5_Value* value, uint64_t offset, vo
 {
     if (!stream)
         return report(nullptr, OX5_E_ARG, "readStream: no stream given");
-    return readInto(stream->m_doc, value, offset, buffer, length, "readStream");
+    return readInto(stream->m_doc, value, offset, buffer, length, &stream->m_buffer, "readStream");
 }
 
 int32_t OX5_destroyStream(OX5_Stream* stream)
@@ -707,7 +701,7 @@ int32_t OX5_insertData(OX5_Item* item, const OX5_Source* source, uint64_t positi
                 owner, source->size ? static_cast<const uint8_t*>(source->data) : reinterpret_cast<const uint8_t*>(""),
                 source->size);
         } else if (source->kind & OX5_SOURCE_PATH) {
-            fail(OX5_E_UNSUPPORTED, "insertData: inserting data from a file is not supported yet");
+            insertFile(owner, static_cast<const char*>(source->data), source->size);
         } else {
             fail(OX5_E_ARG, "insertData: unknown source kind " + std::to_string(source->kind));
         }

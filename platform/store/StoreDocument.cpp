@@ -24,15 +24,55 @@ void OX5_Value::assign(const uint8_t* bytes, uint64_t size)
             std::memcpy(block.get(), bytes, size);
         m_heap = std::move(block);
     }
+    dropFile();
     m_size = size;
     m_present = true;
+    ++m_item->m_doc->m_dataGeneration;
+}
+
+void OX5_Value::assignFile(std::shared_ptr<ox5::FileRef> file, uint64_t offset, uint64_t size)
+{
+    dropFile();
+    m_heap.reset();
+    m_file = std::move(file);
+    m_fileOffset = offset;
+    m_size = size;
+    m_present = true;
+    ++m_item->m_doc->m_fileValues;
+    ++m_item->m_doc->m_dataGeneration;
+}
+
+void OX5_Value::adoptHeap(std::unique_ptr<uint8_t[]> bytes)
+{
+    dropFile();
+    if (m_size <= sizeof(m_inline)) {
+        std::memcpy(m_inline, bytes.get(), m_size);
+        m_heap.reset();
+    } else {
+        m_heap = std::move(bytes);
+    }
+    ++m_item->m_doc->m_dataGeneration;
 }
 
 void OX5_Value::release()
 {
+    dropFile();
     m_heap.reset();
     m_size = 0;
     m_present = false;
+    ++m_item->m_doc->m_dataGeneration;
+}
+
+void OX5_Value::dropFile()
+{
+    if (!m_file)
+        return;
+    // Spill extents belong to this value alone: their space goes back at once.
+    if (m_file->writable())
+        m_file->discard(m_fileOffset, m_size);
+    m_file.reset();
+    m_fileOffset = 0;
+    --m_item->m_doc->m_fileValues;
 }
 
 OX5_Value* OX5_Item::findValue(uint16_t vid) const
@@ -191,7 +231,7 @@ OX5_Item* cloneSubtree(OX5_Session& doc, const OX5_Item& source)
         work.pop_back();
         to->m_values.reserve(from->m_values.size());
         for (const OX5_Value* value : from->m_values)
-            storeRaw(*to, value->m_vid, value->data(), value->m_size);
+            storeCopy(*to, *value);
         for (const OX5_Group* group : from->m_typeList) {
             OX5_Group& copyGroup = groupFor(*to, group->m_tid);
             copyGroup.m_items.reserve(group->m_items.size());
@@ -423,7 +463,10 @@ void copyContents(const OX5_Item& source, OX5_Item& destination)
 
 // ---- values ----
 
-OX5_Value& storeRaw(OX5_Item& item, uint16_t vid, const uint8_t* bytes, uint64_t size)
+namespace {
+
+// Finds or appends the value vid of item and fills it, keeping the key indexes right.
+template <typename Fill> OX5_Value& storeWith(OX5_Item& item, uint16_t vid, Fill&& fill)
 {
     OX5_Session& doc = *item.m_doc;
     OX5_Value* value = item.findValue(vid);
@@ -431,14 +474,14 @@ OX5_Value& storeRaw(OX5_Item& item, uint16_t vid, const uint8_t* bytes, uint64_t
         value = &doc.m_values.emplace_back();
         value->m_item = &item;
         value->m_vid = vid;
-        value->assign(bytes, size);
+        fill(*value);
         if (item.m_values.empty())
             item.m_values.reserve(4); // items carry a few values: one allocation instead of three
         item.m_values.push_back(value);
     } else {
         doc.beforeValueChange(item, vid);
         try {
-            value->assign(bytes, size);
+            fill(*value);
         } catch (...) {
             doc.structureChanged();
             throw;
@@ -448,11 +491,37 @@ OX5_Value& storeRaw(OX5_Item& item, uint16_t vid, const uint8_t* bytes, uint64_t
     return *value;
 }
 
-void setDataBlock(OX5_Item& item, const uint8_t* bytes, uint64_t size)
+void checkBlockSize(uint64_t size)
 {
     if (size > kDataBlockLimit)
         fail(OX5_E_SIZE, "Data block of " + std::to_string(size) + " bytes is larger than 4 GiB - 1");
+}
+
+} // namespace
+
+OX5_Value& storeRaw(OX5_Item& item, uint16_t vid, const uint8_t* bytes, uint64_t size)
+{
+    return storeWith(item, vid, [&](OX5_Value& value) { value.assign(bytes, size); });
+}
+
+OX5_Value& storeExtent(OX5_Item& item, uint16_t vid, std::shared_ptr<FileRef> file, uint64_t offset, uint64_t size)
+{
+    return storeWith(item, vid, [&](OX5_Value& value) { value.assignFile(std::move(file), offset, size); });
+}
+
+void setDataBlock(OX5_Item& item, const uint8_t* bytes, uint64_t size)
+{
+    checkBlockSize(size);
+    if (!bytes && size >= kSpillThreshold)
+        return allocSpillBlock(item, size);
     storeRaw(item, OX5_VID_DATA, bytes, size);
+    syncDataBlockSize(item);
+}
+
+void setDataBlockFile(OX5_Item& item, std::shared_ptr<FileRef> file, uint64_t offset, uint64_t size)
+{
+    checkBlockSize(size);
+    storeExtent(item, OX5_VID_DATA, std::move(file), offset, size);
     syncDataBlockSize(item);
 }
 
@@ -545,7 +614,7 @@ void writeValue(OX5_Value& value, uint64_t offset, const void* data, uint32_t le
     OX5_Item& item = *value.m_item;
     item.m_doc->beforeValueChange(item, value.m_vid);
     if (length)
-        std::memcpy(value.data() + offset, data, length);
+        writeValueBytes(value, offset, data, length);
     item.m_doc->afterValueChange(item, value.m_vid);
 }
 
@@ -554,7 +623,7 @@ void copyValues(const OX5_Item& source, OX5_Item& destination)
     if (&source == &destination)
         return;
     for (const OX5_Value* value : source.m_values)
-        storeRaw(destination, value->m_vid, value->data(), value->m_size);
+        storeCopy(destination, *value);
     syncDataBlockSize(destination);
 }
 
@@ -567,7 +636,8 @@ void copyValue(uint16_t vid, const OX5_Item& source, OX5_Item& destination)
     if (!value) {
         deleteValue(destination, vid);
     } else if (vid == OX5_VID_DATA) {
-        setDataBlock(destination, value->data(), value->m_size);
+        storeCopy(destination, *value);
+        syncDataBlockSize(destination);
     } else {
         if (vid == OX5_VID_DATA_SIZE) {
             OX5_Value* block = destination.findValue(OX5_VID_DATA);
@@ -602,7 +672,7 @@ bool valuesEqual(const OX5_Value* a, const OX5_Value* b)
 {
     if (!a || !b)
         return !a && !b;
-    return a->m_size == b->m_size && (a->m_size == 0 || std::memcmp(a->data(), b->data(), a->m_size) == 0);
+    return sameBytes(*a, *b);
 }
 
 } // namespace ox5

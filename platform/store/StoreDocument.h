@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/store/Ox5.h"
+#include "platform/store/StoreData.h"
 #include "platform/store/VidSchema.h"
 
 #include <atomic>
@@ -41,6 +42,11 @@ public:
         return element;
     }
     size_t size() const { return m_used; }
+    template <typename Visit> void forEach(Visit&& visit)
+    {
+        for (size_t i = 0; i < m_used; ++i)
+            visit(m_chunks[i / kChunk][i % kChunk]);
+    }
 
 private:
     static constexpr size_t kChunk = 256;
@@ -50,7 +56,8 @@ private:
 
 } // namespace ox5
 
-// One value of one item. The bytes live inline up to 16 bytes, on the heap beyond.
+// One value of one item. The bytes live inline up to 16 bytes, on the heap beyond, or in a file (data blocks of a
+// streamed document and large new data).
 struct OX5_Value {
     OX5_Item* m_item = nullptr;
     uint16_t m_vid = 0;
@@ -58,12 +65,23 @@ struct OX5_Value {
     uint64_t m_size = 0;
     uint8_t m_inline[16] = {};
     std::unique_ptr<uint8_t[]> m_heap;
+    std::shared_ptr<ox5::FileRef> m_file; // set while the bytes live in this file at m_fileOffset
+    uint64_t m_fileOffset = 0;
 
-    const uint8_t* data() const { return m_heap ? m_heap.get() : m_inline; }
-    uint8_t* data() { return m_heap ? m_heap.get() : m_inline; }
+    bool inFile() const { return m_file != nullptr; }
+    // The bytes in memory; null while they live in a file.
+    const uint8_t* data() const { return m_file ? nullptr : m_heap ? m_heap.get() : m_inline; }
+    uint8_t* data() { return m_file ? nullptr : m_heap ? m_heap.get() : m_inline; }
     // Replaces the bytes; bytes may be null for zero-filled content.
     void assign(const uint8_t* bytes, uint64_t size);
+    // Replaces the bytes by size bytes of file at offset.
+    void assignFile(std::shared_ptr<ox5::FileRef> file, uint64_t offset, uint64_t size);
+    // Takes a loaded copy of an in-file value's bytes.
+    void adoptHeap(std::unique_ptr<uint8_t[]> bytes);
     void release();
+
+private:
+    void dropFile();
 };
 
 // The children of one TID under one parent; listed while it has attached children.
@@ -105,6 +123,12 @@ struct OX5_Session {
     bool m_deleteOn = true;
     OX5_UndoHook* m_hook = nullptr;
     uint16_t m_fileType = OX5_FILETYPE_NONE;
+    // Values whose bytes live in a file; the document is streamed while there are any.
+    uint64_t m_fileValues = 0;
+    // Changes with every change of value bytes: read-ahead buffers of streams compare it.
+    uint64_t m_dataGeneration = 0;
+    // The spill file of large new data, made on first use.
+    std::shared_ptr<ox5::FileRef> m_spill;
 
     // Last error, bookmarks and the lazy key indexes are behind the mutex: concurrent readers may touch them.
     std::mutex m_mutex;
@@ -179,6 +203,8 @@ void setValue(OX5_Item& item, uint16_t vid, const void* data, uint32_t size);
 void setText(OX5_Item& item, uint16_t vid, std::string_view utf8);
 void deleteValue(OX5_Item& item, uint16_t vid);
 void setDataBlock(OX5_Item& item, const uint8_t* bytes, uint64_t size);
+// The data block of item becomes size bytes of file at offset.
+void setDataBlockFile(OX5_Item& item, std::shared_ptr<FileRef> file, uint64_t offset, uint64_t size);
 void writeValue(OX5_Value& value, uint64_t offset, const void* data, uint32_t length);
 void copyValues(const OX5_Item& source, OX5_Item& destination);
 void copyValue(uint16_t vid, const OX5_Item& source, OX5_Item& destination);
@@ -187,6 +213,8 @@ bool readText(const OX5_Item& item, uint16_t vid, std::string& out);
 bool valuesEqual(const OX5_Value* a, const OX5_Value* b);
 // Writes the bytes, appending a new value or replacing in place, with no data-block rules.
 OX5_Value& storeRaw(OX5_Item& item, uint16_t vid, const uint8_t* bytes, uint64_t size);
+// The same for bytes that stay in a file.
+OX5_Value& storeExtent(OX5_Item& item, uint16_t vid, std::shared_ptr<FileRef> file, uint64_t offset, uint64_t size);
 
 // Pre-order walk over the attached items below and including from; visit returns false to stop.
 template <typename Visit> void forEachAttached(OX5_Item& from, Visit&& visit)

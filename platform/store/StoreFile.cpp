@@ -1,5 +1,6 @@
 #include "platform/store/StoreFile.h"
 
+#include "platform/store/StoreData.h"
 #include "platform/store/StoreDocument.h"
 
 #include <xxhash.h>
@@ -179,6 +180,25 @@ public:
         }
         m_written += size;
     }
+    // Copies size bytes of a file at offset, read straight into the destination or the write buffer.
+    void putFile(const FileRef& file, uint64_t offset, uint64_t size)
+    {
+        if (m_memory) {
+            file.read(offset, m_memory + m_written, size);
+            m_written += size;
+            return;
+        }
+        while (size) {
+            if (m_used == m_buffer.size())
+                flush();
+            uint64_t piece = std::min<uint64_t>(size, m_buffer.size() - m_used);
+            file.read(offset, m_buffer.data() + m_used, piece);
+            m_used += piece;
+            m_written += piece;
+            offset += piece;
+            size -= piece;
+        }
+    }
     void putLe(uint64_t value, int bytes)
     {
         uint8_t out[8];
@@ -254,7 +274,10 @@ void writeItem(Sink& sink, const Node& node)
             sink.putLe(value->m_size, 1);
         else if (info.storage == StorageClass::LongText)
             sink.putLe(value->m_size, 2);
-        sink.put(value->data(), value->m_size);
+        if (value->inFile())
+            sink.putFile(*value->m_file, value->m_fileOffset, value->m_size);
+        else
+            sink.put(value->data(), value->m_size);
     }
     sink.putLe(0, 2);
 }
@@ -312,16 +335,22 @@ int openTemp(const std::string& folder, const std::string& name, std::string& pa
 
 // ---- reader ----
 
+// Parses a document from memory, or from a file opened streamed: then the structure is read through a small window
+// and data blocks from kExtentThreshold on stay in the file as extents.
 class Reader {
 public:
     Reader(OX5_Session& doc, const uint8_t* data, uint64_t size)
         : m_doc(doc), m_data(data), m_size(size), m_vidStamp(14000, 0), m_tidStamp(1000, 0)
     {
     }
+    Reader(OX5_Session& doc, std::shared_ptr<FileRef> file, uint64_t size)
+        : m_doc(doc), m_file(std::move(file)), m_size(size), m_vidStamp(14000, 0), m_tidStamp(1000, 0)
+    {
+    }
 
     void run()
     {
-        if (m_size < kSignatureSize || std::memcmp(m_data, OX5_SIGNATURE, kSignatureSize) != 0)
+        if (m_size < kSignatureSize || std::memcmp(bytesAt(0, kSignatureSize), OX5_SIGNATURE, kSignatureSize) != 0)
             fail(OX5_E_FORMAT, "Not a data-store document");
         bool protect = checkTrailer();
 
@@ -366,15 +395,23 @@ private:
         m_pos = kSignatureSize;
         uint64_t end = rootEnd();
         uint64_t left = m_size - end;
-        if (left < 4 || std::memcmp(m_data + end, kTrailerMagic, 4) != 0)
+        if (left < 4 || std::memcmp(bytesAt(end, 4), kTrailerMagic, 4) != 0)
             return false; // a bare document, or foreign bytes after it: ignored
-        const uint8_t* trailer = m_data + end;
         if (left < kTrailerSize)
             fail(OX5_E_CHECKSUM, "Document is damaged (checksum trailer cut short)");
-        if (le64(trailer + 24) != XXH3_64bits(trailer, 24) || le64(trailer + 8) != end ||
-            le64(trailer + 16) != XXH3_64bits(m_data, end))
+        const uint8_t* trailer = bytesAt(end, kTrailerSize);
+        if (le64(trailer + 24) != XXH3_64bits(trailer, 24) || le64(trailer + 8) != end)
             fail(OX5_E_CHECKSUM, "Document is damaged (checksum mismatch)");
-        return (le32(trailer + 4) & kTrailerProtected) != 0;
+        bool protect = (le32(trailer + 4) & kTrailerProtected) != 0;
+        if (m_file) {
+            // Hashing the body would read all of it: a streamed open checks it when the data is loaded.
+            m_file->m_hasChecksum = true;
+            m_file->m_bodyEnd = end;
+            m_file->m_bodyHash = le64(trailer + 16);
+        } else if (le64(trailer + 16) != XXH3_64bits(m_data, end)) {
+            fail(OX5_E_CHECKSUM, "Document is damaged (checksum mismatch)");
+        }
+        return protect;
     }
 
     uint64_t rootEnd()
@@ -388,11 +425,11 @@ private:
     {
         uint64_t at = m_pos;
         need(4, limit, "item length cut short");
-        uint64_t length = le32(m_data + m_pos);
+        uint64_t length = le32(bytesAt(m_pos, 4));
         m_pos += 4;
         if (length == kLongLength) {
             need(8, limit, "item length cut short");
-            length = le64(m_data + m_pos);
+            length = le64(bytesAt(m_pos, 8));
             m_pos += 8;
         }
         if (length > limit - m_pos)
@@ -455,7 +492,7 @@ private:
         for (;;) {
             need(2, frame.end, "item ends before its end marker");
             uint64_t at = m_pos;
-            uint16_t id = le16(m_data + m_pos);
+            uint16_t id = le16(bytesAt(m_pos, 2));
             m_pos += 2;
             if (id == 0)
                 break;
@@ -463,7 +500,7 @@ private:
                 if (valuesStarted)
                     corrupt(at, "type id " + std::to_string(id) + " after the values");
                 need(2, frame.end, "kind list cut short");
-                uint16_t count = le16(m_data + m_pos);
+                uint16_t count = le16(bytesAt(m_pos, 2));
                 m_pos += 2;
                 if (count == 0)
                     corrupt(at, "type id " + std::to_string(id) + " with a count of 0");
@@ -488,12 +525,12 @@ private:
                 break;
             case StorageClass::ShortText:
                 need(1, frame.end, "text length cut short");
-                size = m_data[m_pos];
+                size = *bytesAt(m_pos, 1);
                 m_pos += 1;
                 break;
             case StorageClass::LongText:
                 need(2, frame.end, "text length cut short");
-                size = le16(m_data + m_pos);
+                size = le16(bytesAt(m_pos, 2));
                 m_pos += 2;
                 break;
             case StorageClass::DataBlock: {
@@ -509,7 +546,10 @@ private:
             if (size > frame.end - m_pos)
                 corrupt(at, vidText(id) + " of " + std::to_string(size) + " bytes runs past the item's end (" +
                                 std::to_string(frame.end - m_pos) + " bytes left)");
-            storeRaw(*item, id, m_data + m_pos, size);
+            if (m_file && info.storage == StorageClass::DataBlock && size >= kExtentThreshold)
+                storeExtent(*item, id, m_file, m_pos, size);
+            else
+                storeRaw(*item, id, bytesAt(m_pos, size), size);
             m_pos += size;
         }
         // Every child takes at least 6 bytes (length and end marker): refuse counts the bytes cannot hold.
@@ -519,8 +559,36 @@ private:
         return frame;
     }
 
+    // Bytes [pos, pos + n) of the input, which the caller has checked lie inside it.
+    const uint8_t* bytesAt(uint64_t pos, uint64_t n)
+    {
+        if (!m_file)
+            return m_data + pos;
+        if (pos >= m_windowStart && pos + n <= m_windowStart + m_windowLength)
+            return m_window.data() + (pos - m_windowStart);
+        // The window grows while the structure is read straight on and shrinks after a data block left in the file:
+        // the bytes after it are mostly the next item's header and then its data block.
+        constexpr uint64_t kSmallWindow = 4096;
+        constexpr uint64_t kLargeWindow = uint64_t(1) << 20;
+        bool continues = m_windowLength && pos >= m_windowStart && pos <= m_windowStart + m_windowLength;
+        m_fill = continues ? std::min(m_fill * 2, kLargeWindow) : kSmallWindow;
+        uint64_t fill = std::min(std::max(n, m_fill), m_size - pos);
+        if (m_window.size() < fill)
+            m_window.resize(fill);
+        m_windowLength = 0;
+        m_file->read(pos, m_window.data(), fill);
+        m_windowStart = pos;
+        m_windowLength = fill;
+        return m_window.data();
+    }
+
     OX5_Session& m_doc;
-    const uint8_t* m_data;
+    const uint8_t* m_data = nullptr;
+    std::shared_ptr<FileRef> m_file;
+    std::vector<uint8_t> m_window;
+    uint64_t m_windowStart = 0;
+    uint64_t m_windowLength = 0;
+    uint64_t m_fill = 0;
     uint64_t m_size;
     uint64_t m_pos = 0;
     uint32_t m_serial = 0;            // number of the item being read
@@ -663,7 +731,30 @@ void openFromMemory(OX5_Session& doc, const void* bytes, uint64_t size)
     Reader(doc, static_cast<const uint8_t*>(bytes), bytes ? size : 0).run();
 }
 
-void openFromPath(OX5_Session& doc, const char* path)
+namespace {
+
+// Opens the file behind fd in place: its structure is read now, large data blocks when they are asked for. The
+// document keeps fd open for as long as values live in the file.
+void openStreamed(OX5_Session& doc, int fd, const std::string& what)
+{
+    auto file = std::make_shared<FileRef>(fd, false, what);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        fail(OX5_E_IO, "Cannot open " + what + ": " + systemReason(errno));
+    if (!S_ISREG(info.st_mode))
+        fail(OX5_E_IO, "Cannot open " + what + ": not a regular file");
+    Reader(doc, std::move(file), static_cast<uint64_t>(info.st_size)).run();
+}
+
+bool isRegular(int fd)
+{
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+} // namespace
+
+void openFromPath(OX5_Session& doc, const char* path, bool streamed)
 {
     if (!path || !*path)
         fail(OX5_E_ARG, "open: no path given");
@@ -673,6 +764,8 @@ void openFromPath(OX5_Session& doc, const char* path)
             fail(OX5_E_NOFILE, "File not found: " + quoted(path));
         fail(OX5_E_IO, "Cannot open " + quoted(path) + ": " + systemReason(errno));
     }
+    if (streamed)
+        return openStreamed(doc, fd, quoted(path));
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
@@ -681,11 +774,19 @@ void openFromPath(OX5_Session& doc, const char* path)
     Reader(doc, bytes.data(), bytes.size()).run();
 }
 
-void openFromDescriptor(OX5_Session& doc, int64_t fd)
+void openFromDescriptor(OX5_Session& doc, int64_t fd, bool streamed)
 {
     if (fd < 0 || fd > std::numeric_limits<int>::max())
         fail(OX5_E_ARG, "open: bad file descriptor " + std::to_string(fd));
-    std::vector<uint8_t> bytes = readWhole(static_cast<int>(fd), "file descriptor " + std::to_string(fd), true);
+    std::string what = "file descriptor " + std::to_string(fd);
+    // Only a regular file can be read in place; a pipe is read whole either way.
+    if (streamed && isRegular(static_cast<int>(fd))) {
+        int own = ::fcntl(static_cast<int>(fd), F_DUPFD_CLOEXEC, 0);
+        if (own < 0)
+            fail(OX5_E_IO, "Cannot open " + what + ": " + systemReason(errno));
+        return openStreamed(doc, own, what);
+    }
+    std::vector<uint8_t> bytes = readWhole(static_cast<int>(fd), what, true);
     Reader(doc, bytes.data(), bytes.size()).run();
 }
 

@@ -23,12 +23,13 @@ void saveToMemory(OX5_Session& doc, void* buffer, uint64_t capacity, bool protec
 // Replaces the file at path: temporary file in the same folder, fsync, rename, fsync of the folder.
 void saveToPath(OX5_Session& doc, const char* path, bool protect);
 
-// Replaces the document's tree by the one read from bytes / the file at path.
+// Replaces the document's tree by the one read from bytes / the file at path. Streamed, data blocks of 4 KiB and more
+// stay in the file, which the document keeps open, and the body checksum is checked when they are loaded.
 void openFromMemory(OX5_Session& doc, const void* bytes, uint64_t size);
-void openFromPath(OX5_Session& doc, const char* path);
-// Reads the whole file behind a descriptor the caller keeps (from offset 0, the descriptor's offset is left alone; a
-// pipe or socket is read to its end).
-void openFromDescriptor(OX5_Session& doc, int64_t fd);
+void openFromPath(OX5_Session& doc, const char* path, bool streamed);
+// Reads the file behind a descriptor the caller keeps, from offset 0 (the descriptor's offset is left alone). A pipe
+// or socket is read to its end, streamed or not; a streamed regular file is read in place through a duplicate.
+void openFromDescriptor(OX5_Session& doc, int64_t fd, bool streamed);
 
 // The protect switch of an options record (kind OX5_OPTION_PROTECT); false without options.
 bool protectRequested(const OX5_Options* options);

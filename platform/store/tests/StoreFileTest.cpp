@@ -19,47 +19,8 @@
 #include <vector>
 
 using namespace ox5test;
-using Bytes = std::vector<uint8_t>;
 
 namespace {
-
-Bytes saveToMemory(OX5_Session* session, const OX5_Options* options = nullptr)
-{
-    Bytes bytes(OX5_saveSize(session, nullptr));
-    OX5_Source target{OX5_SOURCE_MEMORY, 0, bytes.size(), bytes.data(), 0, options};
-    EXPECT_EQ(OX5_save(session, &target), OX5_OK) << OX5_lastErrorString(session);
-    return bytes;
-}
-
-int32_t openMemory(OX5_Session* session, const Bytes& bytes)
-{
-    OX5_Source source{OX5_SOURCE_MEMORY, 0, bytes.size(), bytes.data(), 0, nullptr};
-    return OX5_open(session, &source);
-}
-
-int32_t openDescriptor(OX5_Session* session, int64_t fd)
-{
-    OX5_Source source{OX5_SOURCE_FD, 0, 0, nullptr, fd, nullptr};
-    return OX5_open(session, &source);
-}
-
-int32_t savePath(OX5_Session* session, const std::string& path)
-{
-    OX5_Source target{OX5_SOURCE_PATH, 0, 0, path.c_str(), 0, nullptr};
-    return OX5_save(session, &target);
-}
-
-int32_t openPath(OX5_Session* session, const std::string& path)
-{
-    OX5_Source source{OX5_SOURCE_PATH, 0, 0, path.c_str(), 0, nullptr};
-    return OX5_open(session, &source);
-}
-
-Bytes readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 // Hand-written serialised form: little-endian fields appended in order.
 struct Writer {

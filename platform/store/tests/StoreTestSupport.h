@@ -3,7 +3,11 @@
 
 #include "platform/store/Ox5.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -86,6 +90,47 @@ inline int32_t indexOf(OX5_Item* item)
     int32_t index = -2;
     OX5_getTid(item, &index);
     return index;
+}
+
+using Bytes = std::vector<uint8_t>;
+
+inline Bytes saveToMemory(OX5_Session* session, const OX5_Options* options = nullptr)
+{
+    Bytes bytes(OX5_saveSize(session, nullptr));
+    OX5_Source target{OX5_SOURCE_MEMORY, 0, bytes.size(), bytes.data(), 0, options};
+    EXPECT_EQ(OX5_save(session, &target), OX5_OK) << OX5_lastErrorString(session);
+    return bytes;
+}
+
+inline int32_t openMemory(OX5_Session* session, const Bytes& bytes)
+{
+    OX5_Source source{OX5_SOURCE_MEMORY, 0, bytes.size(), bytes.data(), 0, nullptr};
+    return OX5_open(session, &source);
+}
+
+// extraKind: OX5_SOURCE_STREAMED for a streamed open.
+inline int32_t openDescriptor(OX5_Session* session, int64_t fd, uint32_t extraKind = 0)
+{
+    OX5_Source source{OX5_SOURCE_FD | extraKind, 0, 0, nullptr, fd, nullptr};
+    return OX5_open(session, &source);
+}
+
+inline int32_t openPath(OX5_Session* session, const std::string& path, uint32_t extraKind = 0)
+{
+    OX5_Source source{OX5_SOURCE_PATH | extraKind, 0, 0, path.c_str(), 0, nullptr};
+    return OX5_open(session, &source);
+}
+
+inline int32_t savePath(OX5_Session* session, const std::string& path)
+{
+    OX5_Source target{OX5_SOURCE_PATH, 0, 0, path.c_str(), 0, nullptr};
+    return OX5_save(session, &target);
+}
+
+inline Bytes readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
 } // namespace ox5test

@@ -261,7 +261,7 @@ TEST(StoreCopy, CopiesWithinAndAcrossDocuments)
     EXPECT_EQ(OX5_lastError(target.session()), OX5_E_ARG);
 }
 
-TEST(StoreSession, RefCountsSwitchesBookmarksAndUnsupportedCalls)
+TEST(StoreSession, RefCountsSwitchesAndBookmarks)
 {
     OX5_Session* session = OX5_newSession();
     ASSERT_NE(session, nullptr);
@@ -290,7 +290,7 @@ TEST(StoreSession, RefCountsSwitchesBookmarksAndUnsupportedCalls)
     EXPECT_EQ(OX5_open(session, &memory), OX5_E_FORMAT);
     EXPECT_STRNE(OX5_lastErrorString(session), "");
     EXPECT_EQ(OX5_save(session, &memory), OX5_E_ARG) << "no memory block given";
-    EXPECT_EQ(OX5_moveToRam(session), OX5_E_UNSUPPORTED);
+    EXPECT_EQ(OX5_moveToRam(session), OX5_OK) << "a document in memory has nothing to load";
     EXPECT_EQ(OX5_getItemCount(root, 100), 1) << "a refused open leaves the document as it was";
 
     OX5_Stream* stream = OX5_createStream(session);

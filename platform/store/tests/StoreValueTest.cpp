@@ -330,8 +330,8 @@ TEST(StoreDataBlock, SizeValueFollowsTheBlock)
     ASSERT_EQ(OX5_insertData(item, &empty, 0), OX5_OK);
     EXPECT_NE(OX5_valueHandle(item, 1063), nullptr);
     EXPECT_EQ(getU32(item, 1066), 0u);
-    OX5_Source file{OX5_SOURCE_PATH, 0, 0, "/tmp/x", 0, nullptr};
-    EXPECT_EQ(OX5_insertData(item, &file, 0), OX5_E_UNSUPPORTED);
+    OX5_Source missing{OX5_SOURCE_PATH, 0, 0, "/nonexistent/block.bin", 0, nullptr};
+    EXPECT_EQ(OX5_insertData(item, &missing, 0), OX5_E_NOFILE);
 
     EXPECT_EQ(OX5_allocData(item, 0x100000000ull), OX5_E_SIZE);
     EXPECT_EQ(getU32(item, 1066), 0u) << "a refused block changes nothing";
