@@ -98,6 +98,30 @@ uint64_t spillCopy(OX5_Session& doc, const FileRef& from, uint64_t offset, uint6
 
 } // namespace
 
+// ---- BodyHash ----
+
+BodyHash::BodyHash() : m_state(XXH3_createState())
+{
+    if (!m_state)
+        throw std::bad_alloc();
+    XXH3_64bits_reset(static_cast<XXH3_state_t*>(m_state));
+}
+
+BodyHash::~BodyHash()
+{
+    XXH3_freeState(static_cast<XXH3_state_t*>(m_state));
+}
+
+void BodyHash::add(const void* data, uint64_t size)
+{
+    XXH3_64bits_update(static_cast<XXH3_state_t*>(m_state), data, size);
+}
+
+uint64_t BodyHash::digest() const
+{
+    return XXH3_64bits_digest(static_cast<const XXH3_state_t*>(m_state));
+}
+
 // ---- FileRef ----
 
 FileRef::FileRef(int fd, bool writable, std::string name) : m_fd(fd), m_writable(writable), m_name(std::move(name)) {}
@@ -139,6 +163,18 @@ void FileRef::write(uint64_t offset, const void* data, uint64_t length)
         offset += static_cast<uint64_t>(done);
         length -= static_cast<uint64_t>(done);
     }
+}
+
+bool FileRef::bodyMatches() const
+{
+    BodyHash hash;
+    std::vector<uint8_t> chunk(std::min(kCopyChunk, std::max<uint64_t>(m_bodyEnd, 1)));
+    for (uint64_t at = 0; at < m_bodyEnd; at += chunk.size()) {
+        uint64_t piece = std::min<uint64_t>(chunk.size(), m_bodyEnd - at);
+        read(at, chunk.data(), piece);
+        hash.add(chunk.data(), piece);
+    }
+    return hash.digest() == m_bodyHash;
 }
 
 uint64_t FileRef::allocate(uint64_t size)
@@ -304,17 +340,13 @@ struct Load {
 void loadVerified(const FileRef& file, std::vector<Load*>& loads)
 {
     std::sort(loads.begin(), loads.end(), [](const Load* a, const Load* b) { return a->start() < b->start(); });
-    XXH3_state_t* state = XXH3_createState();
-    if (!state)
-        throw std::bad_alloc();
-    std::unique_ptr<XXH3_state_t, XXH_errorcode (*)(XXH3_state_t*)> owner(state, XXH3_freeState);
-    XXH3_64bits_reset(state);
+    BodyHash hash;
     std::vector<uint8_t> chunk(std::min(kLoadChunk, std::max<uint64_t>(file.m_bodyEnd, 1)));
     size_t first = 0;
     for (uint64_t at = 0; at < file.m_bodyEnd; at += chunk.size()) {
         uint64_t piece = std::min<uint64_t>(chunk.size(), file.m_bodyEnd - at);
         file.read(at, chunk.data(), piece);
-        XXH3_64bits_update(state, chunk.data(), piece);
+        hash.add(chunk.data(), piece);
         uint64_t end = at + piece;
         for (size_t k = first; k < loads.size() && loads[k]->start() < end; ++k) {
             uint64_t from = std::max(loads[k]->start(), at);
@@ -325,7 +357,7 @@ void loadVerified(const FileRef& file, std::vector<Load*>& loads)
         while (first < loads.size() && loads[first]->end() <= end)
             ++first;
     }
-    if (XXH3_64bits_digest(state) != file.m_bodyHash)
+    if (hash.digest() != file.m_bodyHash)
         fail(OX5_E_CHECKSUM, "Document is damaged (checksum mismatch)");
     // Extents past the hashed body cannot occur in a file the reader accepted; read them plainly all the same.
     for (Load* load : loads)

@@ -17,6 +17,20 @@ inline constexpr uint64_t kExtentThreshold = 4096;
 // New zero-filled data blocks from this size on go to the spill file instead of memory.
 inline constexpr uint64_t kSpillThreshold = uint64_t(16) << 20;
 
+// Running XXH3-64 hash of bytes given piece by piece: the checksum of the document form.
+class BodyHash {
+public:
+    BodyHash();
+    ~BodyHash();
+    BodyHash(const BodyHash&) = delete;
+    BodyHash& operator=(const BodyHash&) = delete;
+    void add(const void* data, uint64_t size);
+    uint64_t digest() const;
+
+private:
+    void* m_state;
+};
+
 // An open file that values live in, shared by those values and closed with the last of them.
 class FileRef {
 public:
@@ -37,6 +51,9 @@ public:
     uint64_t allocate(uint64_t size);
     // Gives the space of a released spill extent back to the file system.
     void discard(uint64_t offset, uint64_t size);
+
+    // Whether the bytes [0, m_bodyEnd) hash to m_bodyHash.
+    bool bodyMatches() const;
 
     // A document file's trailer: the body hash is verified when the document is loaded into memory.
     bool m_hasChecksum = false;

@@ -25,6 +25,8 @@ constexpr uint64_t kSignatureSize = sizeof(OX5_SIGNATURE);
 constexpr char kTrailerMagic[4] = {'O', 'X', 'T', '1'};
 constexpr uint32_t kLongLength = 0xFFFFFFFFu; // item length marker: a u64 length follows
 constexpr size_t kWriteBuffer = size_t(1) << 20;
+// A streamed open checks the body checksum at once up to this body size: reading it costs little.
+constexpr uint64_t kVerifyAtOpen = uint64_t(4) << 20;
 
 std::string quoted(const std::string& path)
 {
@@ -145,17 +147,9 @@ uint64_t totalSize(const std::vector<Node>& nodes)
 class Sink {
 public:
     explicit Sink(uint8_t* memory) : m_memory(memory) {}
-    Sink(int fd, std::string path) : m_fd(fd), m_path(std::move(path)), m_buffer(kWriteBuffer)
+    Sink(int fd, std::string path)
+        : m_fd(fd), m_path(std::move(path)), m_buffer(kWriteBuffer), m_hash(std::make_unique<BodyHash>())
     {
-        m_state = XXH3_createState();
-        if (!m_state)
-            throw std::bad_alloc();
-        XXH3_64bits_reset(m_state);
-    }
-    ~Sink()
-    {
-        if (m_state)
-            XXH3_freeState(m_state);
     }
     Sink(const Sink&) = delete;
     Sink& operator=(const Sink&) = delete;
@@ -211,7 +205,7 @@ public:
         if (m_memory)
             return XXH3_64bits(m_memory, m_written);
         flush();
-        return XXH3_64bits_digest(m_state);
+        return m_hash->digest();
     }
     void flush()
     {
@@ -225,7 +219,7 @@ public:
 private:
     void drain(const uint8_t* bytes, uint64_t size)
     {
-        XXH3_64bits_update(m_state, bytes, size);
+        m_hash->add(bytes, size);
         while (size) {
             ssize_t done = ::write(m_fd, bytes, std::min<uint64_t>(size, uint64_t(1) << 30));
             if (done < 0) {
@@ -244,7 +238,7 @@ private:
     std::vector<uint8_t> m_buffer;
     size_t m_used = 0;
     uint64_t m_written = 0;
-    XXH3_state_t* m_state = nullptr;
+    std::unique_ptr<BodyHash> m_hash; // file saves only: memory saves hash the block at the end
 };
 
 void writeItem(Sink& sink, const Node& node)
@@ -360,6 +354,11 @@ public:
         m_doc.structureChanged(); // values stored while reading must not be indexed
         try {
             readTree(top);
+            // A streamed open leaves the body checksum to the load of the data that stayed in the file. When nothing
+            // stayed there, or the body is small, check it now: otherwise damage would go unnoticed.
+            if (m_file && m_file->m_hasChecksum && (m_extents == 0 || m_file->m_bodyEnd <= kVerifyAtOpen) &&
+                !m_file->bodyMatches())
+                fail(OX5_E_CHECKSUM, "Document is damaged (checksum mismatch)");
         } catch (...) {
             try {
                 deleteForGood(*top);
@@ -546,10 +545,12 @@ private:
             if (size > frame.end - m_pos)
                 corrupt(at, vidText(id) + " of " + std::to_string(size) + " bytes runs past the item's end (" +
                                 std::to_string(frame.end - m_pos) + " bytes left)");
-            if (m_file && info.storage == StorageClass::DataBlock && size >= kExtentThreshold)
+            if (m_file && info.storage == StorageClass::DataBlock && size >= kExtentThreshold) {
                 storeExtent(*item, id, m_file, m_pos, size);
-            else
+                ++m_extents;
+            } else {
                 storeRaw(*item, id, bytesAt(m_pos, size), size);
+            }
             m_pos += size;
         }
         // Every child takes at least 6 bytes (length and end marker): refuse counts the bytes cannot hold.
@@ -589,6 +590,7 @@ private:
     uint64_t m_windowStart = 0;
     uint64_t m_windowLength = 0;
     uint64_t m_fill = 0;
+    uint64_t m_extents = 0; // data blocks left in the file
     uint64_t m_size;
     uint64_t m_pos = 0;
     uint32_t m_serial = 0;            // number of the item being read

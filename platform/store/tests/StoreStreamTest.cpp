@@ -145,8 +145,10 @@ TEST(StoreStream, StreamedOpenFailuresLeaveTheDocument)
     Bytes cut(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2));
     Bytes badTrailer = whole;
     badTrailer[badTrailer.size() - 1] ^= 1;
+    Bytes badData = whole; // a small body is checked at open; a large one when its data is loaded (below)
+    badData[badData.size() / 2] ^= 1;
     for (const Case& c : {Case{"cut in half", cut, OX5_E_FORMAT}, Case{"trailer damaged", badTrailer, OX5_E_CHECKSUM},
-                          Case{"empty", Bytes{}, OX5_E_FORMAT}}) {
+                          Case{"data damaged", badData, OX5_E_CHECKSUM}, Case{"empty", Bytes{}, OX5_E_FORMAT}}) {
         std::string damaged = folder + "/damaged.stf";
         {
             std::ofstream out(damaged, std::ios::binary | std::ios::trunc);
