@@ -161,7 +161,7 @@ void BM_StoreSave(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * int64_t(OX5_saveSize(session, nullptr)));
     OX5_remRefCount(session);
 }
-BENCHMARK(BM_StoreSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StoreSave)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // The floor for BM_StoreSave: the same 256 MiB written to a file with plain write() calls of 1 MiB, then fsync.
 void BM_StoreRawWrite(benchmark::State& state)
@@ -200,7 +200,7 @@ void BM_StoreRawWrite(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * int64_t(kBlock) * kBlocks);
 }
-BENCHMARK(BM_StoreRawWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StoreRawWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // The 256 MiB document of BM_StoreSave written once to a scratch file for the read figures.
 class SavedDocument {
