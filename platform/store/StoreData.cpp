@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
@@ -165,14 +166,16 @@ void FileRef::write(uint64_t offset, const void* data, uint64_t length)
     }
 }
 
-bool FileRef::bodyMatches() const
+bool FileRef::bodyMatches(const std::function<void(uint64_t, const uint8_t*, uint64_t)>& visit) const
 {
     BodyHash hash;
-    std::vector<uint8_t> chunk(std::min(kCopyChunk, std::max<uint64_t>(m_bodyEnd, 1)));
+    std::vector<uint8_t> chunk(std::min(kLoadChunk, std::max<uint64_t>(m_bodyEnd, 1)));
     for (uint64_t at = 0; at < m_bodyEnd; at += chunk.size()) {
         uint64_t piece = std::min<uint64_t>(chunk.size(), m_bodyEnd - at);
         read(at, chunk.data(), piece);
         hash.add(chunk.data(), piece);
+        if (visit)
+            visit(at, chunk.data(), piece);
     }
     return hash.digest() == m_bodyHash;
 }
@@ -340,24 +343,19 @@ struct Load {
 void loadVerified(const FileRef& file, std::vector<Load*>& loads)
 {
     std::sort(loads.begin(), loads.end(), [](const Load* a, const Load* b) { return a->start() < b->start(); });
-    BodyHash hash;
-    std::vector<uint8_t> chunk(std::min(kLoadChunk, std::max<uint64_t>(file.m_bodyEnd, 1)));
     size_t first = 0;
-    for (uint64_t at = 0; at < file.m_bodyEnd; at += chunk.size()) {
-        uint64_t piece = std::min<uint64_t>(chunk.size(), file.m_bodyEnd - at);
-        file.read(at, chunk.data(), piece);
-        hash.add(chunk.data(), piece);
+    bool matches = file.bodyMatches([&](uint64_t at, const uint8_t* chunk, uint64_t piece) {
         uint64_t end = at + piece;
         for (size_t k = first; k < loads.size() && loads[k]->start() < end; ++k) {
             uint64_t from = std::max(loads[k]->start(), at);
             uint64_t to = std::min(loads[k]->end(), end);
             if (from < to)
-                std::memcpy(loads[k]->bytes.get() + (from - loads[k]->start()), chunk.data() + (from - at), to - from);
+                std::memcpy(loads[k]->bytes.get() + (from - loads[k]->start()), chunk + (from - at), to - from);
         }
         while (first < loads.size() && loads[first]->end() <= end)
             ++first;
-    }
-    if (hash.digest() != file.m_bodyHash)
+    });
+    if (!matches)
         fail(OX5_E_CHECKSUM, "Document is damaged (checksum mismatch)");
     // Extents past the hashed body cannot occur in a file the reader accepted; read them plainly all the same.
     for (Load* load : loads)

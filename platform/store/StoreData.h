@@ -6,6 +6,7 @@
 #include "platform/store/Ox5.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,8 +53,8 @@ public:
     // Gives the space of a released spill extent back to the file system.
     void discard(uint64_t offset, uint64_t size);
 
-    // Whether the bytes [0, m_bodyEnd) hash to m_bodyHash.
-    bool bodyMatches() const;
+    // Whether the bytes [0, m_bodyEnd) hash to m_bodyHash; visit sees each piece read on the way.
+    bool bodyMatches(const std::function<void(uint64_t offset, const uint8_t* bytes, uint64_t size)>& visit = {}) const;
 
     // A document file's trailer: the body hash is verified when the document is loaded into memory.
     bool m_hasChecksum = false;
