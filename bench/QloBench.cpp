@@ -20,7 +20,7 @@
 #include "logdata/channels/BuiltinChannels.h"
 #include "logdata/source/LogDataSourceQlo.h"
 // The file is made with the tests' writer, compiled into this program.
-#include "logdata/tests/support/QloTestWriter.cpp"
+#include "logdata/tests/support/QloTestWriter.h"
 
 namespace {
 

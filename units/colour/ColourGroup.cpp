@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include <wx/settings.h>
+
 #include "units/colour/ColourText.h"
 #include "units/colour/SourceGroupLookup.h"
 

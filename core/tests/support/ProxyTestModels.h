@@ -179,6 +179,16 @@ private:
     std::vector<RCPtr<Item>> m_top;
 };
 
+// The tags of the rows a model shows, top to bottom: column 1's sort values.
+inline std::vector<int> tags(const Model& model)
+{
+    std::vector<int> result;
+    const int rows = model.rowCount(ModelIndex::root());
+    for (int row = 0; row < rows; ++row)
+        result.push_back(model.data(model.index(row, 1, ModelIndex::root()), ModelRole::SortValue).toInt());
+    return result;
+}
+
 // Records what a model announces, one line per signal.
 struct Recorder {
     std::vector<std::string> events;

@@ -1,0 +1,691 @@
+#include "core/io/CompoundFile.h"
+#include "core/text/CodePage.h"
+
+#include "tools/testmain/TestSupport.h"
+#include "core/tests/support/TestText.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quor {
+namespace {
+
+namespace fs = std::filesystem;
+
+using quor::test::pathText;
+
+constexpr int64_t Same = INT64_MIN; // a length copy that takes the real length
+
+// One stream to put into a test file.
+struct StreamSpec {
+    std::string name;
+    std::string data;
+    uint32_t blockSize = 64;
+    std::array<int64_t, 3> lengths = {Same, Same, Same};
+    uint32_t padding = 0;      // bytes of the name area after the name
+    int64_t recordLength = -1; // overrides L when not negative
+    int64_t nameLength = -1;   // overrides N when not negative
+};
+
+// A compound file built byte by byte from the layout, with where each chain's data ends.
+struct Image {
+    std::vector<uint8_t> bytes;
+    int64_t directoryEnd = 0;         // file offset just past the directory's last byte
+    std::vector<int64_t> streamEnds;  // the same for each stream (0 for an empty one)
+    std::vector<int64_t> firstBlocks; // first block of each stream
+    std::vector<std::vector<int64_t>> streamBlocks;
+};
+
+void put64(std::vector<uint8_t>& bytes, size_t offset, uint64_t value)
+{
+    for (int i = 0; i < 8; ++i)
+        bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+void put32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+void append64(std::string& out, uint64_t value)
+{
+    for (int i = 0; i < 8; ++i)
+        out.push_back(static_cast<char>(value >> (8 * i)));
+}
+
+void append32(std::string& out, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<char>(value >> (8 * i)));
+}
+
+int64_t blocksFor(size_t length, uint32_t blockSize)
+{
+    const size_t payload = blockSize - 8;
+    return std::max<int64_t>(1, static_cast<int64_t>((length + payload - 1) / payload));
+}
+
+// Writes data over the blocks of a chain and links them.
+void fillChain(std::vector<uint8_t>& bytes, const std::vector<int64_t>& blocks, uint32_t blockSize,
+               const std::string& data)
+{
+    const size_t payload = blockSize - 8;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        put64(bytes, blocks[i], i + 1 < blocks.size() ? blocks[i + 1] : 0);
+        const size_t from = i * payload;
+        if (from < data.size())
+            std::memcpy(&bytes[blocks[i] + 8], data.data() + from, std::min(payload, data.size() - from));
+    }
+}
+
+int64_t dataEnd(const std::vector<int64_t>& blocks, uint32_t blockSize, size_t length)
+{
+    if (length == 0)
+        return 0;
+    const size_t payload = blockSize - 8;
+    return blocks[(length - 1) / payload] + 8 + static_cast<int64_t>((length - 1) % payload) + 1;
+}
+
+// The directory's blocks come first; stream blocks follow, allocated round-robin so the chains interleave as in a
+// file whose streams grew together.
+Image buildImage(const std::vector<StreamSpec>& streams, uint32_t directoryBlock = 256,
+                 std::array<int64_t, 3> directoryLengths = {Same, Same, Same})
+{
+    Image image;
+    auto allocate = [&](uint32_t size) {
+        const int64_t offset = static_cast<int64_t>(image.bytes.size());
+        image.bytes.resize(image.bytes.size() + size);
+        return offset;
+    };
+
+    size_t entriesSize = 0;
+    for (const StreamSpec& spec : streams)
+        entriesSize += 44 + spec.name.size() + spec.padding;
+    std::vector<int64_t> directoryBlocks;
+    while (static_cast<int64_t>(directoryBlocks.size()) < blocksFor(54 + entriesSize, directoryBlock))
+        directoryBlocks.push_back(allocate(directoryBlock));
+
+    image.streamBlocks.resize(streams.size());
+    for (bool more = true; more;) {
+        more = false;
+        for (size_t s = 0; s < streams.size(); ++s) {
+            auto& blocks = image.streamBlocks[s];
+            if (static_cast<int64_t>(blocks.size()) < blocksFor(streams[s].data.size(), streams[s].blockSize)) {
+                blocks.push_back(allocate(streams[s].blockSize));
+                more = true;
+            }
+        }
+    }
+
+    std::string entries;
+    for (size_t s = 0; s < streams.size(); ++s) {
+        const StreamSpec& spec = streams[s];
+        append64(entries, image.streamBlocks[s][0]);
+        for (int64_t copy : spec.lengths)
+            append64(entries, copy == Same ? spec.data.size() : copy);
+        append32(entries, spec.blockSize);
+        const uint32_t nameArea = static_cast<uint32_t>(spec.name.size() + spec.padding);
+        append32(entries, spec.recordLength >= 0 ? static_cast<uint32_t>(spec.recordLength) : nameArea + 4);
+        append32(entries, spec.nameLength >= 0 ? static_cast<uint32_t>(spec.nameLength) : spec.name.size());
+        entries += spec.name;
+        entries.append(spec.padding, '\xee');
+    }
+
+    const int64_t directoryLength = 54 + static_cast<int64_t>(entries.size());
+    std::string directory;
+    for (int64_t copy : directoryLengths)
+        append64(directory, copy == Same ? directoryLength : copy);
+    append32(directory, directoryBlock);
+    directory += std::string("QUOR COMPOUND FILE\0\0\0\0\0\0\0\0", 26);
+    directory += entries;
+
+    fillChain(image.bytes, directoryBlocks, directoryBlock, directory);
+    image.directoryEnd = dataEnd(directoryBlocks, directoryBlock, directory.size());
+    for (size_t s = 0; s < streams.size(); ++s) {
+        fillChain(image.bytes, image.streamBlocks[s], streams[s].blockSize, streams[s].data);
+        image.streamEnds.push_back(dataEnd(image.streamBlocks[s], streams[s].blockSize, streams[s].data.size()));
+        image.firstBlocks.push_back(image.streamBlocks[s][0]);
+    }
+    return image;
+}
+
+// Writes the file in place and cuts it to size: replacing a file by truncating it to nothing costs a flush on some
+// file systems, which the thousands of files below cannot afford.
+void writeBytes(const fs::path& path, const uint8_t* data, size_t size)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, data, size, 0), static_cast<ssize_t>(size));
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
+    ::close(fd);
+}
+
+void writeImage(const fs::path& path, const std::vector<uint8_t>& bytes)
+{
+    writeBytes(path, bytes.data(), bytes.size());
+}
+
+std::string pattern(size_t length, unsigned seed)
+{
+    std::string data(length, '\0');
+    for (size_t i = 0; i < length; ++i)
+        data[i] = static_cast<char>((i * 31 + seed * 17 + (i >> 8)) & 0xff);
+    return data;
+}
+
+// The streams most tests use: several block sizes, interleaved chains, an empty stream.
+std::vector<StreamSpec> sampleStreams()
+{
+    return {
+        {"ch1.qcf", pattern(300, 1), 64},     {"ch1.qcd", pattern(1000, 2), 512}, {"notes", "", 64},
+        {"markers.qlm", pattern(56, 3), 64}, // exactly one block of payload
+        {"ecu_info", pattern(5000, 4), 4096},
+    };
+}
+
+// Reads a whole stream in one call; nullopt when the read fails.
+std::optional<std::string> readAll(CompoundFile& file, const std::string& name)
+{
+    CompoundFileStream* stream = file.openStream(name);
+    if (!stream)
+        return std::nullopt;
+    std::string data(static_cast<size_t>(stream->length()), '\0');
+    const bool ok = stream->read(data.data(), data.size());
+    file.closeStream(stream);
+    return ok ? std::optional<std::string>(data) : std::nullopt;
+}
+
+class CompoundFileTest : public testing::Test {
+protected:
+    fs::path m_folder = test::makeTempFolder("compound");
+    fs::path m_path = m_folder / "log.qlo";
+
+    bool openImage(CompoundFile& file, const Image& image)
+    {
+        writeImage(m_path, image.bytes);
+        return file.open(pathText(m_path));
+    }
+};
+
+TEST_F(CompoundFileTest, ReadsEveryStreamOfAWellFormedFile)
+{
+    const auto streams = sampleStreams();
+    CompoundFile file;
+    ASSERT_TRUE(openImage(file, buildImage(streams)));
+    EXPECT_EQ(file.path(), pathText(m_path));
+    ASSERT_EQ(file.entries().size(), streams.size());
+    for (size_t i = 0; i < streams.size(); ++i) {
+        EXPECT_EQ(file.entries()[i].name, streams[i].name);
+        EXPECT_EQ(file.entries()[i].length, static_cast<int64_t>(streams[i].data.size()));
+        EXPECT_EQ(file.entries()[i].blockSize, streams[i].blockSize);
+        EXPECT_EQ(readAll(file, streams[i].name), streams[i].data) << streams[i].name;
+    }
+
+    // Odd-sized reads cross the 56-byte payloads of 64-byte blocks and join them.
+    CompoundFileStream* stream = file.openStream("ch1.qcf");
+    ASSERT_NE(stream, nullptr);
+    std::string joined;
+    for (size_t chunk : {1, 54, 2, 56, 57, 100, 30}) {
+        std::string part(chunk, '\0');
+        ASSERT_TRUE(stream->read(part.data(), chunk)) << "chunk " << chunk;
+        joined += part;
+        EXPECT_EQ(stream->position(), static_cast<int64_t>(joined.size()));
+    }
+    EXPECT_EQ(joined, streams[0].data);
+    EXPECT_TRUE(stream->atEnd());
+}
+
+TEST_F(CompoundFileTest, LargeDirectoryIsReadAcrossManyWindowsAndBlocks)
+{
+    std::vector<StreamSpec> streams;
+    for (int i = 0; i < 300; ++i)
+        streams.push_back({"channel" + std::to_string(i) + ".qcf",
+                           pattern(i % 70, i),
+                           64,
+                           {Same, Same, Same},
+                           static_cast<uint32_t>(i % 5)});
+    CompoundFile file;
+    ASSERT_TRUE(openImage(file, buildImage(streams, 100)));
+    ASSERT_EQ(file.entries().size(), streams.size());
+    for (size_t i = 0; i < streams.size(); i += 37)
+        EXPECT_EQ(readAll(file, streams[i].name), streams[i].data) << streams[i].name;
+    EXPECT_EQ(file.entries().back().name, streams.back().name);
+}
+
+TEST_F(CompoundFileTest, StoredLengthsAreTakenByTwoOutOfThree)
+{
+    struct Row {
+        std::array<int64_t, 3> copies;
+        int64_t expected;
+    };
+    // Directory copies: the real length is 100 (header and one entry named "ab").
+    const Row directoryRows[] = {
+        {{100, 100, 7}, 100}, {{100, 7, 100}, 100}, {{7, 100, 100}, 100},
+        {{1, 100, 3}, 100},   {{100, 1, 3}, 1},     {{1, 2, 3}, 2},
+    };
+    for (const Row& row : directoryRows) {
+        CompoundFile file;
+        const bool opened = openImage(file, buildImage({{"ab", "xy", 64}}, 256, row.copies));
+        EXPECT_EQ(opened, row.expected == 100) << row.copies[0] << "," << row.copies[1] << "," << row.copies[2];
+        if (opened) {
+            EXPECT_EQ(readAll(file, "ab"), "xy");
+        }
+    }
+
+    const Row entryRows[] = {
+        {{10, 10, 3}, 10}, {{10, 3, 10}, 10}, {{3, 10, 10}, 10}, {{1, 2, 3}, 2}, {{-5, 0, 7}, 0},
+    };
+    for (const Row& row : entryRows) {
+        CompoundFile file;
+        ASSERT_TRUE(openImage(file, buildImage({{"s", pattern(10, 9), 64, row.copies}})));
+        EXPECT_EQ(file.entries()[0].length, row.expected)
+            << row.copies[0] << "," << row.copies[1] << "," << row.copies[2];
+    }
+}
+
+TEST_F(CompoundFileTest, HeaderAndDirectoryChecks)
+{
+    struct Row {
+        const char* what;
+        std::function<void(Image&)> damage;
+        bool opens;
+        size_t entries;
+    };
+    const Row rows[] = {
+        {"intact", [](Image&) {}, true, 1},
+        {"garbage after the magic's zero", [](Image& i) { i.bytes[36 + 19] = 'Z', i.bytes[36 + 25] = 0xff; }, true, 1},
+        {"wrong magic letter", [](Image& i) { i.bytes[36 + 17] = 'X'; }, false, 0},
+        {"magic without its zero", [](Image& i) { i.bytes[36 + 18] = '!'; }, false, 0},
+        {"directory length 54", [](Image& i) { put64(i.bytes, 8, 54), put64(i.bytes, 16, 54), put64(i.bytes, 24, 54); },
+         false, 0},
+        {"directory length 55 (a cut entry)",
+         [](Image& i) { put64(i.bytes, 8, 55), put64(i.bytes, 16, 55), put64(i.bytes, 24, 55); }, false, 0},
+        {"negative directory length",
+         [](Image& i) { put64(i.bytes, 8, -100), put64(i.bytes, 16, -100), put64(i.bytes, 24, -100); }, false, 0},
+        {"directory block size 8", [](Image& i) { put32(i.bytes, 32, 8); }, false, 0},
+        {"directory block size 0", [](Image& i) { put32(i.bytes, 32, 0); }, false, 0},
+        {"directory chain ends early", [](Image& i) { put64(i.bytes, 0, 0); }, false, 0},
+        {"directory links beyond any offset", [](Image& i) { put64(i.bytes, 0, 0x7fffffffffffff00); }, false, 0},
+    };
+    for (const Row& row : rows) {
+        Image image = buildImage({{"ab", "xy", 64}}, 64);
+        row.damage(image);
+        CompoundFile file;
+        EXPECT_EQ(openImage(file, image), row.opens) << row.what;
+        EXPECT_EQ(file.entries().size(), row.entries) << row.what;
+        EXPECT_EQ(file.lastError().code, 0) << row.what << ": structural damage is no error of the system";
+    }
+}
+
+TEST_F(CompoundFileTest, RecordAndNameLengthBounds)
+{
+    struct Row {
+        int64_t recordLength;
+        int64_t nameLength;
+        bool opens;
+    };
+    // The second entry carries the bounds under test; the first entry is always read.
+    const Row rows[] = {
+        {3, 0, false}, {4, 0, true}, {0x10000001, 4, false}, {0xffffffff, 4, false}, {12, 9, false}, {12, 8, true},
+    };
+    for (const Row& row : rows) {
+        StreamSpec second{"abcdefgh", "x", 64};
+        second.recordLength = row.recordLength;
+        second.nameLength = row.nameLength;
+        if (row.recordLength == 4)
+            second.name.clear();
+        CompoundFile file;
+        EXPECT_EQ(openImage(file, buildImage({{"first", "1", 64}, second})), row.opens)
+            << "L " << row.recordLength << " N " << row.nameLength;
+        ASSERT_GE(file.entries().size(), 1u);
+        EXPECT_EQ(file.entries()[0].name, "first") << "entries read before the damage stay";
+        EXPECT_EQ(file.entries().size(), row.opens ? 2u : 1u);
+    }
+}
+
+// A record of 0x10000000 bytes is accepted when the directory really holds it. The name area is a hole in a sparse
+// file, so the test writes only the bytes that matter.
+TEST_F(CompoundFileTest, LargestRecordIsAcceptedWhenPresent)
+{
+    constexpr uint32_t recordLength = 0x10000000;
+    constexpr uint32_t blockSize = 8 + 54 + 44 + recordLength - 4;
+    std::vector<uint8_t> head(8 + 54 + 44 + 4);
+    put64(head, 0, 0);
+    for (int i = 0; i < 3; ++i)
+        put64(head, 8 + 8 * i, 54 + 40 + uint64_t(recordLength));
+    put32(head, 32, blockSize);
+    std::memcpy(&head[36], "QUOR COMPOUND FILE", 19);
+    put64(head, 62, 0);
+    put32(head, 62 + 32, 64);
+    put32(head, 62 + 36, recordLength);
+    put32(head, 62 + 40, 4);
+    std::memcpy(&head[62 + 44], "big!", 4);
+    writeBytes(m_path, head.data(), head.size());
+    fs::resize_file(m_path, blockSize);
+
+    CompoundFile file;
+    ASSERT_TRUE(file.open(pathText(m_path)));
+    ASSERT_EQ(file.entries().size(), 1u);
+    EXPECT_EQ(file.entries()[0].name, "big!");
+
+    fs::resize_file(m_path, blockSize - 1); // one byte of the name area missing
+    EXPECT_FALSE(file.open(pathText(m_path)));
+}
+
+TEST_F(CompoundFileTest, OpenStreamFindsTheFirstOfEqualNames)
+{
+    CompoundFile file;
+    ASSERT_TRUE(openImage(file, buildImage({{"dup", "first", 64}, {"dup", "second", 64}, {"du", "x", 64}})));
+    EXPECT_EQ(readAll(file, "dup"), "first");
+    EXPECT_EQ(readAll(file, "du"), "x");
+    EXPECT_EQ(file.openStream("d"), nullptr);
+    EXPECT_EQ(file.lastError().code, CompoundFileStreamNotFound);
+    EXPECT_EQ(file.openStream(std::string_view("dup\0", 4)), nullptr);
+}
+
+TEST_F(CompoundFileTest, ReadsAreAllOrNothing)
+{
+    CompoundFile file;
+    ASSERT_TRUE(openImage(file, buildImage({{"s", pattern(120, 5), 64}})));
+    CompoundFileStream* stream = file.openStream("s");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_FALSE(stream->atEnd());
+    EXPECT_TRUE(stream->read(nullptr, 0));
+    std::string buffer(120, '\0');
+    ASSERT_TRUE(stream->read(buffer.data(), 111));
+    EXPECT_FALSE(stream->read(buffer.data(), 10)) << "10 asked with 9 left";
+    EXPECT_EQ(stream->position(), 111);
+    ASSERT_TRUE(stream->read(buffer.data() + 111, 9));
+    EXPECT_EQ(buffer, pattern(120, 5));
+    EXPECT_TRUE(stream->atEnd());
+    EXPECT_FALSE(stream->read(buffer.data(), 1));
+    EXPECT_FALSE(stream->read(buffer.data(), UINT64_MAX));
+}
+
+TEST_F(CompoundFileTest, SeekWalksForwardAndRestartsBackward)
+{
+    const std::string data = pattern(500, 6);
+    CompoundFile file;
+    ASSERT_TRUE(openImage(file, buildImage({{"other", pattern(300, 1), 64}, {"s", data, 64}})));
+    CompoundFileStream* stream = file.openStream("s");
+    ASSERT_NE(stream, nullptr);
+    struct Row {
+        int64_t position;
+        bool ok;
+    };
+    const Row rows[] = {{499, true}, {0, true},   {500, false}, {-1, false},   {56, true},        {55, true},
+                        {112, true}, {300, true}, {57, true},   {1000, false}, {INT64_MAX, false}};
+    int64_t expectedPosition = 0;
+    for (const Row& row : rows) {
+        EXPECT_EQ(stream->seek(row.position), row.ok) << row.position;
+        if (row.ok)
+            expectedPosition = row.position;
+        EXPECT_EQ(stream->position(), expectedPosition) << row.position;
+        char byte;
+        if (expectedPosition < 500) {
+            ASSERT_TRUE(stream->read(&byte, 1)) << row.position;
+            EXPECT_EQ(byte, data[expectedPosition]) << row.position;
+            ++expectedPosition;
+        }
+    }
+
+    // Two readers on one stream keep their own positions.
+    CompoundFileStream* a = file.openStream("s");
+    CompoundFileStream* b = file.openStream("s");
+    ASSERT_TRUE(a->seek(200));
+    char x, y;
+    ASSERT_TRUE(b->read(&y, 1));
+    ASSERT_TRUE(a->read(&x, 1));
+    EXPECT_EQ(x, data[200]);
+    EXPECT_EQ(y, data[0]);
+    EXPECT_EQ(a->position(), 201);
+    EXPECT_EQ(b->position(), 1);
+
+    CompoundFile emptyFile;
+    ASSERT_TRUE(openImage(emptyFile, buildImage({{"e", "", 64}})));
+    CompoundFileStream* empty = emptyFile.openStream("e");
+    EXPECT_FALSE(empty->seek(0)) << "an empty stream has no position to seek to";
+    EXPECT_TRUE(empty->atEnd());
+}
+
+TEST_F(CompoundFileTest, BrokenChainsFailTheReadThatReachesThem)
+{
+    const std::string data = pattern(200, 7);
+    struct Row {
+        const char* what;
+        std::function<void(Image&)> damage;
+        int64_t intactBytes; // readable before the damage: a link that does not point forward is rejected as soon
+                             // as its block is entered, others when the block they name is entered
+    };
+    const Row rows[] = {
+        {"second block links back to the first",
+         [](Image& i) { put64(i.bytes, i.streamBlocks[0][1], i.streamBlocks[0][0]); }, 56},
+        {"second block links to itself", [](Image& i) { put64(i.bytes, i.streamBlocks[0][1], i.streamBlocks[0][1]); },
+         56},
+        {"negative link", [](Image& i) { put64(i.bytes, i.streamBlocks[0][1], -64); }, 56},
+        {"chain ends early", [](Image& i) { put64(i.bytes, i.streamBlocks[0][1], 0); }, 112},
+        {"link past the end of the file", [](Image& i) { put64(i.bytes, i.streamBlocks[0][1], 1 << 30); }, 112},
+        {"link near the largest offset", [](Image& i) { put64(i.bytes, i.streamBlocks[0][1], INT64_MAX - 10); }, 112},
+    };
+    for (const Row& row : rows) {
+        Image image = buildImage({{"s", data, 64}});
+        ASSERT_EQ(image.streamBlocks[0].size(), 4u);
+        row.damage(image);
+        CompoundFile file;
+        ASSERT_TRUE(openImage(file, image)) << row.what;
+        CompoundFileStream* stream = file.openStream("s");
+        std::string buffer(200, '\0');
+        ASSERT_TRUE(stream->read(buffer.data(), row.intactBytes)) << row.what;
+        EXPECT_EQ(buffer.substr(0, row.intactBytes), data.substr(0, row.intactBytes)) << row.what;
+        EXPECT_FALSE(stream->read(buffer.data(), 1)) << row.what;
+        EXPECT_EQ(stream->position(), row.intactBytes) << row.what;
+        EXPECT_FALSE(stream->seek(row.intactBytes)) << row.what;
+        EXPECT_EQ(stream->position(), row.intactBytes) << row.what;
+        ASSERT_TRUE(stream->seek(row.intactBytes - 1)) << row.what;
+        ASSERT_TRUE(stream->seek(3)) << row.what;
+        EXPECT_FALSE(stream->read(buffer.data(), 197)) << row.what;
+        EXPECT_EQ(stream->position(), 3) << row.what;
+        EXPECT_EQ(file.lastError().code, 0) << row.what;
+    }
+
+    struct EntryRow {
+        const char* what;
+        int64_t firstBlock;
+        uint32_t blockSize;
+    };
+    const EntryRow entryRows[] = {{"no first block", 0, 64},
+                                  {"negative first block", -8, 64},
+                                  {"first block past the end", 1 << 20, 64},
+                                  {"block size 8", -1, 8},
+                                  {"block size 0", -1, 0}};
+    for (const EntryRow& row : entryRows) {
+        Image image = buildImage({{"s", data, 64}});
+        // The entry follows the 62 bytes of header: first block, then lengths, then its block size.
+        if (row.firstBlock != -1)
+            put64(image.bytes, 62, row.firstBlock);
+        put32(image.bytes, 62 + 32, row.blockSize);
+        CompoundFile file;
+        ASSERT_TRUE(openImage(file, image)) << row.what;
+        CompoundFileStream* stream = file.openStream("s");
+        char byte;
+        EXPECT_FALSE(stream->read(&byte, 1)) << row.what;
+        EXPECT_FALSE(stream->seek(1)) << row.what;
+        EXPECT_TRUE(stream->read(&byte, 0)) << row.what;
+    }
+}
+
+// Every prefix of a valid file: the directory opens exactly when its bytes are all there, and each stream reads
+// exactly when its bytes are all there.
+TEST_F(CompoundFileTest, TruncationAtEveryLength)
+{
+    const std::vector<StreamSpec> streams = {
+        {"ch1.qcf", pattern(300, 1), 64},    {"ch1.qcd", pattern(700, 2), 256},  {"notes", "", 64},
+        {"markers.qlm", pattern(56, 3), 64}, {"ecu_info", pattern(400, 4), 128},
+    };
+    const Image image = buildImage(streams, 128);
+    for (size_t length = 0; length <= image.bytes.size(); ++length) {
+        writeBytes(m_path, image.bytes.data(), length);
+        CompoundFile file;
+        const bool opened = file.open(pathText(m_path));
+        ASSERT_EQ(opened, static_cast<int64_t>(length) >= image.directoryEnd) << "length " << length;
+        if (!opened)
+            continue;
+        for (size_t s = 0; s < streams.size(); ++s) {
+            const auto data = readAll(file, streams[s].name);
+            ASSERT_EQ(data.has_value(), static_cast<int64_t>(length) >= image.streamEnds[s])
+                << "length " << length << " stream " << streams[s].name;
+            if (data) {
+                EXPECT_EQ(*data, streams[s].data);
+            }
+        }
+    }
+}
+
+// Random damage never crashes, throws or reads out of range: the file opens or not, streams read or not.
+TEST_F(CompoundFileTest, FuzzedBytesAreRejectedCleanly)
+{
+    const auto streams = sampleStreams();
+    const Image image = buildImage(streams, 128);
+    // Offsets of the structure (links, lengths, sizes) are hit far more often than payload.
+    std::vector<size_t> structural;
+    for (size_t i = 0; i < 62 + 60; ++i)
+        structural.push_back(i);
+    for (const auto& blocks : image.streamBlocks)
+        for (int64_t block : blocks)
+            for (int i = 0; i < 8; ++i)
+                structural.push_back(static_cast<size_t>(block) + i);
+
+    std::mt19937 random(20240611);
+    int opened = 0;
+    for (int round = 0; round < 1500; ++round) {
+        std::vector<uint8_t> bytes = image.bytes;
+        const int flips = 1 + static_cast<int>(random() % 4);
+        for (int f = 0; f < flips; ++f) {
+            const size_t at = random() % 3 == 0 ? random() % bytes.size() : structural[random() % structural.size()];
+            bytes[at] = random() % 4 == 0 ? 0xff : static_cast<uint8_t>(random());
+        }
+        if (random() % 8 == 0)
+            bytes.resize(random() % bytes.size());
+        writeImage(m_path, bytes);
+
+        CompoundFile file;
+        bool ok = false;
+        ASSERT_NO_THROW(ok = file.open(pathText(m_path))) << "round " << round;
+        opened += ok;
+        for (const CompoundFileEntry& entry : file.entries()) {
+            CompoundFileStream* stream = file.openStream(entry.name);
+            ASSERT_NE(stream, nullptr);
+            char buffer[700];
+            for (int reads = 0; reads < 64 && !stream->atEnd(); ++reads) {
+                const int64_t before = stream->position();
+                const size_t n = 1 + random() % sizeof buffer;
+                if (!stream->read(buffer, n)) {
+                    EXPECT_EQ(stream->position(), before);
+                    break;
+                }
+            }
+            stream->seek(static_cast<int64_t>(random() % 6000));
+            stream->read(buffer, 1 + random() % 100);
+            file.closeStream(stream);
+        }
+        EXPECT_EQ(file.lastError().code == 0 || file.lastError().code == CompoundFileStreamNotFound, true);
+    }
+    EXPECT_GT(opened, 100) << "the damage should leave many files readable";
+}
+
+TEST_F(CompoundFileTest, SystemFailuresAreRaisedOrRecorded)
+{
+    // A missing file: recorded, not raised.
+    CompoundFile missing;
+    EXPECT_FALSE(missing.open(pathText(m_folder / "missing.qlo")));
+    EXPECT_EQ(missing.lastError().code, CompoundFileOpenFailed);
+    EXPECT_EQ(missing.lastError().systemError.value(), ENOENT);
+    EXPECT_FALSE(missing.isOpen());
+
+    // A pipe opens but cannot be read at an offset: a read failure of the system.
+    const fs::path pipe = m_folder / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int writer = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    {
+        CompoundFile file;
+        try {
+            file.open(pathText(pipe));
+            ADD_FAILURE() << "read failure not raised";
+        } catch (const CompoundFileException& e) {
+            EXPECT_EQ(e.code(), CompoundFileReadFailed);
+            EXPECT_EQ(e.systemError().value(), ESPIPE);
+            EXPECT_EQ(e.message(),
+                      L"Read failure.  System error: " + String::fromMultiByte(CP_UTF8, std::strerror(ESPIPE)));
+        }
+        EXPECT_EQ(file.lastError().code, CompoundFileReadFailed);
+
+        file.setThrowOnError(false);
+        EXPECT_FALSE(file.open(pathText(pipe)));
+        EXPECT_EQ(file.lastError().code, CompoundFileReadFailed);
+    }
+    ::close(writer);
+}
+
+TEST_F(CompoundFileTest, CloseReleasesReadersAndDirectory)
+{
+    CompoundFile file;
+    file.close();
+    ASSERT_TRUE(openImage(file, buildImage(sampleStreams())));
+    CompoundFileStream* stream = file.openStream("notes");
+    ASSERT_NE(stream, nullptr);
+    CompoundFile other;
+    EXPECT_FALSE(other.closeStream(stream)) << "not the other file's reader";
+    EXPECT_TRUE(file.closeStream(stream));
+    EXPECT_FALSE(file.closeStream(stream));
+
+    file.openStream("ch1.qcf");
+    file.close();
+    EXPECT_FALSE(file.isOpen());
+    EXPECT_TRUE(file.entries().empty());
+    EXPECT_TRUE(file.path().empty());
+    file.close();
+    ASSERT_TRUE(file.open(pathText(m_path)));
+    EXPECT_EQ(file.entries().size(), sampleStreams().size());
+}
+
+TEST(CompoundFileExceptionTest, MessagesCarryTheCodeTextAndTheSystemText)
+{
+    struct Row {
+        int32_t code;
+        const char* text;
+    };
+    const Row rows[] = {{0, "No error"},
+                        {1, "Unknown Error"},
+                        {2, "Failed to seek to specified file offset"},
+                        {3, "Failed to obtain current file offset"},
+                        {4, "Failed to flush file buffers"},
+                        {5, "Read failure"},
+                        {6, "Write failure"},
+                        {7, "Failed to find stream"},
+                        {8, "Unknown Error"},
+                        {-1, "Unknown Error"}};
+    const std::error_code error(EIO, std::system_category());
+    for (const Row& row : rows) {
+        EXPECT_STREQ(CompoundFileException::codeText(row.code), row.text) << row.code;
+        const String expected =
+            row.code == 0 ? String(row.text)
+                          : String(row.text) + L".  System error: " + String::fromMultiByte(CP_UTF8, error.message());
+        EXPECT_EQ(CompoundFileException(row.code, error).message(), expected) << row.code;
+    }
+}
+
+} // namespace
+} // namespace quor

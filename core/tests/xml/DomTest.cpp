@@ -1,0 +1,251 @@
+#include "core/xml/Dom.h"
+
+#include <gtest/gtest.h>
+
+#include "core/archive/Archive.h"
+#include "core/objects/RCPtr.h"
+#include "core/xml/XmlNames.h"
+#include "core/tests/support/DomTestSupport.h"
+
+namespace {
+
+using namespace quor;
+
+using quor::test::addElement;
+
+TEST(DomTest, FreshAndResetDocumentHoldOneEmptyRoot)
+{
+    RCPtr<Dom> dom(new Dom);
+    EXPECT_EQ(dom->holder().childCount(), 1u);
+    ASSERT_NE(dom->documentRoot(), nullptr);
+    EXPECT_FALSE(dom->documentRoot()->hasChildren());
+
+    addElement(*addElement(*dom->documentRoot(), L"a"), L"b");
+    dom->reset();
+    EXPECT_EQ(dom->holder().childCount(), 1u);
+    EXPECT_FALSE(dom->documentRoot()->hasChildren());
+    EXPECT_EQ(dom->documentRoot()->parent(), &dom->holder());
+}
+
+TEST(DomTest, ChildListOperationsKeepCountAndParents)
+{
+    DomRoot root;
+    DomElement* a = addElement(root, L"a");
+    DomElement* c = addElement(root, L"c");
+    auto b = std::unique_ptr<DomNode>(new DomElement(L"b"));
+    DomNode* bRaw = b.get();
+    EXPECT_NE(root.insertChildBefore(c, b), root.end());
+    EXPECT_EQ(b, nullptr);
+    EXPECT_EQ(root.childCount(), 3u);
+    EXPECT_EQ(root.indexOfChild(bRaw), 1u);
+    EXPECT_EQ(bRaw->parent(), &root);
+    EXPECT_EQ(root.childAt(2), c);
+    EXPECT_EQ(root.childAt(3), nullptr);
+
+    DomElement foreign(L"x");
+    EXPECT_EQ(root.indexOfChild(&foreign), 0xFFFFFFFFu);
+    auto orphan = std::unique_ptr<DomNode>(new DomText(L"t"));
+    EXPECT_EQ(root.insertChildBefore(&foreign, orphan), root.end());
+    EXPECT_NE(orphan, nullptr); // still the caller's
+
+    std::unique_ptr<DomNode> taken = root.takeChild(a);
+    ASSERT_EQ(taken.get(), a);
+    EXPECT_EQ(a->parent(), nullptr);
+    EXPECT_EQ(root.childCount(), 2u);
+    root.removeChild(bRaw);
+    root.removeChild(&foreign);
+    EXPECT_EQ(root.childCount(), 1u);
+    EXPECT_EQ(root.firstChild(), c);
+
+    DomRoot other;
+    addElement(other, L"o1");
+    addElement(other, L"o2");
+    root.swapChildren(other);
+    EXPECT_EQ(root.childCount(), 2u);
+    EXPECT_EQ(other.childCount(), 1u);
+    EXPECT_EQ(root.childAt(0)->parent(), &root);
+    EXPECT_EQ(other.childAt(0)->parent(), &other);
+}
+
+TEST(DomTest, AttributesKeepOrderAndNonElementsHaveNone)
+{
+    DomElement e(L"e");
+    e.setAttribute(L"x", L"1");
+    e.setAttribute(L"y", L"2");
+    e.setAttribute(L"x", L"3");
+    ASSERT_EQ(e.attributes().size(), 2u);
+    EXPECT_EQ(e.attributes()[0].first, L"x");
+    EXPECT_EQ(e.attributes()[0].second, L"3");
+    bool found = false;
+    EXPECT_EQ(e.attribute(L"y", &found), L"2");
+    EXPECT_TRUE(found);
+    EXPECT_EQ(e.attribute(L"z", &found), L"");
+    EXPECT_FALSE(found);
+
+    DomText text(L"t");
+    found = true;
+    EXPECT_TRUE(text.attribute(L"x", &found).empty());
+    EXPECT_FALSE(found);
+}
+
+TEST(DomTest, PathLookupTakesFirstMatchAndEnsureCreates)
+{
+    DomRoot root;
+    DomElement* a1 = addElement(root, L"a");
+    DomElement* a2 = addElement(root, L"a");
+    addElement(*a2, L"b");
+    EXPECT_EQ(DomComposite::findElementByPath(&root, L"a/b"), nullptr); // only the first a is searched
+    DomElement* b = addElement(*a1, L"b");
+    EXPECT_EQ(DomComposite::findElementByPath(&root, L"a/b"), b);
+    EXPECT_EQ(DomComposite::findElementByPath(&root, L"A/b"), nullptr);
+
+    DomElement* made = DomComposite::ensureElementByPath(&root, L"a/b/c/d");
+    EXPECT_EQ(made->name(), L"d");
+    EXPECT_EQ(made->parent()->parent(), b);
+    EXPECT_EQ(DomComposite::ensureElementByPath(&root, L"a/b/c/d"), made);
+}
+
+TEST(DomTest, CloneIsDeepAndKeepsFlags)
+{
+    DomElement e(L"e");
+    e.setAttribute(L"b", L"2");
+    e.setAttribute(L"a", L"1");
+    auto* t = e.appendChild(std::make_unique<DomText>(L"text"));
+    t->verbatim = true;
+    t->escapeSpaces = false;
+    addElement(e, L"child")->appendChild(std::make_unique<DomCDATA>(L"cd"));
+
+    std::unique_ptr<DomNode> copy = e.clone();
+    DomElement* c = copy->asElement();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->parent(), nullptr);
+    EXPECT_EQ(c->attributes(), e.attributes());
+    ASSERT_EQ(c->childCount(), 2u);
+    const DomText* ct = c->childAt(0)->asText();
+    ASSERT_NE(ct, nullptr);
+    EXPECT_NE(ct, t);
+    EXPECT_TRUE(ct->verbatim);
+    EXPECT_FALSE(ct->escapeSpaces);
+    EXPECT_EQ(c->childAt(1)->asElement()->childAt(0)->asCDATA()->text(), L"cd");
+    EXPECT_EQ(c->childAt(1)->parent(), c);
+}
+
+TEST(DomTest, GatherTextTurnsBrIntoLineFeed)
+{
+    DomElement p(L"p");
+    p.appendChild(std::make_unique<DomText>(L"one"));
+    addElement(p, L"br");
+    addElement(p, L"b")->appendChild(std::make_unique<DomText>(L"two"));
+    p.appendChild(std::make_unique<DomComment>(L"no"));
+    String out;
+    p.gatherText(out);
+    EXPECT_EQ(out, L"one\ntwo");
+}
+
+TEST(DomTest, VeryDeepTreeIsDestroyedWithoutRecursion)
+{
+    auto dom = RCPtr<Dom>(new Dom);
+    DomComposite* node = dom->documentRoot();
+    for (int i = 0; i < 200000; ++i)
+        node = addElement(*node, L"d");
+    dom->reset(); // would overflow the stack if destruction recursed
+    EXPECT_FALSE(dom->documentRoot()->hasChildren());
+}
+
+// Records the structural calls a node makes on a saving archive; refuses elements named "skip".
+class RecordingArchive : public Archive {
+public:
+    RecordingArchive() : Archive(Saving | TextValues, 0) {}
+    bool beginElement(const wchar_t* name) override
+    {
+        log += L"<" + String(name);
+        return String(name) != L"skip";
+    }
+    void endElement() override { log += L">"; }
+    bool beginAttribute(const wchar_t* name) override
+    {
+        log += L" @" + String(name);
+        return true;
+    }
+    void endAttribute() override { log += L"@"; }
+    bool beginCData() override
+    {
+        log += L"[";
+        return true;
+    }
+    void endCData() override { log += L"]"; }
+    void writeString(const String& value) override { log += L"'" + value + L"'"; }
+    void writeComment(const String& text) override { log += L"!" + text; }
+
+    String log;
+};
+
+TEST(DomTest, SerializeWalksTheTreeInPairs)
+{
+    DomRoot root;
+    DomElement* a = addElement(root, L"a");
+    a->setAttribute(L"x", L"1");
+    a->appendChild(std::make_unique<DomText>(L"t"));
+    a->appendChild(std::make_unique<DomComment>(L"c"));
+    a->appendChild(std::make_unique<DomCDATA>(L"d"));
+    addElement(*a, L"skip")->appendChild(std::make_unique<DomText>(L"s"));
+    RecordingArchive archive;
+    root.serialize(archive);
+    // A refused element is closed at once and its contents still pass through.
+    EXPECT_EQ(archive.log, L"<a @x'1'@'t'!c['d']<skip>'s'>");
+}
+
+// ---- name utilities ----
+
+TEST(XmlNamesTest, CollapseSpacesAndRemoveAllNoCase)
+{
+    String text = L"  x   ";
+    collapseSpaces(text);
+    EXPECT_EQ(text, L" x ");
+    String tabs = L"a\t\tb";
+    collapseSpaces(tabs);
+    EXPECT_EQ(tabs, L"a\t\tb");
+
+    String t = L"AbcABCx";
+    String piece = L"abc";
+    removeAllNoCase(t, piece);
+    EXPECT_EQ(t, L"x");
+    EXPECT_EQ(piece, L"ABC");
+    String repeated = L"xaBcAbCy";
+    piece = L"abc";
+    removeAllNoCase(repeated, piece);
+    EXPECT_EQ(repeated, L"xy");
+}
+
+TEST(XmlNamesTest, NumberSuffixes)
+{
+    struct Row {
+        const wchar_t* text;
+        bool split;
+        const wchar_t* rest;
+        int number;
+    };
+    const Row rows[] = {
+        {L"Segment12", true, L"Segment", 12},
+        {L"123", false, L"123", -1},
+        {L"Segment", false, L"Segment", -1},
+        {L"", false, L"", -1},
+        {L"a0", true, L"a", 0},
+    };
+    for (const Row& r : rows) {
+        String text = r.text;
+        int number = -1;
+        EXPECT_EQ(splitNumberSuffix(text, number), r.split) << r.text;
+        EXPECT_EQ(text, r.rest) << r.text;
+        EXPECT_EQ(number, r.number) << r.text;
+    }
+    String out;
+    appendNumber(out, L"Segment", 5);
+    EXPECT_EQ(out, L"Segment05");
+    appendNumber(out, L"Segment", 12);
+    EXPECT_EQ(out, L"Segment12");
+    appendNumber(out, L"Segment", -3);
+    EXPECT_EQ(out, L"Segment-3");
+}
+
+} // namespace

@@ -1,0 +1,202 @@
+#include "core/xml/XmlWriteOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "core/diag/Exception.h"
+#include "core/objects/RCPtr.h"
+#include "core/xml/DomReader.h"
+#include "core/tests/support/DomTestSupport.h"
+
+namespace {
+
+using namespace quor;
+
+const wchar_t* const kDeclaration = L"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>";
+
+using quor::test::addElement;
+
+TEST(DomWriterTest, DefaultsEscapeTextAndAttributes)
+{
+    RCPtr<Dom> dom(new Dom);
+    DomElement* a = addElement(*dom->documentRoot(), L"a");
+    a->setAttribute(L"x", L"1 < 2");
+    a->appendChild(std::make_unique<DomText>(L"p & q"));
+    a->appendChild(std::make_unique<DomComment>(L"never written"));
+    String out;
+    dom->toText(out);
+    EXPECT_EQ(out, String(kDeclaration) + L"<a x=\"1 &lt; 2\">p &amp; q</a>");
+
+    dom->reset();
+    dom->toString(out);
+    EXPECT_EQ(out, kDeclaration);
+}
+
+TEST(DomWriterTest, Escaping)
+{
+    struct Row {
+        const wchar_t* text;
+        const wchar_t* asText;
+        const wchar_t* asAttribute;
+    };
+    const Row rows[] = {
+        {L" ", L"&nbsp;", L"&nbsp;"},
+        {L"   ", L"&nbsp;&nbsp;&nbsp;", L"&nbsp;&nbsp;&nbsp;"},
+        {L"a  b ", L"a &nbsp;b&nbsp;", L"a &nbsp;b&nbsp;"},
+        {L"say \"hi\"", L"say \"hi\"", L"say &quot;hi&quot;"},
+        {L"it's", L"it's", L"it's"},
+        {L"\u00e9\u00a0\u20ac", L"&eacute;&#xA0;&euro;", L"&eacute;&#xA0;&euro;"},
+        {L"\x01"
+         L"a\tb\nc",
+         L"&#x1;a&#9;b&#10;c", L"&#x1;a&#9;b&#10;c"}, // breaks and tabs survive a reading
+    };
+    for (const Row& r : rows) {
+        RCPtr<Dom> dom(new Dom);
+        DomElement* e = addElement(*dom->documentRoot(), L"e");
+        e->setAttribute(L"v", r.text);
+        e->appendChild(std::make_unique<DomText>(r.text));
+        XmlWriteOptions options;
+        options.setWriteDeclaration(false);
+        String out;
+        options.toString(*dom, out);
+        EXPECT_EQ(out, String(L"<e v=\"") + r.asAttribute + L"\">" + r.asText + L"</e>") << String(r.text);
+    }
+    XmlWriteOptions options;
+    EXPECT_EQ(options.escape(L"  "), L"&nbsp;&nbsp;"); // the pair, then its leading space
+}
+
+TEST(DomWriterTest, VerbatimAndUnprotectedText)
+{
+    DomElement e(L"e");
+    auto* t = e.appendChild(std::make_unique<DomText>(L" <b> "));
+    XmlWriteOptions options;
+    String out;
+    t->verbatim = true;
+    options.nodeToString(e, out);
+    EXPECT_EQ(out, L"<e> <b> </e>");
+    t->verbatim = false;
+    t->escapeSpaces = false;
+    options.nodeToString(e, out);
+    EXPECT_EQ(out, L"<e> &lt;b&gt; </e>");
+    options.childrenToString(e, out);
+    EXPECT_EQ(out, L" &lt;b&gt; ");
+}
+
+TEST(DomWriterTest, CDataIsSplitAndReadBackMerged)
+{
+    RCPtr<Dom> dom(new Dom);
+    addElement(*dom->documentRoot(), L"a")->appendChild(std::make_unique<DomCDATA>(L"x]]>y"));
+    String out;
+    dom->toString(out);
+    EXPECT_EQ(out, String(kDeclaration) + L"<a><![CDATA[x]]]]><![CDATA[>y]]></a>");
+    RCPtr<Dom> back(new Dom);
+    ASSERT_TRUE(back->parse(out).ok);
+    DomElement* a = back->documentRoot()->firstChild()->asElement();
+    ASSERT_EQ(a->childCount(), 1u);
+    EXPECT_EQ(a->childAt(0)->asCDATA()->text(), L"x]]>y");
+}
+
+TEST(DomWriterTest, LineBreaksAndIndentation)
+{
+    RCPtr<Dom> dom(new Dom);
+    DomElement* a = addElement(*dom->documentRoot(), L"a");
+    DomElement* b = addElement(*a, L"b");
+    addElement(*b, L"c")->appendChild(std::make_unique<DomText>(L"t"));
+    // An unprotected text keeps its line break raw, and the end tag goes on a line of its own.
+    addElement(*a, L"d")->appendChild(std::make_unique<DomText>(L"x\n"))->escapeSpaces = false;
+
+    XmlWriteOptions tabs;
+    tabs.setLineBreaks(true);
+    tabs.setIndentWidth(2);
+    tabs.setWriteDeclaration(false);
+    String out;
+    tabs.toString(*dom, out);
+    EXPECT_EQ(out, L"<a>\n\t<b>\n\t\t<c>t</c>\n\t</b>\n\t<d>x\n\t</d>\n</a>\n");
+
+    XmlWriteOptions spaces;
+    spaces.setLineBreaks(true);
+    spaces.setIndentWidth(2);
+    spaces.setUseTabs(false);
+    spaces.setWriteDeclaration(false);
+    spaces.toString(*dom, out);
+    EXPECT_EQ(out, L"<a>\n  <b>\n    <c>t</c>\n  </b>\n  <d>x\n  </d>\n</a>\n");
+
+    XmlWriteOptions zero; // a zero width with tabs must not divide by zero
+    zero.setLineBreaks(true);
+    zero.setIndentWidth(0);
+    zero.setWriteDeclaration(false);
+    zero.toString(*dom, out);
+    EXPECT_EQ(out, L"<a>\n<b>\n<c>t</c>\n</b>\n<d>x\n</d>\n</a>\n");
+}
+
+TEST(DomWriterTest, ByteOutputInCodePages)
+{
+    RCPtr<Dom> dom(new Dom);
+    DomElement* a = addElement(*dom->documentRoot(), L"a");
+    a->appendChild(std::make_unique<DomCDATA>(L"\u00e9"));
+
+    XmlWriteOptions utf8;
+    std::ostringstream bytes;
+    dom->write(utf8, bytes);
+    EXPECT_EQ(bytes.str(), "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?><a><![CDATA[\xC3\xA9]]></a>");
+
+    XmlWriteOptions utf16;
+    utf16.setCodePage(1200);
+    utf16.setWriteDeclaration(false);
+    std::ostringstream wide;
+    dom->write(utf16, wide);
+    const std::string a16("a\0", 2);
+    EXPECT_EQ(wide.str(), "<" + a16 + "><![CDATA[" + std::string("\xE9\0", 2) + "]]></" + a16 + ">");
+
+    XmlWriteOptions bad;
+    bad.setCodePage(437);
+    std::ostringstream unused;
+    EXPECT_THROW(dom->write(bad, unused), Exception);
+}
+
+TEST(DomWriterTest, WrittenDocumentReadsBackEqual)
+{
+    RCPtr<Dom> dom(new Dom);
+    DomElement* root = addElement(*dom->documentRoot(), L"project");
+    root->setAttribute(L"name", L"  Lap \"fast\" & <slow> \u00e9\u4e2d ");
+    root->setAttribute(L"empty", L"");
+    for (int i = 0; i < 3; ++i) {
+        DomElement* item = addElement(*root, L"item");
+        item->setAttribute(L"i", toString(i));
+        item->appendChild(std::make_unique<DomText>(L" a  b ' \" < > & \u00a0 "));
+        item->appendChild(std::make_unique<DomCDATA>(L"raw <x> ]]> & "));
+        addElement(*item, L"leaf");
+    }
+
+    auto check = [&](XmlWriteOptions& options) {
+        String text;
+        options.toString(*dom, text);
+        RCPtr<Dom> back(new Dom);
+        ASSERT_TRUE(back->parse(text).ok) << text;
+        String again;
+        options.toString(*back, again);
+        EXPECT_EQ(again, text);
+        const DomElement* item = back->documentRoot()->firstChild()->asElement()->childAt(1)->asElement();
+        EXPECT_EQ(item->attribute(L"i"), L"1");
+        EXPECT_EQ(item->childAt(0)->asText()->text(), L" a  b ' \" < > & \u00a0 ");
+        EXPECT_EQ(item->childAt(1)->asCDATA()->text(), L"raw <x> ]]> & ");
+        EXPECT_EQ(back->documentRoot()->firstChild()->asElement()->attribute(L"name"),
+                  L"  Lap \"fast\" & <slow> \u00e9\u4e2d ");
+    };
+    XmlWriteOptions plain;
+    check(plain);
+
+    // Through bytes as well.
+    XmlWriteOptions options;
+    std::stringstream bytes;
+    dom->write(options, bytes);
+    RCPtr<Dom> back(new Dom);
+    back->readStream(bytes);
+    String first, second;
+    dom->toString(first);
+    back->toString(second);
+    EXPECT_EQ(first, second);
+}
+
+} // namespace

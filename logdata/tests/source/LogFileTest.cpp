@@ -1,0 +1,594 @@
+// The loaded log file: loading on its own thread, publishing on the GUI thread, closing while loading, coalesced
+// notifications, maths-information requests from workers, cursor values and range requests.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "core/diag/Exception.h"
+#include "core/objects/MessageDelegateServer.h"
+#include "core/text/CodePage.h"
+#include "core/threads/EventHandlerList.h"
+#include "logdata/channels/BuiltinChannels.h"
+#include "logdata/channels/ChannelSampleReader.h"
+#include "logdata/source/LogFile.h"
+#include "logdata/source/LogFileEvents.h"
+#include "logdata/source/LogFileImpl.h"
+#include "logdata/tests/support/QloTestWriter.h"
+#include "tools/testmain/TestSupport.h"
+#include "core/tests/support/TestText.h"
+
+namespace fs = std::filesystem;
+using namespace zel;
+using namespace std::chrono_literals;
+using zel::test::QloTestBlock;
+using zel::test::QloTestChannel;
+using zel::test::QloTestFile;
+
+namespace {
+
+using quor::test::pathText;
+
+// Records what a log file publishes, and on which thread.
+class Recorder : public quor::GuardedObject,
+                 public quor::EventHandler<events::LogLoaded>,
+                 public quor::EventHandler<events::ChannelsChanged>,
+                 public quor::EventHandler<events::LogFileRenamed> {
+public:
+    explicit Recorder(LogFile& file)
+    {
+        file.addEventHandler(this);
+        file.loadFinished().connect(this, [this](LogFileError error, LogFilePtr) {
+            results.push_back(error);
+            offGuiThread += quor::isMainThread() ? 0 : 1;
+        });
+        file.channelChanged().connect(this, [this](LogChannel*) { ++channelChanged; });
+        file.channelsChanged().connect(this, [this](LogFile*) { ++channelsChanged; });
+        file.baseUnitsChanged().connect(this, [this](LogFile*) { ++baseUnits; });
+        file.cursorDataChanged().connect(this, [this](LogFile*) { ++cursorData; });
+    }
+
+    void handle(const events::LogLoaded& event) override
+    {
+        loadedEvents.push_back({event.success, event.message});
+        offGuiThread += quor::isMainThread() ? 0 : 1;
+    }
+    void handle(const events::ChannelsChanged&) override { ++channelsEvents; }
+    void handle(const events::LogFileRenamed& event) override { renamedFrom.push_back(event.oldPath); }
+
+    std::vector<LogFileError> results;
+    std::vector<LogFileError> loadedEvents;
+    std::vector<quor::String> renamedFrom;
+    int offGuiThread = 0;
+    int channelChanged = 0;
+    int channelsChanged = 0;
+    int channelsEvents = 0;
+    int baseUnits = 0;
+    int cursorData = 0;
+};
+
+QloTestChannel engineChannel()
+{
+    // RPM: sample i at 2i ms with value i.
+    QloTestChannel c;
+    c.stem = "Engine";
+    c.valueType = 0x82;
+    c.offsetWidth = 2;
+    c.description = zel::test::qloChannelXml(u"ENG", {{u"RPM", u"rpm"}});
+    QloTestBlock block{0, {}};
+    for (uint64_t i = 0; i < 50; ++i)
+        block.records.push_back({i * 2, i});
+    c.blocks.push_back(block);
+    return c;
+}
+
+QloTestChannel speedChannel()
+{
+    // Speed: fixed rate of 10 ms.
+    QloTestChannel c;
+    c.stem = "Speed";
+    c.valueType = 0x82;
+    c.offsetWidth = 0;
+    c.tickDenominator = 100;
+    c.description = zel::test::qloChannelXml(u"SPD", {{u"Speed"}});
+    QloTestBlock block{0, {}};
+    for (uint64_t i = 0; i < 10; ++i)
+        block.records.push_back({0, 100 + i});
+    c.blocks.push_back(block);
+    return c;
+}
+
+class LogFileTest : public testing::Test {
+protected:
+    fs::path writeLog(const char* name)
+    {
+        QloTestFile file;
+        file.addChannel(engineChannel());
+        file.addChannel(speedChannel());
+        const fs::path path = m_folder / name;
+        file.write(path);
+        return path;
+    }
+
+    fs::path writeText(const char* name, const std::string& content)
+    {
+        const fs::path path = m_folder / name;
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
+    }
+
+    // A log file of the project (linked to the global file when one is given), with its path set.
+    LogFilePtr makeFile(const fs::path& path, LogFilePtr global = nullptr)
+    {
+        LogFilePtr file(new LogFile(nullptr, std::move(global)));
+        file->setFileName(pathText(path));
+        return file;
+    }
+
+    static bool waitLoaded(const Recorder& recorder)
+    {
+        return quor::test::pumpUntil([&] { return !recorder.results.empty(); });
+    }
+
+    fs::path m_folder = quor::test::makeTempFolder("logfile");
+};
+
+TEST_F(LogFileTest, FilesWithoutADataSourceFailWithTheirPath)
+{
+    struct Row {
+        const char* name;
+        std::string content;
+    };
+    const Row rows[] = {
+        {"table.csv", "a,b,c\n1,2,3\n"},        {"car.stu", "not a store document"},
+        {"logger.qldesc", "descriptor"},        {"own.stf", "own log document"},
+        {"run.quorlog", "logger log document"}, {"noise.bin", std::string(300, '\x5A')},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path path = writeText(row.name, row.content);
+        LogFilePtr file = makeFile(path);
+        Recorder recorder(*file);
+        file->open();
+        ASSERT_TRUE(waitLoaded(recorder));
+        const quor::String expected = quor::String(L"Unrecognised file type for '") + pathText(path) + L"'";
+        ASSERT_EQ(recorder.results.size(), 1u);
+        EXPECT_FALSE(recorder.results[0].success);
+        EXPECT_EQ(recorder.results[0].message, expected);
+        ASSERT_EQ(recorder.loadedEvents.size(), 1u);
+        EXPECT_EQ(recorder.loadedEvents[0].message, expected);
+        EXPECT_EQ(recorder.offGuiThread, 0);
+        EXPECT_FALSE(file->isLoaded());
+        EXPECT_EQ(file->errorText(), expected);
+
+        // The ended thread still counts until the file is closed; then the handle can be opened again.
+        EXPECT_THROW(
+            {
+                try {
+                    file->open();
+                } catch (const quor::Exception& e) {
+                    EXPECT_EQ(e.message(), L"LogFile::open: thread is already running");
+                    throw;
+                }
+            },
+            quor::Exception);
+        file->close();
+        file->open();
+        ASSERT_TRUE(quor::test::pumpUntil([&] { return recorder.results.size() == 2; }));
+        EXPECT_FALSE(recorder.results[1].success);
+        file->close();
+    }
+}
+
+TEST_F(LogFileTest, OpenWithoutAPathThrowsAndNothingStarts)
+{
+    LogFilePtr file(new LogFile(nullptr, nullptr));
+    try {
+        file->open();
+        FAIL() << "open without a path";
+    } catch (const quor::Exception& e) {
+        EXPECT_EQ(e.message(), L"LogFile::open: filename not set");
+    }
+    quor::String error;
+    EXPECT_FALSE(file->save(&error, L"/tmp/x.qlo"));
+    EXPECT_EQ(error, L"Log file is not loaded");
+    EXPECT_EQ(file->sourceSetting(), -1);
+    file->close();
+}
+
+TEST_F(LogFileTest, RenamingDeliversTheOldPathOnlyForARealChange)
+{
+    LogFilePtr file(new LogFile(nullptr, nullptr));
+    Recorder recorder(*file);
+    file->setFileName(L"/data/a.qlo");
+    file->setFileName(L"/data/a.qlo");
+    file->setFileName(L"/data/b.qlo");
+    ASSERT_EQ(recorder.renamedFrom.size(), 1u);
+    EXPECT_EQ(recorder.renamedFrom[0], L"/data/a.qlo");
+    EXPECT_EQ(file->displayName(), L"b.qlo");
+}
+
+TEST_F(LogFileTest, LoadsACompoundLogAndPublishesOnTheGuiThread)
+{
+    LogFilePtr file = makeFile(writeLog("run.qlo"));
+    Recorder recorder(*file);
+    file->open();
+    ASSERT_TRUE(waitLoaded(recorder));
+    ASSERT_TRUE(recorder.results[0].success) << recorder.results[0].message.ToStdString();
+    EXPECT_TRUE(recorder.loadedEvents.at(0).success);
+    EXPECT_EQ(recorder.offGuiThread, 0);
+    EXPECT_TRUE(file->isLoaded());
+    ASSERT_TRUE(quor::test::pumpUntil([&] {
+        std::vector<quor::String> names;
+        file->channelNames(names);
+        return std::find(names.begin(), names.end(), L"RPM") != names.end() &&
+               std::find(names.begin(), names.end(), L"Speed") != names.end();
+    }));
+    EXPECT_GE(recorder.channelsChanged, 1);
+    EXPECT_EQ(recorder.channelsChanged, recorder.channelsEvents);
+    EXPECT_TRUE(file->findChannel(L"RPM"));
+    EXPECT_FALSE(file->findChannel(L"Nothing"));
+    file->close();
+    EXPECT_FALSE(file->isLoaded());
+}
+
+TEST_F(LogFileTest, CursorValuesPerLayer)
+{
+    LogFilePtr file = makeFile(writeLog("cursor.qlo"));
+    Recorder recorder(*file);
+    file->open();
+    ASSERT_TRUE(waitLoaded(recorder));
+    ASSERT_TRUE(recorder.results[0].success);
+    // Opened on demand: the file does no work until a view asks for it.
+    EXPECT_FALSE(file->isActive());
+    file->setActive(true);
+    EXPECT_TRUE(file->isActive());
+
+    // Without layer entries the result is empty, and the notice still follows.
+    recorder.cursorData = 0;
+    file->setCursor(CursorRequest{true, 5'000'000, 0}, true);
+    ASSERT_TRUE(quor::test::pumpUntil([&] { return recorder.cursorData > 0 && file->isCursorDataCurrent(); }));
+    CursorData data;
+    file->cursorData(data);
+    EXPECT_TRUE(data.records.empty());
+    EXPECT_TRUE(file->guiCursorData().records.empty());
+
+    // One layer of this file, one of another file (left out).
+    LogFilePtr other(new LogFile(nullptr, nullptr));
+    LayerEntry main;
+    main.layerIndex = 0;
+    main.logFile = file.get();
+    LayerEntry foreign = main;
+    foreign.layerIndex = 1;
+    foreign.logFile = other.get();
+    recorder.cursorData = 0;
+    file->setLayerEntries({main, foreign});
+    ASSERT_TRUE(quor::test::pumpUntil([&] { return recorder.cursorData > 0 && file->isCursorDataCurrent(); }));
+    const CursorData& gui = file->guiCursorData();
+    ASSERT_EQ(gui.records.size(), 1u);
+    EXPECT_EQ(gui.resultTime, 5'000'000);
+    const CursorRecord& record = gui.records[0];
+    EXPECT_EQ(record.time, 5'000'000);
+    std::vector<quor::String> names;
+    file->channelNames(names);
+    ASSERT_EQ(record.values.size(), names.size());
+    const auto rpm = std::find(names.begin(), names.end(), L"RPM");
+    ASSERT_NE(rpm, names.end());
+    const CursorChannelValue& value = record.values[size_t(rpm - names.begin())];
+    EXPECT_EQ(value.name, L"RPM");
+    // The samples at 4 ms (value 2) and 6 ms (value 3) enclose the cursor.
+    EXPECT_EQ(value.time[0], 4'000'000);
+    EXPECT_DOUBLE_EQ(value.value[0], 2.0);
+    EXPECT_EQ(value.time[1], 6'000'000);
+    EXPECT_DOUBLE_EQ(value.value[1], 3.0);
+    file->close();
+}
+
+TEST_F(LogFileTest, ClosingOrDroppingAFileWhileItLoadsStopsItsThread)
+{
+    // A log large enough that opening it takes a while.
+    QloTestFile big;
+    zel::test::QloGeneratedChannel generated;
+    generated.format = engineChannel();
+    generated.records = 2'000'000;
+    generated.tickStep = 1;
+    generated.value = [](uint64_t i) { return i & 0x7FFF; };
+    big.addChannel(generated);
+    big.addChannel(speedChannel());
+    const fs::path path = m_folder / "big.qlo";
+    big.write(path);
+
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        LogFilePtr file = makeFile(path);
+        Recorder recorder(*file);
+        file->open();
+        if (round % 2 == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(round * 5));
+        if (round < 4) {
+            file->close();
+            EXPECT_FALSE(file->isLoaded());
+            // The close dispatched what was pending on the calling thread; nothing more arrives.
+            quor::test::pumpFor(20ms);
+            EXPECT_LE(recorder.results.size(), 1u);
+            if (!recorder.results.empty() && !recorder.results[0].success) {
+                EXPECT_EQ(recorder.results[0].message, L"Aborted loading");
+            }
+        }
+        // Dropping the last reference stops and joins the thread; delegates still queued find the file gone.
+        file.reset();
+        quor::test::pumpFor(10ms);
+    }
+
+    // A closed handle loads the file completely when opened again.
+    LogFilePtr file = makeFile(path);
+    Recorder recorder(*file);
+    file->open();
+    file->close();
+    file->open();
+    ASSERT_TRUE(quor::test::pumpUntil([&] { return file->isLoaded(); }, 20s));
+    file->close();
+}
+
+TEST_F(LogFileTest, AChannelHeldPastItsFileKeepsItsSourceUntilLetGo)
+{
+    LogChannelPtr kept;
+    const size_t parked = LogFileImpl::parkedSourceCount();
+    {
+        LogFilePtr file = makeFile(writeLog("held.qlo"));
+        Recorder recorder(*file);
+        file->open();
+        ASSERT_TRUE(waitLoaded(recorder));
+        ASSERT_TRUE(recorder.results[0].success);
+        kept = file->findChannel(L"RPM");
+        ASSERT_TRUE(kept);
+    }
+    EXPECT_EQ(LogFileImpl::parkedSourceCount(), parked + 1);
+    // The channel reads through its closed source: detached, no samples, no freed memory.
+    EXPECT_TRUE(kept->isDetached());
+    int64_t times[4];
+    TypedSample samples[4];
+    SampleRequest request;
+    request.times = times;
+    request.timesCapacity = 4;
+    request.samples = samples;
+    request.samplesCapacity = 4;
+    request.maxCount = 4;
+    uint64_t next = 0;
+    kept->readSamples(request, next);
+    kept.reset();
+    EXPECT_EQ(LogFileImpl::parkedSourceCount(), parked);
+}
+
+TEST_F(LogFileTest, ChannelLookupsFallThroughToTheGlobalFile)
+{
+    LogFilePtr global(new LogFile(nullptr, nullptr));
+    Recorder globalRecorder(*global);
+    global->openGlobal();
+    ASSERT_TRUE(waitLoaded(globalRecorder));
+    ASSERT_TRUE(globalRecorder.results[0].success) << globalRecorder.results[0].message.ToStdString();
+    EXPECT_TRUE(global->isGlobalFile());
+    EXPECT_EQ(global->filePath(), L"zel:/global_layer");
+
+    LogFilePtr file = makeFile(writeLog("layer.qlo"), global);
+    Recorder recorder(*file);
+    file->open();
+    ASSERT_TRUE(waitLoaded(recorder));
+    ASSERT_TRUE(recorder.results[0].success);
+
+    // A channel only the global layer has.
+    LogChannelInfoPtr info = LogChannelInfo::create();
+    info->setName(L"GlobalOnly");
+    info->setRate(LogRate{LogRate::Periodic, 1, 100});
+    const LogChannelPtr globalOnlyChannel(new NullChannel(info));
+    global->dataSource()->attachChannel(globalOnlyChannel);
+
+    std::vector<LogChannelPtr> globalChannels;
+    global->allChannels(globalChannels);
+    std::vector<LogChannelPtr> fileChannels;
+    file->allChannels(fileChannels);
+    size_t globalOnly = 0;
+    for (const LogChannelPtr& channel : globalChannels) {
+        if (file->dataSource()->channelByName(channel->name()))
+            continue;
+        ++globalOnly;
+        EXPECT_EQ(file->findChannel(channel->name()), channel) << channel->name().ToStdString();
+        EXPECT_NE(std::find(fileChannels.begin(), fileChannels.end(), channel), fileChannels.end());
+    }
+    EXPECT_GT(globalOnly, 0u);
+    EXPECT_EQ(file->findChannel(L"GlobalOnly"), globalOnlyChannel);
+    EXPECT_EQ(global->findChannel(L"GlobalOnly"), globalOnlyChannel);
+    EXPECT_FALSE(global->findChannel(L"RPM"));
+    EXPECT_TRUE(file->findChannel(L"RPM"));
+
+    file->close();
+    global->close();
+}
+
+TEST_F(LogFileTest, NotificationsAreCoalescedUntilTheDispatch)
+{
+    LogFilePtr file = makeFile(writeLog("notify.qlo"));
+    Recorder recorder(*file);
+    file->open();
+    ASSERT_TRUE(waitLoaded(recorder));
+    ASSERT_TRUE(recorder.results[0].success);
+    quor::test::pumpFor(50ms);
+    LogFileImpl& impl = file->impl();
+    const LogChannelPtr rpm = file->findChannel(L"RPM");
+    ASSERT_TRUE(rpm);
+
+    // Two changes of one channel: one emission, and it counts as a channel-list change.
+    recorder.channelChanged = recorder.channelsChanged = 0;
+    file->notifyChannelChanged(rpm.get());
+    file->notifyChannelChanged(rpm.get());
+    ASSERT_TRUE(quor::test::pumpUntil([&] { return recorder.channelChanged > 0; }));
+    quor::test::pumpFor(20ms);
+    EXPECT_EQ(recorder.channelChanged, 1);
+    EXPECT_EQ(recorder.channelsChanged, 1);
+
+    // Two base-unit notices before the dispatch post one delegate.
+    recorder.baseUnits = 0;
+    const uint64_t before = impl.dispatchCount();
+    file->notifyBaseUnitsChanged();
+    file->notifyBaseUnitsChanged();
+    ASSERT_TRUE(quor::test::pumpUntil([&] { return recorder.baseUnits > 0; }));
+    quor::test::pumpFor(20ms);
+    EXPECT_EQ(recorder.baseUnits, 1);
+    EXPECT_EQ(impl.dispatchCount(), before + 1);
+
+    // While the busy counter is raised nothing is posted; the pending notice survives and goes out afterwards.
+    recorder.baseUnits = 0;
+    {
+        auto hold = impl.holdNotifications();
+        file->notifyBaseUnitsChanged();
+        quor::test::pumpFor(50ms);
+        EXPECT_EQ(recorder.baseUnits, 0);
+    }
+    impl.postNotify();
+    ASSERT_TRUE(quor::test::pumpUntil([&] { return recorder.baseUnits == 1; }));
+    file->close();
+}
+
+TEST_F(LogFileTest, WorkerRequestsToTheGuiThreadEndWhenTheFileCloses)
+{
+    // A failed load leaves the thread object and the running flag until close: requests from other threads wait
+    // for the GUI thread then.
+    const fs::path path = writeText("wait.csv", "a,b\n");
+    {
+        LogFilePtr file = makeFile(path);
+        Recorder recorder(*file);
+        file->open();
+        ASSERT_TRUE(waitLoaded(recorder));
+        std::atomic<bool> done{false};
+        MathInfoPtr info;
+        std::thread worker([&] {
+            file->getMathInfo(info);
+            done = true;
+        });
+        ASSERT_TRUE(quor::test::pumpUntil([&] { return done.load(); }));
+        worker.join();
+        ASSERT_TRUE(info) << "answered by the GUI thread";
+        EXPECT_TRUE(info->units);
+
+        EcuDefinitionPtr definition;
+        std::thread qin([&] { file->openQin(definition, EcuIdentity{L"RB93", L"1"}); });
+        quor::test::pumpFor(50ms);
+        qin.join();
+        EXPECT_FALSE(definition) << "no installed definitions";
+        file->close();
+    }
+    {
+        LogFilePtr file = makeFile(path);
+        Recorder recorder(*file);
+        file->open();
+        ASSERT_TRUE(waitLoaded(recorder));
+        MathInfoPtr info(new MathInfo());
+        bool aborted = false;
+        std::thread worker([&] {
+            file->getMathInfo(info);
+            EcuDefinitionPtr definition;
+            try {
+                file->openQin(definition, EcuIdentity{});
+            } catch (const quor::OperationAbortedException&) {
+                aborted = true;
+            }
+        });
+        // The GUI thread is not pumped: the requests can only end through the close.
+        std::this_thread::sleep_for(50ms);
+        file->close();
+        worker.join();
+        EXPECT_FALSE(info);
+        EXPECT_TRUE(aborted);
+        // The delegates still queued find a closed file and change nothing.
+        quor::test::pumpFor(20ms);
+    }
+}
+
+TEST_F(LogFileTest, RangeRequestsCompleteOnTheGuiThreadUnlessReleased)
+{
+    LogFilePtr file = makeFile(writeLog("ranges.qlo"));
+    Recorder recorder(*file);
+    file->open();
+    ASSERT_TRUE(waitLoaded(recorder));
+    ASSERT_TRUE(recorder.results[0].success);
+    file->setActive(true);
+    LogFileImpl& impl = file->impl();
+    const size_t pool = impl.freeRequestCount();
+
+    int completions = 0;
+    bool onGui = true;
+    LogDataFuturePtr kept = file->requestRange(LogTimeRange{0, 1'000'000'000}, 0, [&](LogDataFuture*) {
+        ++completions;
+        onGui = onGui && quor::isMainThread();
+    });
+    int released = 0;
+    LogDataFuturePtr dropped = file->requestRange(LogTimeRange{0, 5}, 0, [&](LogDataFuture*) { ++released; });
+    dropped.reset();
+
+    ASSERT_TRUE(quor::test::pumpUntil([&] { return completions == 1 && impl.freeRequestCount() == pool - 1; }));
+    EXPECT_TRUE(onGui);
+    LogDataRange input;
+    LogDataRange result;
+    ASSERT_TRUE(kept->result(input, result));
+    EXPECT_EQ(input, LogDataRange(LogTimeRange{0, 1'000'000'000}));
+    // Without a distance channel every distance is 0.
+    EXPECT_EQ(result, LogDataRange(LogDistanceRange{0, 0}));
+
+    kept.reset();
+    EXPECT_EQ(impl.freeRequestCount(), pool);
+    quor::test::pumpFor(20ms);
+    EXPECT_EQ(released, 0);
+    EXPECT_EQ(completions, 1);
+
+    // More requests than the prepared pool: it grows.
+    std::vector<LogDataFuturePtr> many;
+    for (size_t i = 0; i < pool + 3; ++i)
+        many.push_back(file->requestRange(LogDistanceRange{0, 1}, 0, nullptr));
+    ASSERT_TRUE(quor::test::pumpUntil([&] { return impl.pendingRequestCount() == 0; }));
+    many.clear();
+    quor::test::pumpFor(20ms);
+    EXPECT_EQ(impl.freeRequestCount(), 2 * pool);
+    file->close();
+}
+
+} // namespace
+
+// A recorded channel chosen as the distance channel: the worker's distance map answers distance range requests,
+// the distance reader reads it, and the shared reader shifts times by a layer's time offset.
+TEST_F(LogFileTest, RecordedDistanceChannelDrivesDistanceConversions)
+{
+    LogFilePtr file = makeFile(writeLog("distance.qlo"));
+    Recorder recorder(*file);
+    DistanceSettings settings;
+    settings.distanceNames = {L"rpm"}; // matched without regard to case
+    settings.distanceUnit = L"m";
+    file->setDistanceSettings(settings);
+    file->open();
+    ASSERT_TRUE(waitLoaded(recorder));
+    ASSERT_TRUE(recorder.results[0].success);
+    file->setActive(true);
+    ASSERT_TRUE(quor::test::pumpUntil([&] { return bool(file->distanceChannel()); }));
+    EXPECT_EQ(file->distanceChannel()->name(), L"RPM");
+
+    ChannelSampleReader reader;
+    ASSERT_TRUE(file->distanceReader(reader));
+    EXPECT_EQ(reader.blockSize(), 256u);
+    ASSERT_TRUE(reader.seek(10'000'000)); // RPM sample 5 stands at 10 ms with the value 5
+    EXPECT_EQ(reader.doubleValue(), 5.0);
+
+    // RPM reaches 10 at 20 ms and 20 at 40 ms.
+    bool done = false;
+    LogDataFuturePtr future =
+        file->requestRange(LogDistanceRange{20, 10}, 0, [&](LogDataFuture*) { done = true; });
+    ASSERT_TRUE(quor::test::pumpUntil([&] { return done; }));
+    LogDataRange input;
+    LogDataRange result;
+    ASSERT_TRUE(future->result(input, result));
+    EXPECT_EQ(result, LogDataRange(LogTimeRange{20'000'000, 40'000'000}));
+
+    const auto shifted = file->timeRangeWithOffset({30'000'000, 10'000'000}, LayerAlignment{0, 5'000'000, 0});
+    EXPECT_EQ(shifted, std::make_pair(int64_t(15'000'000), int64_t(35'000'000)));
+    file->close();
+}
