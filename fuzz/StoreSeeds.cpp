@@ -2,6 +2,7 @@
 // (nested items, a value of every storage class, data blocks, a reference record, a protected save) and hand-made
 // variants of the serialised form (no trailer, long length field), one file each in the folder given.
 #include "platform/store/Ox5.h"
+#include "platform/store/tests/support/StoreDoc.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -24,45 +25,35 @@ void expect(bool condition, const std::string& what)
     }
 }
 
-class Doc {
+// A document whose every change is checked: a seed that could not be built as meant is reported.
+class Doc : public ox5test::Doc {
 public:
-    Doc() : m_session(OX5_newSession()) { OX5_addRefCount(m_session); }
-    ~Doc() { OX5_remRefCount(m_session); }
-    Doc(const Doc&) = delete;
-    Doc& operator=(const Doc&) = delete;
-
-    OX5_Session* session() const { return m_session; }
-    OX5_Item* root() const { return OX5_getRoot(m_session); }
-
     // Appends one child of tid under parent (the root by default) and answers it.
     OX5_Item* add(uint16_t tid, OX5_Item* parent = nullptr) const
     {
-        parent = parent ? parent : root();
-        expect(OX5_appendItems(parent, tid, 1) == OX5_OK, "appendItems " + std::to_string(tid));
-        return OX5_getItem(parent, tid, OX5_INDEX_LAST);
+        OX5_Item* child = ox5test::Doc::add(tid, parent);
+        expect(child != nullptr, "appendItems " + std::to_string(tid));
+        return child;
     }
     void set(OX5_Item* item, uint16_t vid, const void* data, uint32_t size) const
     {
         expect(OX5_setValue(item, vid, data, size) == OX5_OK,
-               "setValue " + std::to_string(vid) + ": " + OX5_lastErrorString(m_session));
+               "setValue " + std::to_string(vid) + ": " + OX5_lastErrorString(session()));
     }
     void text(OX5_Item* item, uint16_t vid, const std::string& text) const
     {
         expect(OX5_setUtf8(item, vid, text.c_str()) == OX5_OK,
-               "setUtf8 " + std::to_string(vid) + ": " + OX5_lastErrorString(m_session));
+               "setUtf8 " + std::to_string(vid) + ": " + OX5_lastErrorString(session()));
     }
     Bytes save(bool protect = false) const
     {
         OX5_Option option{OX5_OPTION_PROTECT, 0, nullptr, protect ? 1u : 0u};
         OX5_Options options{1, 0, &option};
-        Bytes image(OX5_saveSize(m_session, nullptr));
+        Bytes image(OX5_saveSize(session(), nullptr));
         OX5_Source target{OX5_SOURCE_MEMORY, 0, image.size(), image.data(), 0, &options};
-        expect(OX5_save(m_session, &target) == OX5_OK, std::string("save: ") + OX5_lastErrorString(m_session));
+        expect(OX5_save(session(), &target) == OX5_OK, std::string("save: ") + OX5_lastErrorString(session()));
         return image;
     }
-
-private:
-    OX5_Session* m_session;
 };
 
 Bytes pattern(size_t size, unsigned step)

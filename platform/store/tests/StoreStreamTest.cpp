@@ -1,7 +1,7 @@
 // Documents whose large data stays in files: streamed opens, streams, the spill file, loading into memory, saving
 // over the file being read, and many readers at once.
 #include "platform/store/Ox5.h"
-#include "platform/store/tests/StoreTestSupport.h"
+#include "platform/store/tests/support/StoreTestSupport.h"
 
 #include "tools/testmain/TestSupport.h"
 

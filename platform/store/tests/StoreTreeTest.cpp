@@ -1,5 +1,5 @@
 #include "platform/store/Ox5.h"
-#include "platform/store/tests/StoreTestSupport.h"
+#include "platform/store/tests/support/StoreTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "platform/store/Ox5.h"
 #include "platform/store/VidSchema.h"
-#include "platform/store/tests/StoreTestSupport.h"
+#include "platform/store/tests/support/StoreTestSupport.h"
 
 #include <gtest/gtest.h>
 
