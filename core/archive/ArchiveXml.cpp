@@ -8,8 +8,10 @@
 
 #include "core/archive/ArchiveXmlMemento.h"
 #include "core/archive/BomDecoder.h"
+#include "core/io/FileInfo.h"
+#include "core/io/FileOperations.h"
 #include "core/io/KnownFolders.h"
-#include "core/io/Paths.h"
+#include "core/io/PathText.h"
 #include "core/text/CodePage.h"
 #include "core/xml/DomReader.h"
 #include "core/xml/XmlWriteOptions.h"

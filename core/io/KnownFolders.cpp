@@ -1,7 +1,8 @@
 #include "core/io/KnownFolders.h"
 
 #include "core/diag/Exception.h"
-#include "core/io/Paths.h"
+#include "core/io/FileOperations.h"
+#include "core/io/PathText.h"
 
 #include <cctype>
 #include <cerrno>

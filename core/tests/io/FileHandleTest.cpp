@@ -2,15 +2,15 @@
 #include "core/io/FileStream.h"
 #include "core/io/MemoryMappedFile.h"
 
-#include "tools/testmain/TestSupport.h"
+#include "core/tests/support/TestFiles.h"
 #include "core/tests/support/TestText.h"
+#include "tools/testmain/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace quor {
 namespace {
@@ -19,19 +19,8 @@ namespace fs = std::filesystem;
 
 using quor::test::pathText;
 
-void writeFile(const fs::path& path, const std::string& content)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
-}
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::fileContent;
+using test::writeFile;
 
 // What one open mode does with an existing or a missing file.
 TEST(FileHandleTest, ModeBitsChooseAccessAndDisposition)
@@ -80,7 +69,7 @@ TEST(FileHandleTest, ModeBitsChooseAccessAndDisposition)
         }
         handle.open(pathText(path), row.mode);
         EXPECT_EQ(handle.wideName(), pathText(path));
-        EXPECT_EQ(readFile(path), row.contentAfterOpen);
+        EXPECT_EQ(fileContent(path), row.contentAfterOpen);
         char byte;
         EXPECT_EQ(handle.readSome(&byte, 1) >= 0, row.canRead);
         EXPECT_EQ(handle.writeSome("w", 1) == 1, row.canWrite);
@@ -127,10 +116,10 @@ TEST(FileHandleTest, RefusedCreateLeavesTheHeldFileIntact)
         } catch (const WinApiException& e) {
             EXPECT_EQ(e.errorCode(), static_cast<uint32_t>(EBUSY));
         }
-        EXPECT_EQ(readFile(path), "precious");
+        EXPECT_EQ(fileContent(path), "precious");
     }
     FileHandle after(pathText(path), FileHandle::Create);
-    EXPECT_EQ(readFile(path), "");
+    EXPECT_EQ(fileContent(path), "");
 }
 
 TEST(FileHandleTest, ShortAndFailedTransfersRaiseStreamErrors)
@@ -202,7 +191,7 @@ TEST(FileHandleTest, PointerSizeAndTruncation)
     EXPECT_EQ(handle.size(), 100u);
     EXPECT_EQ(handle.position(), 100);
     EXPECT_TRUE(handle.setSize(4));
-    EXPECT_EQ(readFile(path), "abcd");
+    EXPECT_EQ(fileContent(path), "abcd");
     EXPECT_TRUE(handle.truncate());
     EXPECT_EQ(handle.size(), 0u);
     EXPECT_EQ(handle.position(), 0);
@@ -272,7 +261,7 @@ TEST(FileHandleTest, CopyOfAWriterNeverTruncatesTheFile)
     writer.write("kept", 4);
     FileHandle copy(writer);
     ASSERT_TRUE(copy.isOpen());
-    EXPECT_EQ(readFile(path), "kept");
+    EXPECT_EQ(fileContent(path), "kept");
 }
 
 TEST(FileHandleTest, NarrowNameIsKeptForCopies)
@@ -339,7 +328,7 @@ TEST(FileStreamTest, TempFileStreamLeavesNoFileBehind)
         // Somebody else's file at the same path is not the stream's to delete.
         writeFile(path, "other");
     }
-    EXPECT_EQ(readFile(path), "other");
+    EXPECT_EQ(fileContent(path), "other");
     fs::remove(path);
     {
         TempFileStream temp(pathText(path));
@@ -402,7 +391,7 @@ TEST(MemoryMappedFileTest, ViewsOfAFile)
     file.close();
     EXPECT_EQ(file.viewCount(), 0u);
     EXPECT_EQ(file.fileSize(), 0u);
-    EXPECT_EQ(readFile(path), content);
+    EXPECT_EQ(fileContent(path), content);
     try {
         file.map(0, 0);
         ADD_FAILURE() << "mapped a closed file";

@@ -1,9 +1,9 @@
 #include "core/io/KnownFolders.h"
 
 #include "core/diag/Exception.h"
-#include "core/io/Paths.h"
-#include "tools/testmain/TestSupport.h"
+#include "core/io/PathText.h"
 #include "core/tests/support/TestText.h"
+#include "tools/testmain/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,10 @@
-#include "core/diag/LogFile.h"
+#include "core/diag/FileLoggerPolicy.h"
 
-#include "core/io/Paths.h"
+#include "core/io/FileInfo.h"
+#include "core/io/FileOperations.h"
+#include "core/io/FolderScan.h"
 #include "core/io/KnownFolders.h"
+#include "core/io/PathText.h"
 #include "platform/crash/CrashReporter.h"
 
 #include <cerrno>
@@ -19,8 +22,8 @@ namespace quor::logging {
 
 namespace {
 
-constexpr uint64_t OldLogAgeDays = 14;
-constexpr uint64_t LargeLogSize = 0x400000;
+constexpr uint64_t kOldLogAgeDays = 14;
+constexpr uint64_t kLargeLogSize = 0x400000;
 
 } // namespace
 
@@ -177,11 +180,11 @@ void DeleteOldLogFiles(const quor::String& folder)
             if (!quor::getFileInfo(file, info))
                 continue;
             const uint64_t ageDays = info.lastWriteTime > now ? 0 : quor::fileTimeToDays(now - info.lastWriteTime);
-            if (ageDays > quor::logging::OldLogAgeDays) {
+            if (ageDays > quor::logging::kOldLogAgeDays) {
                 if (logger)
                     logger->info("Delete log file: ", file);
                 quor::deleteFile(file);
-            } else if (info.size > quor::logging::LargeLogSize) {
+            } else if (info.size > quor::logging::kLargeLogSize) {
                 if (logger)
                     logger->info("Delete large log file: ", file);
                 quor::deleteFile(file);

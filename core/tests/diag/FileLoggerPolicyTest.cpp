@@ -1,17 +1,18 @@
-#include "core/diag/LogFile.h"
+#include "core/diag/FileLoggerPolicy.h"
 
-#include "core/io/Paths.h"
+#include "core/io/PathText.h"
 #include "core/tests/support/CapturedLog.h"
-#include "tools/testmain/TestSupport.h"
+#include "core/tests/support/TestFiles.h"
 #include "core/tests/support/TestText.h"
+#include "tools/testmain/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <boost/regex.hpp>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <boost/regex.hpp>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -31,13 +32,8 @@ using quor::test::setAgeHours;
 using quor::String;
 using quor::logging::FileLoggerPolicy;
 
+using quor::test::fileContent;
 using quor::test::pathText;
-
-std::string fileContent(const fs::path& path)
-{
-    std::ifstream stream(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-}
 
 std::vector<std::string> fileLines(const fs::path& path)
 {
@@ -75,7 +71,7 @@ struct ExposedAppWxLog : AppWxLog {
 
 } // namespace
 
-TEST(LogFileTest, NameFromTheUtcStartTime)
+TEST(FileLoggerPolicy, NameFromTheUtcStartTime)
 {
     struct tm utc = {};
     utc.tm_year = 2026 - 1900;
@@ -90,7 +86,7 @@ TEST(LogFileTest, NameFromTheUtcStartTime)
     EXPECT_EQ(32u, randomParts().size());
 }
 
-TEST(LogFileTest, TakenNamesAreDrawnAgain)
+TEST(FileLoggerPolicy, TakenNamesAreDrawnAgain)
 {
     const fs::path folder = quor::test::makeTempFolder("names");
     s_fixedTime = 1781542335;
@@ -109,7 +105,7 @@ TEST(LogFileTest, TakenNamesAreDrawnAgain)
     EXPECT_NE(first, second);
 }
 
-TEST(LogFileTest, FilePolicyStopsAtTwoMegabytes)
+TEST(FileLoggerPolicy, FilePolicyStopsAtTwoMegabytes)
 {
     const fs::path folder = quor::test::makeTempFolder("cap");
     const struct {
@@ -117,8 +113,8 @@ TEST(LogFileTest, FilePolicyStopsAtTwoMegabytes)
         size_t firstLine; // bytes counted for it: length + 2
         bool secondWritten;
     } rows[] = {
-        {"one byte below", FileLoggerPolicy::SizeLimit - 1 - 2, true},
-        {"exactly at", FileLoggerPolicy::SizeLimit - 2, false},
+        {"one byte below", FileLoggerPolicy::kSizeLimit - 1 - 2, true},
+        {"exactly at", FileLoggerPolicy::kSizeLimit - 2, false},
     };
     for (const auto& row : rows) {
         const fs::path path = folder / row.name;
@@ -150,7 +146,7 @@ TEST(LogFileTest, FilePolicyStopsAtTwoMegabytes)
     }
 }
 
-TEST(LogFileTest, LinesFromSeveralThreadsAreNeverInterleaved)
+TEST(FileLoggerPolicy, LinesFromSeveralThreadsAreNeverInterleaved)
 {
     const fs::path path = quor::test::makeTempFolder("threads") / "run.log";
     constexpr int threadCount = 8;
@@ -187,7 +183,7 @@ TEST(LogFileTest, LinesFromSeveralThreadsAreNeverInterleaved)
     }
 }
 
-TEST(LogFileTest, OldAndLargeLogsAreDeleted)
+TEST(FileLoggerPolicy, OldAndLargeLogsAreDeleted)
 {
     const fs::path folder = quor::test::makeTempFolder("logs");
     for (const char* name : {"old.log", "limit.log", "large.log", "small.log", "old.txt"})
@@ -216,7 +212,7 @@ TEST(LogFileTest, OldAndLargeLogsAreDeleted)
               missing.levelTexts());
 }
 
-TEST(LogFileTest, ToolkitMessagesBecomeLogLines)
+TEST(FileLoggerPolicy, ToolkitMessagesBecomeLogLines)
 {
     CapturedLog log;
     ExposedAppWxLog target;
@@ -236,7 +232,7 @@ TEST(LogFileTest, ToolkitMessagesBecomeLogLines)
     target.DoLogTextAtLevel(wxLOG_Error, "nobody listens"); // no logger: ignored
 }
 
-TEST(LogFileTest, InstallLogFileAtStartUp)
+TEST(FileLoggerPolicy, InstallLogFileAtStartUp)
 {
     const std::time_t before = std::time(nullptr);
     const String path = quor::logging::installLogFile();
