@@ -11,7 +11,23 @@ namespace quorcom {
 // 68 float). The value bytes hold the number in the machine's order, widened to 64 bits.
 class Var {
 public:
-    enum : uint8_t { Double = 72, Float = 68, SignedFlag = 0x80, FloatFlag = 0x40 };
+    enum : uint8_t {
+        UInt8 = 0x01,
+        UInt16 = 0x02,
+        UInt24 = 0x03,
+        UInt32 = 0x04,
+        UInt64 = 0x08,
+        Int8 = 0x81,
+        Int16 = 0x82,
+        Int24 = 0x83,
+        Int32 = 0x84,
+        Int64 = 0x88,
+        Float = 0x44,  // 68
+        Double = 0x48, // 72
+        SignedFlag = 0x80,
+        FloatFlag = 0x40,
+        SizeMask = 0x0F
+    };
 
     Var() = default;
 
