@@ -6,7 +6,9 @@
 #include <deque>
 #include <vector>
 
-#include "logdata/source/LogDataSource.h"
+#include "logdata/source/LapInfo.h"
+#include "logdata/source/LogFileInfoRecord.h"
+#include "logdata/source/Marker.h"
 
 namespace zel {
 

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -20,171 +19,29 @@
 #include "core/value/Uuid.h"
 #include "logdata/channels/LogChannel.h"
 #include "logdata/channels/LogChannelInfo.h"
+#include "logdata/source/ChannelsState.h"
+#include "logdata/source/DistanceSettings.h"
+#include "logdata/source/LapInfo.h"
+#include "logdata/source/LayerAlignment.h"
+#include "logdata/source/LogDataSourceHost.h"
+#include "logdata/source/LogFileInfoRecord.h"
+#include "logdata/source/Marker.h"
 #include "logdata/source/MathInfo.h"
 
 namespace quor::units {
 class UnitSystem;
 class UnitsModel;
-}
+} // namespace quor::units
 
 namespace zel {
 
-class LogDataSource;
 class LimitsQueue;
-class EcuDefinition;
-using EcuDefinitionPtr = std::shared_ptr<EcuDefinition>;
-
-// The identity of an ECU definition a log refers to.
-struct EcuIdentity {
-    quor::String type;
-    quor::String version;
-};
-
-// One marker of a log (id -1 when default-made). Markers order by time, then id, then the four flag bytes, the two
-// numbers, name and comment; two markers are equal when neither comes first (the identifier takes no part).
-struct Marker {
-    uint32_t id = 0xFFFFFFFF;
-    int64_t time = 0; // nanoseconds
-    uint8_t kind = 0;
-    uint8_t enabled = 1;
-    uint8_t visible = 1;
-    uint8_t excluded = 0;
-    double value = 0;
-    int64_t number = 0;
-    quor::String name;
-    quor::String comment;
-    quor::Uuid uuid;
-
-    Marker() = default;
-    // The form the data sources build: the id and time, default flags, a new identifier.
-    Marker(uint32_t markerId, int64_t markerTime);
-
-    friend bool operator<(const Marker& a, const Marker& b);
-    friend bool operator==(const Marker& a, const Marker& b);
-};
-
-// The marker list of a log as published: sorted, never changed after publication.
-class LogDataMarkerInfo : public quor::RCObject {
-public:
-    std::deque<Marker> markers;
-};
-using LogDataMarkerInfoPtr = quor::RCPtr<LogDataMarkerInfo>;
-
-// One lap: its time (end - start), start and end (nanoseconds), and the split times inside it.
-struct LapRecord {
-    int64_t lapTime = 0;
-    int64_t start = 0;
-    int64_t end = 0;
-    int64_t number = 0;
-    double value = 0;
-    std::vector<int64_t> splits;
-    std::vector<std::pair<double, int64_t>> pairs;
-
-    // NaN in value or a pair is never equal.
-    friend bool operator==(const LapRecord& a, const LapRecord& b);
-};
-
-// The lap table of a log as published.
-class LogDataLapInfo : public quor::RCObject {
-public:
-    std::vector<LapRecord> laps;
-    int64_t endTime = 0;
-    uint64_t generation = 0;
-
-    // The index of the last lap whose start is at or before t; 0 when t precedes every lap, -1 without laps.
-    int64_t lapAt(int64_t t) const;
-    // The same laps (count and every lap equal); end time and generation are not compared.
-    bool sameLaps(const LogDataLapInfo& other) const;
-};
-using LogDataLapInfoPtr = quor::RCPtr<LogDataLapInfo>;
-
-// Filled by fileInfo. Callers prepare it with zeros, lapMarkerKind 255 and flag 1.
-struct LogFileInfoRecord {
-    uint64_t channelCount = 0;
-    uint64_t mathsCount = 0;
-    int64_t endTime = 0; // nanoseconds
-    uint8_t lapMarkerKind = 255;
-    uint8_t flag = 1;
-};
-
-// Where a layer's lap (or log) starts and the user's time and distance offsets.
-struct LayerAlignment {
-    int64_t start = 0;
-    int64_t timeOffset = 0;
-    double distanceOffset = 0;
-
-    friend bool operator==(const LayerAlignment& a, const LayerAlignment& b) = default;
-};
-
-// A layer maths channels may refer to: its log's data source, its identifier and its alignment.
-struct LayerReference {
-    quor::RCPtr<LogDataSource> source;
-    quor::Uuid layerId;
-    LayerAlignment alignment;
-    int32_t plotMode = 0;
-};
-
-// How a log finds its distance channel: a recorded one by name, or one calculated from speed or GPS.
-struct DistanceSettings {
-    bool useDistanceChannel = true;
-    std::vector<quor::String> distanceNames;
-    bool useSpeedChannel = true;
-    std::vector<quor::String> speedNames;
-    bool useGps = true;
-    std::vector<quor::String> gpsFirstNames;
-    std::vector<quor::String> gpsSecondNames;
-    std::vector<quor::String> gpsValidNames;
-    quor::String distanceUnit;
-    quor::String speedUnit;
-    quor::String gpsUnit;
-
-    friend bool operator==(const DistanceSettings& a, const DistanceSettings& b) = default;
-};
-
-// What a data source calls on its owner (the log file). The first four operations are those of MathInfoProvider.
-class LogDataSourceHost : public MathInfoProvider {
-public:
-    virtual void notifyChannelListChanged() = 0;
-    virtual void notifyChannelChanged(LogChannel* channel) = 0;
-    virtual void notifyBaseUnitsChanged() = 0;
-    virtual void notifyLimitsChanged() = 0;
-    virtual void notifyPeakDataChanged(LogChannel* channel) = 0;
-    virtual void currentMathInfo(MathInfoPtr& info) = 0;
-    virtual void lapInfo(LogDataLapInfoPtr& laps) = 0;
-    virtual quor::String filePath() = 0;
-    // Asks the GUI thread for the installed ECU definition of the identity; null when none.
-    virtual void openQin(EcuDefinitionPtr& definition, const EcuIdentity& identity) = 0;
-};
 
 class LogDataSource : public quor::RCObject {
 public:
-    // The channels of a source in one immutable snapshot (copy, change, publish under the write lock).
-    class ChannelsStateImpl : public quor::RCObject {
-    public:
-        ChannelsStateImpl() = default;
-        ChannelsStateImpl(const ChannelsStateImpl& other) = default;
-
-        std::vector<quor::String> names; // names of byName, sorted without regard to case
-        std::map<quor::String, LogChannelPtr> byName;
-        std::map<quor::Uuid, LogChannelPtr> byId;
-        std::vector<LogChannelPtr> allChannels;
-        std::vector<LogChannelPtr> internalChannels;
-        std::vector<LogChannelPtr> recordedChannels;
-        std::vector<LogChannelPtr> derivedChannels;
-        std::vector<LogChannelPtr> storedMathsChannels;
-        std::vector<LogChannelPtr> mathsGroupA;
-        std::vector<LogChannelPtr> mathsGroupB;
-        std::vector<LogChannelPtr> mathsGroupC;
-        std::vector<LogChannelPtr> proxyChannels;
-        std::vector<LogChannelPtr> attachedChannels;
-        LogChannelPtr distanceChannel;
-        LogChannelPtr calculatedDistance;
-        LogChannelPtr timeBaseChannel;
-        int64_t timeResolution = 1000000;
-        std::vector<LayerReference> layers;
-        int32_t layersGeneration = 0;
-    };
-    using ChannelsState = quor::RCPtr<ChannelsStateImpl>;
+    // The channel snapshot (ChannelsState.h), named here as the formats and their callers know it.
+    using ChannelsStateImpl = zel::ChannelsStateImpl;
+    using ChannelsState = zel::ChannelsState;
 
     explicit LogDataSource(LogDataSourceHost* host);
     ~LogDataSource() override;

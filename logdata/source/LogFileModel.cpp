@@ -7,7 +7,9 @@
 #include "core/archive/Archive.h"
 #include "core/objects/GuardedPtr.h"
 #include "logdata/channels/TimedChannelReader.h"
+#include "logdata/source/LogDataSource.h"
 #include "logdata/source/LogFileImpl.h"
+#include "logdata/source/LogFileThread.h"
 #include "units/units/BuiltInUnits.h"
 #include "units/units/UnitsModel.h"
 
@@ -392,7 +394,7 @@ void LogFileModel::removeLogFile(LogFile* file)
         return;
     const int row = static_cast<int>(found - m_rows.begin());
     std::vector<LogFilePtr> removed{*found};
-    file->impl().stop();
+    file->impl().thread().stop();
     m_rows.erase(found);
     emitRowsRemoved(quor::ModelIndex::root(), row, row);
     notifyChanged();
@@ -404,7 +406,7 @@ void LogFileModel::removeAllLogFiles()
     if (m_rows.empty())
         return;
     for (const LogFilePtr& file : m_rows)
-        file->impl().stop();
+        file->impl().thread().stop();
     std::vector<LogFilePtr> removed;
     removed.swap(m_rows);
     emitRowsRemoved(quor::ModelIndex::root(), 0, static_cast<int>(removed.size()) - 1);
@@ -414,9 +416,9 @@ void LogFileModel::removeAllLogFiles()
 
 void LogFileModel::stopAll()
 {
-    m_impl->globalFile->impl().stop();
+    m_impl->globalFile->impl().thread().stop();
     for (const LogFilePtr& file : m_rows)
-        file->impl().stop();
+        file->impl().thread().stop();
 }
 
 bool LogFileModel::isKnownLogFile(const LogFile* file) const

@@ -1,28 +1,34 @@
-// Range requests of a log file: a pool of request records, the queue the worker takes them from, the conversion it
-// runs and the completions the GUI thread delivers.
-#include "logdata/source/LogFileImpl.h"
+#include "logdata/source/LogFileRequests.h"
 
 #include <algorithm>
 
-#include "logdata/channels/TimedChannelReader.h"
+#include "logdata/source/LogFileDistance.h"
+#include "logdata/source/LogFileImpl.h"
 
 namespace zel {
 
 namespace {
 
-constexpr size_t RequestPoolStep = 64;
+constexpr size_t kRequestPoolStep = 64;
 
 } // namespace
 
-void LogFileImpl::growRequestPool()
+LogFileRequests::LogFileRequests(LogFileImpl& file) : m_file(file)
 {
-    for (size_t i = 0; i < RequestPoolStep; ++i) {
+    growRequestPool();
+}
+
+LogFileRequests::~LogFileRequests() = default;
+
+void LogFileRequests::growRequestPool()
+{
+    for (size_t i = 0; i < kRequestPoolStep; ++i) {
         m_requestStorage.push_back(std::make_unique<LogDataBlock>());
         m_freeRequests.push_back(m_requestStorage.back().get());
     }
 }
 
-void LogFileImpl::poolBlock(LogDataBlock* block)
+void LogFileRequests::poolBlock(LogDataBlock* block)
 {
     block->state = LogDataBlock::State::Free;
     block->returnAfterDelivery = false;
@@ -32,10 +38,10 @@ void LogFileImpl::poolBlock(LogDataBlock* block)
     m_freeRequests.push_back(block);
 }
 
-LogDataFuturePtr LogFileImpl::requestRange(const LogDataRange& input, int64_t baseTime,
-                                           LogDataFuture::Completion callback)
+LogDataFuturePtr LogFileRequests::requestRange(const LogDataRange& input, int64_t baseTime,
+                                               LogDataFuture::Completion callback)
 {
-    LogFileLock::Guard lock(m_lock);
+    LogFileLock::Guard lock(m_file.lock());
     if (m_freeRequests.empty())
         growRequestPool();
     LogDataBlock* block = m_freeRequests.front();
@@ -48,13 +54,13 @@ LogDataFuturePtr LogFileImpl::requestRange(const LogDataRange& input, int64_t ba
     block->future.reset(block, this, quor::GuardedPtr<quor::GuardedObject>(this), std::move(callback));
     block->future.addUser();
     m_pendingRequests.push_back(block);
-    wakeWorker();
+    m_file.lock().wakeAll();
     return LogDataFuturePtr(&block->future);
 }
 
-bool LogFileImpl::futureResult(const LogDataFuture& future, LogDataRange& first, LogDataRange& second)
+bool LogFileRequests::futureResult(const LogDataFuture& future, LogDataRange& first, LogDataRange& second)
 {
-    LogFileLock::Guard lock(m_lock);
+    LogFileLock::Guard lock(m_file.lock());
     if (!future.isReady())
         return false;
     if (LogDataBlock* block = future.block()) {
@@ -67,10 +73,10 @@ bool LogFileImpl::futureResult(const LogDataFuture& future, LogDataRange& first,
     return true;
 }
 
-void LogFileImpl::returnFuture(LogDataFuture& future)
+void LogFileRequests::returnFuture(LogDataFuture& future)
 {
     future.abandon();
-    LogFileLock::Guard lock(m_lock);
+    LogFileLock::Guard lock(m_file.lock());
     LogDataBlock* block = future.block();
     if (!block)
         return;
@@ -88,19 +94,19 @@ void LogFileImpl::returnFuture(LogDataFuture& future)
     }
 }
 
-size_t LogFileImpl::freeRequestCount()
+size_t LogFileRequests::freeRequestCount()
 {
-    LogFileLock::Guard lock(m_lock);
+    LogFileLock::Guard lock(m_file.lock());
     return m_freeRequests.size();
 }
 
-size_t LogFileImpl::pendingRequestCount()
+size_t LogFileRequests::pendingRequestCount()
 {
-    LogFileLock::Guard lock(m_lock);
+    LogFileLock::Guard lock(m_file.lock());
     return m_pendingRequests.size();
 }
 
-LogDataBlock* LogFileImpl::takeRequest()
+LogDataBlock* LogFileRequests::takeRequest()
 {
     if (m_pendingRequests.empty())
         return nullptr;
@@ -110,27 +116,28 @@ LogDataBlock* LogFileImpl::takeRequest()
     return block;
 }
 
-LogDataRange LogFileImpl::convertRange(const LogDataRange& input, int64_t baseTime)
+LogDataRange LogFileRequests::convertRange(const LogDataRange& input, int64_t baseTime)
 {
-    const double base = distanceAt(baseTime);
+    LogFileDistance& distance = m_file.distance();
+    const double base = distance.distanceAt(baseTime);
     if (const auto* times = std::get_if<LogTimeRange>(&input)) {
-        const double a = distanceAt(times->start) - base;
-        const double b = distanceAt(times->end) - base;
+        const double a = distance.distanceAt(times->start) - base;
+        const double b = distance.distanceAt(times->end) - base;
         return LogDistanceRange{std::min(a, b), std::max(a, b)};
     }
     if (const auto* distances = std::get_if<LogDistanceRange>(&input)) {
-        const int64_t a = timeAtDistance(distances->start + base);
-        const int64_t b = timeAtDistance(distances->end + base);
+        const int64_t a = distance.timeAtDistance(distances->start + base);
+        const int64_t b = distance.timeAtDistance(distances->end + base);
         return LogTimeRange{std::min(a, b), std::max(a, b)};
     }
     return LogDataRange();
 }
 
-void LogFileImpl::finishRangeRequest(LogDataBlock* block, bool run)
+void LogFileRequests::finishRangeRequest(LogDataBlock* block, bool run)
 {
     if (!run) {
         // Not run in this pass (the file is inactive or stopping): back to the head of the queue.
-        LogFileLock::Guard lock(m_lock);
+        LogFileLock::Guard lock(m_file.lock());
         block->state = LogDataBlock::State::Pending;
         m_pendingRequests.push_front(block);
         return;
@@ -138,19 +145,19 @@ void LogFileImpl::finishRangeRequest(LogDataBlock* block, bool run)
     LogDataRange result;
     if (!block->future.isAbandoned())
         result = convertRange(block->input, block->baseTime);
-    LogFileLock::Guard lock(m_lock);
+    LogFileLock::Guard lock(m_file.lock());
     block->result = std::move(result);
     block->future.setReady();
     block->state = LogDataBlock::State::Completed;
     m_completedRequests.push_back(block);
 }
 
-void LogFileImpl::dispatchCompletedRequests()
+void LogFileRequests::dispatchCompletedRequests()
 {
     for (;;) {
         LogDataBlock* block = nullptr;
         {
-            LogFileLock::Guard lock(m_lock);
+            LogFileLock::Guard lock(m_file.lock());
             if (m_completedRequests.empty())
                 return;
             block = m_completedRequests.front();
@@ -161,11 +168,11 @@ void LogFileImpl::dispatchCompletedRequests()
             }
             block->state = LogDataBlock::State::Delivering;
         }
-        quor::GuardedPtr<LogFileImpl> self(this);
+        quor::GuardedPtr<LogFileRequests> self(this);
         block->future.notifyCompleted();
         if (!self)
             return;
-        LogFileLock::Guard lock(m_lock);
+        LogFileLock::Guard lock(m_file.lock());
         if (block->returnAfterDelivery)
             poolBlock(block);
         else

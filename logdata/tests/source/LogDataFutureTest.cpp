@@ -1,5 +1,5 @@
 #include "logdata/source/LogDataFuture.h"
-#include "logdata/source/LogFileImpl.h"
+#include "logdata/source/LogDataBlock.h"
 
 #include <memory>
 

@@ -9,16 +9,23 @@
 
 #include "core/diag/Exception.h"
 #include "core/objects/MessageDelegateServer.h"
+#include "core/tests/support/TestText.h"
 #include "core/text/CodePage.h"
 #include "core/threads/EventHandlerList.h"
 #include "logdata/channels/BuiltinChannels.h"
 #include "logdata/channels/ChannelSampleReader.h"
+#include "logdata/source/CursorData.h"
+#include "logdata/source/DistanceSettings.h"
+#include "logdata/source/LayerAlignment.h"
+#include "logdata/source/LogDataSource.h"
 #include "logdata/source/LogFile.h"
 #include "logdata/source/LogFileEvents.h"
 #include "logdata/source/LogFileImpl.h"
+#include "logdata/source/LogFileNotifier.h"
+#include "logdata/source/LogFileRequests.h"
+#include "logdata/source/RetiredSources.h"
 #include "logdata/tests/support/QloTestWriter.h"
 #include "tools/testmain/TestSupport.h"
-#include "core/tests/support/TestText.h"
 
 namespace fs = std::filesystem;
 using namespace zel;
@@ -335,7 +342,7 @@ TEST_F(LogFileTest, ClosingOrDroppingAFileWhileItLoadsStopsItsThread)
 TEST_F(LogFileTest, AChannelHeldPastItsFileKeepsItsSourceUntilLetGo)
 {
     LogChannelPtr kept;
-    const size_t parked = LogFileImpl::parkedSourceCount();
+    const size_t parked = parkedSourceCount();
     {
         LogFilePtr file = makeFile(writeLog("held.qlo"));
         Recorder recorder(*file);
@@ -345,7 +352,7 @@ TEST_F(LogFileTest, AChannelHeldPastItsFileKeepsItsSourceUntilLetGo)
         kept = file->findChannel(L"RPM");
         ASSERT_TRUE(kept);
     }
-    EXPECT_EQ(LogFileImpl::parkedSourceCount(), parked + 1);
+    EXPECT_EQ(parkedSourceCount(), parked + 1);
     // The channel reads through its closed source: detached, no samples, no freed memory.
     EXPECT_TRUE(kept->isDetached());
     int64_t times[4];
@@ -359,7 +366,7 @@ TEST_F(LogFileTest, AChannelHeldPastItsFileKeepsItsSourceUntilLetGo)
     uint64_t next = 0;
     kept->readSamples(request, next);
     kept.reset();
-    EXPECT_EQ(LogFileImpl::parkedSourceCount(), parked);
+    EXPECT_EQ(parkedSourceCount(), parked);
 }
 
 TEST_F(LogFileTest, ChannelLookupsFallThroughToTheGlobalFile)
@@ -430,23 +437,23 @@ TEST_F(LogFileTest, NotificationsAreCoalescedUntilTheDispatch)
 
     // Two base-unit notices before the dispatch post one delegate.
     recorder.baseUnits = 0;
-    const uint64_t before = impl.dispatchCount();
+    const uint64_t before = impl.notifier().dispatchCount();
     file->notifyBaseUnitsChanged();
     file->notifyBaseUnitsChanged();
     ASSERT_TRUE(quor::test::pumpUntil([&] { return recorder.baseUnits > 0; }));
     quor::test::pumpFor(20ms);
     EXPECT_EQ(recorder.baseUnits, 1);
-    EXPECT_EQ(impl.dispatchCount(), before + 1);
+    EXPECT_EQ(impl.notifier().dispatchCount(), before + 1);
 
     // While the busy counter is raised nothing is posted; the pending notice survives and goes out afterwards.
     recorder.baseUnits = 0;
     {
-        auto hold = impl.holdNotifications();
+        auto hold = impl.notifier().holdNotifications();
         file->notifyBaseUnitsChanged();
         quor::test::pumpFor(50ms);
         EXPECT_EQ(recorder.baseUnits, 0);
     }
-    impl.postNotify();
+    impl.notifier().post();
     ASSERT_TRUE(quor::test::pumpUntil([&] { return recorder.baseUnits == 1; }));
     file->close();
 }
@@ -515,7 +522,7 @@ TEST_F(LogFileTest, RangeRequestsCompleteOnTheGuiThreadUnlessReleased)
     ASSERT_TRUE(recorder.results[0].success);
     file->setActive(true);
     LogFileImpl& impl = file->impl();
-    const size_t pool = impl.freeRequestCount();
+    const size_t pool = impl.requests().freeRequestCount();
 
     int completions = 0;
     bool onGui = true;
@@ -527,7 +534,8 @@ TEST_F(LogFileTest, RangeRequestsCompleteOnTheGuiThreadUnlessReleased)
     LogDataFuturePtr dropped = file->requestRange(LogTimeRange{0, 5}, 0, [&](LogDataFuture*) { ++released; });
     dropped.reset();
 
-    ASSERT_TRUE(quor::test::pumpUntil([&] { return completions == 1 && impl.freeRequestCount() == pool - 1; }));
+    ASSERT_TRUE(
+        quor::test::pumpUntil([&] { return completions == 1 && impl.requests().freeRequestCount() == pool - 1; }));
     EXPECT_TRUE(onGui);
     LogDataRange input;
     LogDataRange result;
@@ -537,7 +545,7 @@ TEST_F(LogFileTest, RangeRequestsCompleteOnTheGuiThreadUnlessReleased)
     EXPECT_EQ(result, LogDataRange(LogDistanceRange{0, 0}));
 
     kept.reset();
-    EXPECT_EQ(impl.freeRequestCount(), pool);
+    EXPECT_EQ(impl.requests().freeRequestCount(), pool);
     quor::test::pumpFor(20ms);
     EXPECT_EQ(released, 0);
     EXPECT_EQ(completions, 1);
@@ -546,10 +554,10 @@ TEST_F(LogFileTest, RangeRequestsCompleteOnTheGuiThreadUnlessReleased)
     std::vector<LogDataFuturePtr> many;
     for (size_t i = 0; i < pool + 3; ++i)
         many.push_back(file->requestRange(LogDistanceRange{0, 1}, 0, nullptr));
-    ASSERT_TRUE(quor::test::pumpUntil([&] { return impl.pendingRequestCount() == 0; }));
+    ASSERT_TRUE(quor::test::pumpUntil([&] { return impl.requests().pendingRequestCount() == 0; }));
     many.clear();
     quor::test::pumpFor(20ms);
-    EXPECT_EQ(impl.freeRequestCount(), 2 * pool);
+    EXPECT_EQ(impl.requests().freeRequestCount(), 2 * pool);
     file->close();
 }
 
@@ -580,8 +588,7 @@ TEST_F(LogFileTest, RecordedDistanceChannelDrivesDistanceConversions)
 
     // RPM reaches 10 at 20 ms and 20 at 40 ms.
     bool done = false;
-    LogDataFuturePtr future =
-        file->requestRange(LogDistanceRange{20, 10}, 0, [&](LogDataFuture*) { done = true; });
+    LogDataFuturePtr future = file->requestRange(LogDistanceRange{20, 10}, 0, [&](LogDataFuture*) { done = true; });
     ASSERT_TRUE(quor::test::pumpUntil([&] { return done; }));
     LogDataRange input;
     LogDataRange result;

@@ -1,98 +1,10 @@
-// Markers and laps of a data source: the marker record and its order, the lap table, and how a data source
-// publishes, edits and compares them (copy, change, publish under the write lock).
+// How a data source publishes, edits and compares its markers and laps: each change copies the published list,
+// edits the copy and publishes it under the write lock.
 #include <algorithm>
 
 #include "logdata/source/LogDataSource.h"
 
 namespace zel {
-
-namespace {
-
-// -1, 0 or 1 in the manner of compare.
-template <class T> int compareValues(const T& a, const T& b)
-{
-    return a < b ? -1 : (b < a ? 1 : 0);
-}
-
-int compareMarkers(const Marker& a, const Marker& b)
-{
-    if (int c = compareValues(a.time, b.time))
-        return c;
-    if (int c = compareValues(a.id, b.id))
-        return c;
-    if (int c = compareValues(a.kind, b.kind))
-        return c;
-    if (int c = compareValues(a.enabled, b.enabled))
-        return c;
-    if (int c = compareValues(a.visible, b.visible))
-        return c;
-    if (int c = compareValues(a.excluded, b.excluded))
-        return c;
-    if (int c = compareValues(a.value, b.value))
-        return c;
-    if (int c = compareValues(a.number, b.number))
-        return c;
-    if (int c = a.name.compare(b.name))
-        return c < 0 ? -1 : 1;
-    if (int c = a.comment.compare(b.comment))
-        return c < 0 ? -1 : 1;
-    return 0;
-}
-
-// Doubles compare equal only by value: a NaN never equals anything.
-bool sameDouble(double a, double b)
-{
-    return a == b;
-}
-
-} // namespace
-
-// ---- Marker ----
-
-Marker::Marker(uint32_t markerId, int64_t markerTime) : id(markerId), time(markerTime), uuid(true)
-{
-}
-
-bool operator<(const Marker& a, const Marker& b)
-{
-    return compareMarkers(a, b) < 0;
-}
-
-bool operator==(const Marker& a, const Marker& b)
-{
-    return compareMarkers(a, b) == 0;
-}
-
-// ---- laps ----
-
-bool operator==(const LapRecord& a, const LapRecord& b)
-{
-    if (a.lapTime != b.lapTime || a.start != b.start || a.end != b.end || a.number != b.number ||
-        !sameDouble(a.value, b.value) || a.splits != b.splits || a.pairs.size() != b.pairs.size())
-        return false;
-    for (size_t i = 0; i < a.pairs.size(); ++i) {
-        if (!sameDouble(a.pairs[i].first, b.pairs[i].first) || a.pairs[i].second != b.pairs[i].second)
-            return false;
-    }
-    return true;
-}
-
-int64_t LogDataLapInfo::lapAt(int64_t t) const
-{
-    if (laps.empty())
-        return -1;
-    // Laps are in time order: the last one starting at or before t.
-    const auto after = std::upper_bound(laps.begin(), laps.end(), t,
-                                        [](int64_t time, const LapRecord& lap) { return time < lap.start; });
-    return after == laps.begin() ? 0 : static_cast<int64_t>(after - laps.begin()) - 1;
-}
-
-bool LogDataLapInfo::sameLaps(const LogDataLapInfo& other) const
-{
-    return laps.size() == other.laps.size() && std::equal(laps.begin(), laps.end(), other.laps.begin());
-}
-
-// ---- publication ----
 
 LogDataSource::WriteScope::WriteScope(quor::RwMutex& mutex)
     : m_mutex(mutex), m_owns(!mutex.writers().isHeldByCurrentThread())
