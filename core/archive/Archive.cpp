@@ -786,26 +786,10 @@ void Archive::serializeUtf8(std::string& value)
     m_loading ? readUtf8(value) : writeUtf8(value);
 }
 
-namespace {
-
-// Ends an attribute on every path, also when the transfer inside throws.
-class AttributeScope {
-public:
-    explicit AttributeScope(Archive& archive) : m_archive(archive) {}
-    AttributeScope(const AttributeScope&) = delete;
-    AttributeScope& operator=(const AttributeScope&) = delete;
-    ~AttributeScope() { m_archive.endAttribute(); }
-
-private:
-    Archive& m_archive;
-};
-
-} // namespace
-
 bool Archive::attribute(const wchar_t* name, String& value)
 {
-    AttributeScope scope(*this);
-    if (!beginAttribute(name))
+    const ArchiveAttributeScope scope(*this, name);
+    if (!scope.isOpen())
         return false;
     serializeValue(value);
     return true;
@@ -813,8 +797,8 @@ bool Archive::attribute(const wchar_t* name, String& value)
 
 bool Archive::attribute(const wchar_t* name, int& value)
 {
-    AttributeScope scope(*this);
-    if (!beginAttribute(name))
+    const ArchiveAttributeScope scope(*this, name);
+    if (!scope.isOpen())
         return false;
     transfer(value);
     return true;
@@ -829,28 +813,12 @@ bool Archive::serialize(const wchar_t* name, String& value)
     return true;
 }
 
-namespace {
-
-class CDataScope {
-public:
-    explicit CDataScope(Archive& archive) : m_archive(archive) {}
-    CDataScope(const CDataScope&) = delete;
-    CDataScope& operator=(const CDataScope&) = delete;
-    ~CDataScope() { m_archive.endCData(); }
-
-private:
-    Archive& m_archive;
-};
-
-} // namespace
-
 bool Archive::serializeText(const wchar_t* name, String& value)
 {
     ArchiveElementScope scope(*this);
     if (!scope.begin(name))
         return false;
-    CDataScope cdata(*this);
-    beginCData();
+    const ArchiveCDataScope cdata(*this);
     serializeValue(value);
     return true;
 }

@@ -276,6 +276,38 @@ private:
     bool m_begun;
 };
 
+// Begins an attribute for its lifetime: beginAttribute now, endAttribute when it goes out of scope, whatever the
+// begin answered (a begin that throws owes no end).
+class ArchiveAttributeScope {
+public:
+    ArchiveAttributeScope(Archive& archive, const wchar_t* name)
+        : m_archive(archive), m_open(archive.beginAttribute(name))
+    {
+    }
+    ArchiveAttributeScope(const ArchiveAttributeScope&) = delete;
+    ArchiveAttributeScope& operator=(const ArchiveAttributeScope&) = delete;
+    ~ArchiveAttributeScope() { m_archive.endAttribute(); }
+
+    // What beginAttribute answered: the attribute is there (always when saving a structured archive).
+    bool isOpen() const { return m_open; }
+
+private:
+    Archive& m_archive;
+    bool m_open;
+};
+
+// Begins a CDATA section for its lifetime: beginCData now, endCData when it goes out of scope.
+class ArchiveCDataScope {
+public:
+    explicit ArchiveCDataScope(Archive& archive) : m_archive(archive) { m_archive.beginCData(); }
+    ArchiveCDataScope(const ArchiveCDataScope&) = delete;
+    ArchiveCDataScope& operator=(const ArchiveCDataScope&) = delete;
+    ~ArchiveCDataScope() { m_archive.endCData(); }
+
+private:
+    Archive& m_archive;
+};
+
 // Walks repeated child elements of one name: each next() ends the previous entry and begins the following one.
 // Containers read the attribute "length" to size themselves, then call next() until it returns false; when saving
 // next() begins a new element per item.

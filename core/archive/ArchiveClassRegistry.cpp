@@ -3,6 +3,7 @@
 #include <wx/window.h>
 
 #include "core/archive/Archive.h"
+#include "core/objects/ScopeGuard.h"
 
 namespace quor {
 
@@ -82,11 +83,10 @@ void Archive::writeObject(wxWindow*& window, wxWindow* parent)
     wxWindow* created = factory(parent);
     if (!created)
         return;
-    try {
+    {
+        // A window whose content could not be read is not handed out half made.
+        const auto destroy = onScopeFailure([created] { created->Destroy(); });
         serializeWindowContent(*this, *created);
-    } catch (...) {
-        created->Destroy();
-        throw;
     }
     window = created;
 }

@@ -12,6 +12,7 @@
 #include "core/io/FileOperations.h"
 #include "core/io/KnownFolders.h"
 #include "core/io/PathText.h"
+#include "core/objects/ScopeGuard.h"
 #include "core/text/CodePage.h"
 #include "core/xml/DomReader.h"
 #include "core/xml/XmlWriteOptions.h"
@@ -129,13 +130,11 @@ void ArchiveXml::openForSaving(const String& fileName)
     if (folder.empty())
         folder = L".";
     m_tempFileName = GenerateTemporaryFileName(getFileName(m_targetPath), folder);
-    try {
-        openOutputFile(m_tempFileName);
-    } catch (...) {
+    const auto forgetTemp = onScopeFailure([this] {
         deleteFile(m_tempFileName);
         m_tempFileName.clear();
-        throw;
-    }
+    });
+    openOutputFile(m_tempFileName);
 }
 
 void ArchiveXml::finishSaving()

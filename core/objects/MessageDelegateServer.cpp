@@ -1,6 +1,7 @@
 #include "core/objects/MessageDelegateServer.h"
 
 #include "core/objects/MessageDelegate.h"
+#include "core/objects/ScopeGuard.h"
 
 #include <atomic>
 #include <cassert>
@@ -18,7 +19,7 @@ namespace quor {
 namespace {
 
 // The server's own event type, taken from the toolkit's event-type counter at start-up.
-const wxEventType s_delegateEventType = wxNewEventType();
+const wxEventType kDelegateEventType = wxNewEventType();
 
 std::atomic<MessageDelegateServer::PostSignalFunction> s_postSignalFunction{nullptr};
 
@@ -39,7 +40,7 @@ struct DelegateCompletion {
 class MsgDelegateEvent : public wxEvent {
 public:
     MsgDelegateEvent(MessageDelegate* delegate, DelegateCompletion* completion, std::uint64_t ticket)
-        : wxEvent(0, s_delegateEventType), m_delegate(delegate), m_completion(completion), m_ticket(ticket)
+        : wxEvent(0, kDelegateEventType), m_delegate(delegate), m_completion(completion), m_ticket(ticket)
     {
     }
     wxEvent* Clone() const override { return new MsgDelegateEvent(*this); }
@@ -178,7 +179,7 @@ bool MessageDelegateServer::postSignal(Signal<>& signal)
 
 bool MessageDelegateServer::ProcessEvent(wxEvent& event)
 {
-    if (event.GetEventType() != s_delegateEventType)
+    if (event.GetEventType() != kDelegateEventType)
         return wxEvtHandler::ProcessEvent(event);
     runDelegateEvent(static_cast<const MsgDelegateEvent&>(event));
     return true;
@@ -194,16 +195,14 @@ void MessageDelegateServer::runDelegateEvent(const MsgDelegateEvent& event)
     // A delegate that is no longer registered already ran (the same event delivered twice): skip it.
     if (found) {
         std::unique_ptr<MessageDelegate> delegate(event.m_delegate);
-        try {
-            delegate->invoke();
-        } catch (...) {
-            // The exception goes on into the toolkit's event processing; the waiting sender learns at once that
-            // the delegate did not complete instead of sitting out its time limit.
+        // An exception goes on into the toolkit's event processing; the waiting sender learns at once that the
+        // delegate did not complete instead of sitting out its time limit.
+        const auto reportFailure = onScopeFailure([&] {
             delegate.reset();
             if (event.m_completion)
                 m_state->complete(event.m_completion, event.m_ticket, false);
-            throw;
-        }
+        });
+        delegate->invoke();
     }
     if (event.m_completion)
         m_state->complete(event.m_completion, event.m_ticket, true);

@@ -4,6 +4,7 @@
 
 #include "core/archive/Archive.h"
 #include "core/objects/DestroyLater.h"
+#include "core/objects/ScopeGuard.h"
 
 namespace quor {
 
@@ -180,7 +181,12 @@ void Property::notifyListeners()
     GuardedPtr<Property> self(this);
     const bool wasNotifying = m_notifying;
     m_notifying = true;
-    try {
+    {
+        // A listener that throws ends the walk; nulled entries stay until a later outermost walk ends.
+        const auto restore = onScopeFailure([&] {
+            if (self)
+                m_notifying = wasNotifying;
+        });
         // By index: entries appended meanwhile are reached, and a vector that grows keeps every index valid.
         for (size_t i = 0; i < m_listeners.size(); ++i) {
             if (PropertyListener* listener = m_listeners[i]) {
@@ -189,11 +195,6 @@ void Property::notifyListeners()
                     return;
             }
         }
-    } catch (...) {
-        // Nulled entries stay until a later outermost walk ends.
-        if (self)
-            m_notifying = wasNotifying;
-        throw;
     }
     m_notifying = wasNotifying;
     if (!wasNotifying)

@@ -250,32 +250,18 @@ const String& DomElement::attribute(const String& name, bool* found) const
 
 void DomElement::serialize(Archive& archive)
 {
-    const bool open = archive.beginElement(m_name.wx_str());
-    if (!open)
-        archive.endElement(); // a refused element is closed at once; its contents still go through the archive
-    // The element is closed on every path, also when an exception passes.
-    try {
-        serializeContents(archive);
-    } catch (...) {
-        if (open)
-            archive.endElement();
-        throw;
-    }
-    if (open)
-        archive.endElement();
+    // The element is closed when the scope ends, also when an exception passes.
+    ArchiveElementScope element(archive);
+    if (!element.begin(m_name.wx_str()))
+        element.end(); // a refused element is closed at once; its contents still go through the archive
+    serializeContents(archive);
 }
 
 void DomElement::serializeContents(Archive& archive)
 {
     for (Attribute& a : m_attributes) {
-        archive.beginAttribute(a.first.wx_str());
-        try {
-            archive.serializeValue(a.second);
-        } catch (...) {
-            archive.endAttribute();
-            throw;
-        }
-        archive.endAttribute();
+        const ArchiveAttributeScope attribute(archive, a.first.wx_str());
+        archive.serializeValue(a.second);
     }
     DomComposite::serializeContents(archive);
 }
@@ -292,14 +278,8 @@ void DomComment::serialize(Archive& archive)
 
 void DomCDATA::serialize(Archive& archive)
 {
-    archive.beginCData();
-    try {
-        archive.serializeValue(m_text);
-    } catch (...) {
-        archive.endCData();
-        throw;
-    }
-    archive.endCData();
+    const ArchiveCDataScope cdata(archive);
+    archive.serializeValue(m_text);
 }
 
 void DomElement::setAttribute(const String& name, const String& value)

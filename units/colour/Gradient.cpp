@@ -23,22 +23,10 @@ double clampPosition(double position)
     return position > 1.0 ? 1.0 : position;
 }
 
-// Ends an attribute on every path.
-class AttributeEnd {
-public:
-    explicit AttributeEnd(Archive& archive) : m_archive(archive) {}
-    AttributeEnd(const AttributeEnd&) = delete;
-    AttributeEnd& operator=(const AttributeEnd&) = delete;
-    ~AttributeEnd() { m_archive.endAttribute(); }
-
-private:
-    Archive& m_archive;
-};
-
 bool realAttribute(Archive& archive, const wchar_t* name, double& value)
 {
-    AttributeEnd end(archive);
-    if (!archive.beginAttribute(name))
+    const ArchiveAttributeScope attribute(archive, name);
+    if (!attribute.isOpen())
         return false;
     archive.transfer(value);
     return true;

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "core/objects/ScopeGuard.h"
+
 namespace quor::gui::wx::detail {
 
 // The observer list of colour and gradient sources: a singly linked list of observer pointers (not owned), newest
@@ -73,23 +75,21 @@ public:
     {
         Walk walk{m_walk, false};
         m_walk = &walk;
+        // However the walk ends (completed, or left by an exception), a list that is still alive forgets it.
+        const auto end = onScopeExit([&] {
+            if (!walk.listDied)
+                endWalk(walk);
+        });
         Node* node = m_head;
         while (node) {
             Node* next = node->next;
             if (Observer* observer = node->observer) {
-                try {
-                    call(observer);
-                } catch (...) {
-                    if (!walk.listDied)
-                        endWalk(walk);
-                    throw;
-                }
+                call(observer);
                 if (walk.listDied)
                     return false;
             }
             node = next;
         }
-        endWalk(walk);
         return true;
     }
 

@@ -8,6 +8,7 @@
 #include "core/archive/Archive.h"
 #include "core/archive/ArchiveXml.h"
 #include "core/diag/Exception.h"
+#include "core/objects/ScopeGuard.h"
 #include "units/colour/ColourGroup.h"
 #include "units/colour/DarkModeFlag.h"
 
@@ -57,9 +58,9 @@ template <class Read, class Write> void serializeList(quor::Archive& archive, si
     }
     if (archive.isSaving() && count != 0) {
         unsigned int n = static_cast<unsigned int>(count);
-        if (archive.beginAttribute(L"length"))
+        const quor::ArchiveAttributeScope length(archive, L"length");
+        if (length.isOpen())
             archive.transfer(n);
-        archive.endAttribute();
     }
     quor::ArchiveChildScope items(archive, L"item");
     if (archive.isLoading()) {
@@ -256,16 +257,12 @@ void Palette::serialize(quor::Archive& archive)
     if (loading)
         disconnectColours();
     // However reading ends (an archive error included), the table is whole and heard again.
-    struct Restore {
-        Palette* palette;
-        ~Restore()
-        {
-            if (palette) {
-                palette->fillMissing();
-                palette->connectColours();
-            }
+    const auto restore = quor::onScopeExit([this, loading] {
+        if (loading) {
+            fillMissing();
+            connectColours();
         }
-    } restore{loading ? this : nullptr};
+    });
 
     uint64_t channels = m_channelCount;
     uint64_t layers = m_layerCount;
@@ -274,9 +271,9 @@ void Palette::serialize(quor::Archive& archive)
             archive.serializeUInt64(value);
             return;
         }
-        if (archive.beginAttribute(name))
+        const quor::ArchiveAttributeScope attribute(archive, name);
+        if (attribute.isOpen())
             archive.serializeUInt64(value);
-        archive.endAttribute();
     };
     count(L"nchan", channels);
     count(L"nlayer", layers);

@@ -4,8 +4,8 @@
 
 #include "core/archive/Archive.h"
 #include "core/objects/RCPtr.h"
-#include "core/xml/XmlNames.h"
 #include "core/tests/support/DomTestSupport.h"
+#include "core/xml/XmlNames.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ using namespace quor;
 
 using quor::test::addElement;
 
-TEST(DomTest, FreshAndResetDocumentHoldOneEmptyRoot)
+TEST(Dom, FreshAndResetDocumentHoldOneEmptyRoot)
 {
     RCPtr<Dom> dom(new Dom);
     EXPECT_EQ(dom->holder().childCount(), 1u);
@@ -27,7 +27,7 @@ TEST(DomTest, FreshAndResetDocumentHoldOneEmptyRoot)
     EXPECT_EQ(dom->documentRoot()->parent(), &dom->holder());
 }
 
-TEST(DomTest, ChildListOperationsKeepCountAndParents)
+TEST(Dom, ChildListOperationsKeepCountAndParents)
 {
     DomRoot root;
     DomElement* a = addElement(root, L"a");
@@ -67,7 +67,7 @@ TEST(DomTest, ChildListOperationsKeepCountAndParents)
     EXPECT_EQ(other.childAt(0)->parent(), &other);
 }
 
-TEST(DomTest, AttributesKeepOrderAndNonElementsHaveNone)
+TEST(Dom, AttributesKeepOrderAndNonElementsHaveNone)
 {
     DomElement e(L"e");
     e.setAttribute(L"x", L"1");
@@ -88,7 +88,7 @@ TEST(DomTest, AttributesKeepOrderAndNonElementsHaveNone)
     EXPECT_FALSE(found);
 }
 
-TEST(DomTest, PathLookupTakesFirstMatchAndEnsureCreates)
+TEST(Dom, PathLookupTakesFirstMatchAndEnsureCreates)
 {
     DomRoot root;
     DomElement* a1 = addElement(root, L"a");
@@ -105,7 +105,7 @@ TEST(DomTest, PathLookupTakesFirstMatchAndEnsureCreates)
     EXPECT_EQ(DomComposite::ensureElementByPath(&root, L"a/b/c/d"), made);
 }
 
-TEST(DomTest, CloneIsDeepAndKeepsFlags)
+TEST(Dom, CloneIsDeepAndKeepsFlags)
 {
     DomElement e(L"e");
     e.setAttribute(L"b", L"2");
@@ -130,7 +130,7 @@ TEST(DomTest, CloneIsDeepAndKeepsFlags)
     EXPECT_EQ(c->childAt(1)->parent(), c);
 }
 
-TEST(DomTest, GatherTextTurnsBrIntoLineFeed)
+TEST(Dom, GatherTextTurnsBrIntoLineFeed)
 {
     DomElement p(L"p");
     p.appendChild(std::make_unique<DomText>(L"one"));
@@ -142,7 +142,7 @@ TEST(DomTest, GatherTextTurnsBrIntoLineFeed)
     EXPECT_EQ(out, L"one\ntwo");
 }
 
-TEST(DomTest, VeryDeepTreeIsDestroyedWithoutRecursion)
+TEST(Dom, VeryDeepTreeIsDestroyedWithoutRecursion)
 {
     auto dom = RCPtr<Dom>(new Dom);
     DomComposite* node = dom->documentRoot();
@@ -152,10 +152,11 @@ TEST(DomTest, VeryDeepTreeIsDestroyedWithoutRecursion)
     EXPECT_FALSE(dom->documentRoot()->hasChildren());
 }
 
-// Records the structural calls a node makes on a saving archive; refuses elements named "skip".
+// Records the structural calls a node makes on a saving archive; refuses elements named "skip" and throws when
+// asked to write the value failOn.
 class RecordingArchive : public Archive {
 public:
-    RecordingArchive() : Archive(Saving | TextValues, 0) {}
+    explicit RecordingArchive(const String& failOn = String()) : Archive(Saving | TextValues, 0), m_failOn(failOn) {}
     bool beginElement(const wchar_t* name) override
     {
         log += L"<" + String(name);
@@ -174,13 +175,21 @@ public:
         return true;
     }
     void endCData() override { log += L"]"; }
-    void writeString(const String& value) override { log += L"'" + value + L"'"; }
+    void writeString(const String& value) override
+    {
+        if (!m_failOn.empty() && value == m_failOn)
+            throw ArchiveWriteFailException(value);
+        log += L"'" + value + L"'";
+    }
     void writeComment(const String& text) override { log += L"!" + text; }
 
     String log;
+
+private:
+    String m_failOn;
 };
 
-TEST(DomTest, SerializeWalksTheTreeInPairs)
+TEST(Dom, SerializeWalksTheTreeInPairs)
 {
     DomRoot root;
     DomElement* a = addElement(root, L"a");
@@ -193,11 +202,26 @@ TEST(DomTest, SerializeWalksTheTreeInPairs)
     root.serialize(archive);
     // A refused element is closed at once and its contents still pass through.
     EXPECT_EQ(archive.log, L"<a @x'1'@'t'!c['d']<skip>'s'>");
+
+    // A value that cannot be written ends the walk; whatever was begun is ended on the way out.
+    const struct {
+        const wchar_t* failOn;
+        const wchar_t* log;
+    } failures[] = {
+        {L"1", L"<a @x@>"},                    // in an attribute
+        {L"d", L"<a @x'1'@'t'!c[]>"},          // in a CDATA section
+        {L"s", L"<a @x'1'@'t'!c['d']<skip>>"}, // inside a refused element, closed already
+    };
+    for (const auto& failure : failures) {
+        RecordingArchive failing{String(failure.failOn)};
+        EXPECT_THROW(root.serialize(failing), ArchiveWriteFailException) << String(failure.failOn);
+        EXPECT_EQ(failing.log, String(failure.log)) << String(failure.failOn);
+    }
 }
 
 // ---- name utilities ----
 
-TEST(XmlNamesTest, CollapseSpacesAndRemoveAllNoCase)
+TEST(XmlNames, CollapseSpacesAndRemoveAllNoCase)
 {
     String text = L"  x   ";
     collapseSpaces(text);
@@ -217,7 +241,7 @@ TEST(XmlNamesTest, CollapseSpacesAndRemoveAllNoCase)
     EXPECT_EQ(repeated, L"xy");
 }
 
-TEST(XmlNamesTest, NumberSuffixes)
+TEST(XmlNames, NumberSuffixes)
 {
     struct Row {
         const wchar_t* text;
