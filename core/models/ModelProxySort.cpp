@@ -1,5 +1,6 @@
 #include "core/models/ModelProxySort.h"
 
+#include "core/objects/ScopeGuard.h"
 #include "core/props/SettingsProperty.h"
 #include "core/xml/Dom.h"
 
@@ -131,7 +132,7 @@ struct OrderedKey {
     std::int32_t row;
 };
 
-constexpr std::uint64_t SignBit = std::uint64_t(1) << 63;
+constexpr std::uint64_t kSignBit = std::uint64_t(1) << 63;
 
 // The bits of a real that order as unsigned numbers the way the reals order (-0 and +0 equal; no NaN).
 std::uint64_t orderedBits(double value)
@@ -140,12 +141,12 @@ std::uint64_t orderedBits(double value)
         value = 0; // -0 orders with +0
     std::uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
-    return (bits & SignBit) ? ~bits : bits | SignBit;
+    return (bits & kSignBit) ? ~bits : bits | kSignBit;
 }
 
 std::uint64_t orderedBits(std::int64_t value)
 {
-    return std::uint64_t(value) ^ SignBit;
+    return std::uint64_t(value) ^ kSignBit;
 }
 
 // Memory of the built-in sort kept between sorts: buffers of millions of keys freshly allocated for every sort
@@ -190,22 +191,22 @@ private:
 // Stable least-significant-digit radix sort by key; digits that are the same in every key are skipped.
 void radixSort(std::vector<OrderedKey>& items, std::vector<OrderedKey>& scratch)
 {
-    constexpr int DigitBits = 11;
-    constexpr int Passes = (64 + DigitBits - 1) / DigitBits;
-    constexpr std::size_t Buckets = std::size_t(1) << DigitBits;
+    constexpr int kDigitBits = 11;
+    constexpr int kPasses = (64 + kDigitBits - 1) / kDigitBits;
+    constexpr std::size_t kBuckets = std::size_t(1) << kDigitBits;
     const std::size_t n = items.size();
     if (n < 2)
         return;
-    std::vector<std::size_t> counts(Passes * Buckets, 0);
+    std::vector<std::size_t> counts(kPasses * kBuckets, 0);
     for (const OrderedKey& item : items)
-        for (int pass = 0; pass < Passes; ++pass)
-            ++counts[std::size_t(pass) * Buckets + ((item.key >> (pass * DigitBits)) & (Buckets - 1))];
+        for (int pass = 0; pass < kPasses; ++pass)
+            ++counts[std::size_t(pass) * kBuckets + ((item.key >> (pass * kDigitBits)) & (kBuckets - 1))];
     OrderedKey* from = items.data();
     OrderedKey* to = nullptr;
-    for (int pass = 0; pass < Passes; ++pass) {
-        std::size_t* count = counts.data() + std::size_t(pass) * Buckets;
-        const int shift = pass * DigitBits;
-        if (count[(from[0].key >> shift) & (Buckets - 1)] == n)
+    for (int pass = 0; pass < kPasses; ++pass) {
+        std::size_t* count = counts.data() + std::size_t(pass) * kBuckets;
+        const int shift = pass * kDigitBits;
+        if (count[(from[0].key >> shift) & (kBuckets - 1)] == n)
             continue;
         if (!to) {
             if (scratch.size() < n)
@@ -213,19 +214,19 @@ void radixSort(std::vector<OrderedKey>& items, std::vector<OrderedKey>& scratch)
             to = scratch.data();
         }
         std::size_t offset = 0;
-        for (std::size_t bucket = 0; bucket < Buckets; ++bucket)
+        for (std::size_t bucket = 0; bucket < kBuckets; ++bucket)
             offset += std::exchange(count[bucket], offset);
         for (std::size_t i = 0; i < n; ++i)
-            to[count[(from[i].key >> shift) & (Buckets - 1)]++] = from[i];
+            to[count[(from[i].key >> shift) & (kBuckets - 1)]++] = from[i];
         std::swap(from, to);
     }
     if (from != items.data())
         std::copy_n(from, n, items.data());
 }
 
-const wchar_t* const StateElement = L"sorting";
-const wchar_t* const ColumnAttribute = L"col";
-const wchar_t* const ModeAttribute = L"mode";
+const wchar_t* const kStateElement = L"sorting";
+const wchar_t* const kColumnAttribute = L"col";
+const wchar_t* const kModeAttribute = L"mode";
 
 } // namespace
 
@@ -402,14 +403,13 @@ void ModelProxySort::onSourceChanged(const ModelSelection& selection, Model* mod
         return;
     }
     bool moved = false;
-    try {
+    {
+        // A compare or a policy that throws leaves the order half changed: rebuild it on the next mapping.
+        const auto dropOrder = onScopeFailure([this] { invalidate(); });
         if (rows.size() == 1 && !m_sortPolicy)
             moved = repositionRow(rows.front());
         else if (!rows.empty())
             moved = resortChanged();
-    } catch (...) {
-        invalidate();
-        throw;
     }
     // Rows that moved shift every row between their old and new places: repaint everything.
     if (moved)
@@ -625,11 +625,15 @@ bool ModelProxySort::insertIncrementally(int first, int last)
     std::iota(fresh.begin(), fresh.end(), first);
 
     Rows positions;
-    try {
+    bool oldRowsMoved = false;
+    {
+        // A compare or a policy that throws leaves the order half changed: rebuild it on the next mapping.
+        const auto dropOrder = onScopeFailure([this] { invalidate(); });
         if (m_sortPolicy) {
             // The policy sorts whole maps only: append the new rows and let it order everything.
-            old.insert(old.end(), fresh.begin(), fresh.end());
-            copyIn(old, m_rows);
+            Rows appended = old;
+            appended.insert(appended.end(), fresh.begin(), fresh.end());
+            copyIn(appended, m_rows);
             m_positionsValid = false;
             m_sortPolicy->sort(source, m_rows, m_sortColumn, m_sortMode);
             ensurePositions();
@@ -638,6 +642,9 @@ bool ModelProxySort::insertIncrementally(int first, int last)
             std::sort(positions.begin(), positions.end());
             if (!positions.empty() && positions.front() < 0)
                 return false;
+            // A policy need not be stable: rows that compare equal may come back in another order. Announcing
+            // only the new rows would then leave observers with the old rows in their old order.
+            oldRowsMoved = !keepsRelativeOrder(old, first, last);
         } else {
             // Sort the new rows among themselves, then merge: each goes after the rows that compare equal to it,
             // as a stable sort of the old order followed by the new rows would place it.
@@ -657,12 +664,26 @@ bool ModelProxySort::insertIncrementally(int first, int last)
             copyIn(merged, m_rows);
             m_positionsValid = false;
         }
-    } catch (...) {
-        invalidate();
-        throw;
     }
-    announceInserted(positions);
+    if (oldRowsMoved)
+        announceReset();
+    else
+        announceInserted(positions);
     return true;
+}
+
+bool ModelProxySort::keepsRelativeOrder(const std::vector<std::int32_t>& old, int first, int last) const
+{
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        const std::int32_t row = m_rows[i];
+        if (row >= first && row <= last)
+            continue;
+        if (next == old.size() || old[next] != row)
+            return false;
+        ++next;
+    }
+    return next == old.size();
 }
 
 bool ModelProxySort::removeIncrementally(int first, int last)
@@ -804,7 +825,7 @@ bool ModelProxySort::resortChanged()
 void ModelProxySort::announceInserted(std::vector<std::int32_t>& positions)
 {
     const auto runs = runsOf(positions);
-    if (runs.size() > MaxAnnouncedRuns) {
+    if (runs.size() > kMaxAnnouncedRuns) {
         announceReset();
         return;
     }
@@ -817,7 +838,7 @@ void ModelProxySort::announceRemoved(std::vector<std::int32_t>& positions)
 {
     std::sort(positions.begin(), positions.end());
     const auto runs = runsOf(positions);
-    if (runs.size() > MaxAnnouncedRuns) {
+    if (runs.size() > kMaxAnnouncedRuns) {
         announceReset();
         return;
     }
@@ -853,9 +874,9 @@ String ModelProxySort::saveState() const
 {
     try {
         Dom dom;
-        auto element = std::make_unique<DomElement>(String(StateElement));
-        element->setAttribute(String(ColumnAttribute), String::Format(L"%d", m_sortColumn));
-        element->setAttribute(String(ModeAttribute), sortModeName(m_sortMode));
+        auto element = std::make_unique<DomElement>(String(kStateElement));
+        element->setAttribute(String(kColumnAttribute), String::Format(L"%d", m_sortColumn));
+        element->setAttribute(String(kModeAttribute), sortModeName(m_sortMode));
         dom.documentRoot()->appendChild(std::move(element));
         String text;
         dom.toString(text);
@@ -873,14 +894,14 @@ void ModelProxySort::restoreState(const String& text)
         Dom dom;
         if (!dom.parse(text).ok)
             return;
-        const DomElement* element = dom.documentRoot()->findChildElement(String(StateElement));
+        const DomElement* element = dom.documentRoot()->findChildElement(String(kStateElement));
         if (!element)
             return;
         bool found = false;
-        const String& columnText = element->attribute(String(ColumnAttribute), &found);
+        const String& columnText = element->attribute(String(kColumnAttribute), &found);
         if (found)
             column = columnText.toInt();
-        const String& modeText = element->attribute(String(ModeAttribute), &found);
+        const String& modeText = element->attribute(String(kModeAttribute), &found);
         if (found)
             mode = sortModeFromName(modeText);
     } catch (...) {

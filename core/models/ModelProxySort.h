@@ -17,7 +17,8 @@ class SettingsProperty;
 // sort policy the owner installs), without touching the source. The sort is stable: rows that compare equal keep
 // the order they had on screen. The order is built lazily on the first mapping after a change of source or sort
 // settings; once built it follows the source's row insertions, removals and cell changes incrementally and
-// announces them at the rows where they appear here. While the mode is None the proxy passes its source through.
+// announces them at the rows where they appear here (as a reset when they are scattered, or when a sort policy
+// moved rows shown before). While the mode is None the proxy passes its source through.
 class ModelProxySort : public ModelProxyTopRows {
 public:
     ModelProxySort();
@@ -73,7 +74,7 @@ public:
 
     // The largest number of separate row runs a source insertion or removal is announced in; scattered beyond
     // that it is announced as a reset.
-    static constexpr std::size_t MaxAnnouncedRuns = 32;
+    static constexpr std::size_t kMaxAnnouncedRuns = 32;
 
 protected:
     // Builds the order when sorting.
@@ -92,6 +93,9 @@ private:
     bool mapMatchesSource() const;
 
     bool insertIncrementally(int first, int last);
+    // Whether the map, without the new source rows first..last, still holds old (the rows shown before the
+    // insertion, renumbered) in the same order.
+    bool keepsRelativeOrder(const std::vector<std::int32_t>& old, int first, int last) const;
     bool removeIncrementally(int first, int last);
     // Keeps a stale map in step with the source's row numbers so that a later rebuild keeps the on-screen order.
     void shiftForInsertion(int first, int last);

@@ -23,7 +23,9 @@ String sortModeName(ModelSortMode mode);
 // The mode whose name equals text exactly; None for any other text.
 ModelSortMode sortModeFromName(const String& text);
 
-// Replaces the built-in sort of a sorting proxy. The proxy does not own its policy.
+// Replaces the built-in sort of a sorting proxy. The proxy does not own its policy. A policy need not be stable:
+// when it orders rows that compare equal differently from before, the proxy announces a reset rather than the
+// inserted rows alone.
 class ModelSortPolicy {
 public:
     virtual ~ModelSortPolicy() = default;

@@ -2,8 +2,8 @@
 #include "core/models/ModelProxyHide.h"
 #include "core/models/ModelRowMap.h"
 #include "core/props/SettingsProperty.h"
-#include "core/xml/Dom.h"
 #include "core/tests/support/ProxyTestModels.h"
+#include "core/xml/Dom.h"
 
 #include <gtest/gtest.h>
 
@@ -160,6 +160,9 @@ struct SortEvents {
 
 using Strings = std::vector<std::string>;
 
+// What a proxy announces when observers must read it again from scratch.
+const Strings kResetAnnouncement{"aboutToReset", "resetDone", "changed(all)"};
+
 // The built-in sort gives the same order whether the source hands out keys or is asked pair by pair.
 class SortPaths : public ::testing::TestWithParam<bool> {};
 
@@ -314,18 +317,14 @@ TEST(ModelProxySort, InsertingAndRemovingDoNotResortEverything)
     EXPECT_LE(source.keyFetches, 20);
     expectMappingRoundTrips(proxy);
 
-    // Removing many rows at once compares nothing and arrives as runs, bottom first.
+    // Removing many rows at once compares nothing; rows scattered over more runs than are announced one by one
+    // arrive as a reset.
     source.compares = source.keyFetches = 0;
     events.list.clear();
     const std::vector<int> before = tags(proxy);
     source.remove(0, 499);
     EXPECT_EQ(source.compares + source.keyFetches, 0);
-    ASSERT_FALSE(events.list.empty());
-    if (events.list.front() != "aboutToReset") {
-        EXPECT_LE(events.list.size(), ModelProxySort::MaxAnnouncedRuns);
-        for (const std::string& event : events.list)
-            EXPECT_EQ(event.rfind("removed(", 0), 0u) << event;
-    }
+    EXPECT_EQ(events.list, kResetAnnouncement);
     // What is left keeps its relative order.
     std::vector<int> expected;
     const std::vector<int> after = tags(proxy);
@@ -334,6 +333,62 @@ TEST(ModelProxySort, InsertingAndRemovingDoNotResortEverything)
             expected.push_back(tag);
     EXPECT_EQ(after, expected);
     expectMappingRoundTrips(proxy);
+}
+
+// Source ranges whose rows land one apart in the proxy: one run per row. Up to the limit each run is announced
+// (insertions top down at their new rows, removals bottom up at their old rows); past it, a reset.
+TEST(ModelProxySort, ScatteredRowsArriveAsRunsUpToTheLimit)
+{
+    const std::size_t limit = ModelProxySort::kMaxAnnouncedRuns;
+    for (std::size_t runs : {limit - 1, limit, limit + 1}) {
+        const bool asRuns = runs <= limit;
+        const std::string name = std::to_string(runs) + " runs";
+        // Odd values shown; the inserted rows take the even values, each between two shown ones.
+        std::vector<Variant> odd, even;
+        for (std::size_t i = 0; i < runs; ++i) {
+            odd.emplace_back(double(2 * i + 1));
+            even.emplace_back(double(2 * i));
+        }
+
+        ValueModel growing(odd);
+        ModelProxySort insertProxy;
+        insertProxy.setSourceModel(&growing);
+        insertProxy.setSort(0, ModelSortMode::Ascending);
+        test::SignalMirror insertMirror;
+        insertMirror.watch(insertProxy, 1);
+        SortEvents inserted;
+        inserted.watch(insertProxy);
+        growing.insert(int(runs), even);
+        Strings expected;
+        for (std::size_t i = 0; i < runs; ++i)
+            expected.push_back(SortEvents::range("inserted", int(2 * i), int(2 * i)));
+        EXPECT_EQ(inserted.list, asRuns ? expected : kResetAnnouncement) << name;
+        EXPECT_EQ(insertMirror.rows, test::rowTexts(insertProxy, 1)) << name;
+
+        // The even rows first in the source, then the odd ones: removing the first range takes every other row.
+        std::vector<Variant> values = even;
+        values.insert(values.end(), odd.begin(), odd.end());
+        ValueModel shrinking(values);
+        ModelProxySort removeProxy;
+        removeProxy.setSourceModel(&shrinking);
+        removeProxy.setSort(0, ModelSortMode::Ascending);
+        test::SignalMirror removeMirror;
+        removeMirror.watch(removeProxy, 1);
+        SortEvents removed;
+        removed.watch(removeProxy);
+        shrinking.remove(0, int(runs) - 1);
+        expected.clear();
+        for (std::size_t i = runs; i-- > 0;)
+            expected.push_back(SortEvents::range("removed", int(2 * i), int(2 * i)));
+        EXPECT_EQ(removed.list, asRuns ? expected : kResetAnnouncement) << name;
+        if (asRuns) {
+            EXPECT_LE(removed.list.size(), ModelProxySort::kMaxAnnouncedRuns) << name;
+            for (const std::string& event : removed.list)
+                EXPECT_EQ(event.rfind("removed(", 0), 0u) << event;
+        }
+        EXPECT_EQ(removeMirror.rows, test::rowTexts(removeProxy, 1)) << name;
+        expectMappingRoundTrips(removeProxy);
+    }
 }
 
 TEST(ModelProxySort, RemovalsAreAnnouncedBottomUpAtTheirOldRows)
@@ -446,6 +501,69 @@ TEST(ModelProxySort, PolicyAppliesFromTheNextRebuild)
     EXPECT_EQ(events.list.back(), "inserted(0,0)");
     EXPECT_EQ(tags(proxy), (std::vector<int>{3, 2, 1, 0}));
     expectMappingRoundTrips(proxy);
+}
+
+// A valid but unstable policy: sorts by value and hands rows of equal value back in the reverse of the order the
+// map had them in, so every sort moves the tied rows already shown.
+struct TieFlippingPolicy : ModelSortPolicy {
+    void sort(Model* source, ModelRowMap& rows, int column, ModelSortMode mode) override
+    {
+        if (mode == ModelSortMode::None)
+            return;
+        auto value = [&](std::int32_t row) {
+            return source->data(source->index(row, column, ModelIndex::root()), ModelRole::SortValue).toDouble();
+        };
+        std::vector<std::int32_t> order(rows.begin(), rows.end());
+        std::stable_sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
+            return mode == ModelSortMode::Ascending ? value(a) < value(b) : value(b) < value(a);
+        });
+        for (auto run = order.begin(); run != order.end();) {
+            const auto end =
+                std::find_if(run, order.end(), [&](std::int32_t row) { return value(row) != value(*run); });
+            std::reverse(run, end);
+            run = end;
+        }
+        std::copy(order.begin(), order.end(), rows.begin());
+    }
+};
+
+// An observer fed only by the proxy's signals shows what the proxy shows, also when the policy moved old rows.
+TEST(ModelProxySort, InsertionUnderAnUnstablePolicyKeepsObserversInStep)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> values;
+        double inserted;
+        std::vector<int> after;
+        Strings events;
+    };
+    const std::vector<Case> cases = {
+        // The tied 1s and 2s swap places: the old rows moved, so the insertion is announced as a reset.
+        {"old ties flip", {1, 1, 2, 2}, 3, {0, 1, 2, 3, 4}, kResetAnnouncement},
+        // Only the new row ties with an old one: the old rows keep their order and the row is announced.
+        {"new row ties", {1, 2}, 2, {0, 2, 1}, {"inserted(1,1)"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Variant> values;
+        for (double value : c.values)
+            values.emplace_back(value);
+        ValueModel source(values);
+        TieFlippingPolicy policy;
+        ModelProxySort proxy;
+        proxy.setSourceModel(&source);
+        proxy.setSortPolicy(&policy);
+        proxy.setSort(0, ModelSortMode::Ascending);
+        proxy.ensureSorted();
+        test::SignalMirror mirror;
+        mirror.watch(proxy, 1);
+        SortEvents events;
+        events.watch(proxy);
+        source.insert(int(c.values.size()), numbers({c.inserted}));
+        EXPECT_EQ(tags(proxy), c.after) << c.name;
+        EXPECT_EQ(events.list, c.events) << c.name;
+        EXPECT_EQ(mirror.rows, test::rowTexts(proxy, 1)) << c.name;
+        expectMappingRoundTrips(proxy);
+    }
 }
 
 TEST(ModelProxySort, StateSavesAndRestores)

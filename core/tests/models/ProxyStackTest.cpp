@@ -72,51 +72,10 @@ struct Stack {
 
 Rows rowsOf(Model& model)
 {
-    Rows rows;
-    const int count = model.rowCount(ModelIndex::root());
-    for (int row = 0; row < count; ++row)
-        rows.push_back(model.text(model.index(row, 0, ModelIndex::root()), ModelRole::Display).ToStdString());
-    return rows;
+    return test::rowTexts(model, 0);
 }
 
-// Keeps a copy of the top's rows up to date from its signals alone.
-struct Mirror {
-    Rows rows;
-    Model* model = nullptr;
-
-    std::string textAt(int row) const
-    {
-        return model->text(model->index(row, 0, ModelIndex::root()), ModelRole::Display).ToStdString();
-    }
-    void watch(Model& watched)
-    {
-        model = &watched;
-        rows = rowsOf(watched);
-        watched.rowsInserted.connect([this](const ModelIndex& parent, int first, int last) {
-            ASSERT_FALSE(parent.isValid());
-            ASSERT_LE(first, int(rows.size()));
-            for (int row = first; row <= last; ++row)
-                rows.insert(rows.begin() + row, textAt(row));
-        });
-        watched.rowsRemoved.connect([this](const ModelIndex& parent, int first, int last) {
-            ASSERT_FALSE(parent.isValid());
-            ASSERT_LT(last, int(rows.size()));
-            rows.erase(rows.begin() + first, rows.begin() + last + 1);
-        });
-        watched.resetDone.connect([this] { rows = rowsOf(*model); });
-        watched.changed.connect([this](const ModelSelection& selection, Model*) {
-            bool whole = selection.isEmpty();
-            for (const ModelIndex& index : selection)
-                whole = whole || index.row() < 0 || index.row() >= int(rows.size());
-            if (whole) {
-                rows = rowsOf(*model);
-                return;
-            }
-            for (const ModelIndex& index : selection)
-                rows[std::size_t(index.row())] = textAt(index.row());
-        });
-    }
-};
+using Mirror = test::SignalMirror;
 
 struct ProxyStack : ::testing::Test {
     ProxyStack()
@@ -195,8 +154,8 @@ TEST_F(ProxyStack, ChangesArriveAtTheTopWithTheRightRows)
         }
         if (kind <= 1) {
             // Names mix hidden and visible ones and collide often, which exercises ties.
-            const std::string name = std::string(1, char('a' + random() % 6)) + (random() % 4 == 0 ? "x" : "") +
-                                     std::to_string(added++ % 7);
+            const std::string name =
+                std::string(1, char('a' + random() % 6)) + (random() % 4 == 0 ? "x" : "") + std::to_string(added++ % 7);
             source.append(parent, String(name));
         } else if (kind == 2) {
             if (source.rowCount(source.indexOf(parent)) > 0)

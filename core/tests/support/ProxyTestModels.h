@@ -5,6 +5,8 @@
 #include "core/models/Model.h"
 #include "core/objects/RCPtr.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -188,6 +190,58 @@ inline std::vector<int> tags(const Model& model)
         result.push_back(model.data(model.index(row, 1, ModelIndex::root()), ModelRole::SortValue).toInt());
     return result;
 }
+
+// The display texts of one column of a model's top-level rows, top to bottom.
+inline std::vector<std::string> rowTexts(const Model& model, int column)
+{
+    std::vector<std::string> rows;
+    const int count = model.rowCount(ModelIndex::root());
+    for (int row = 0; row < count; ++row)
+        rows.push_back(model.text(model.index(row, column, ModelIndex::root()), ModelRole::Display).ToStdString());
+    return rows;
+}
+
+// Keeps a copy of a model's rows (the texts of one column) up to date from the model's signals alone, as a view
+// does: a model that leaves a change of its rows unannounced ends up different from the copy.
+struct SignalMirror {
+    std::vector<std::string> rows;
+    const Model* model = nullptr;
+    int column = 0;
+
+    std::string textAt(int row) const
+    {
+        return model->text(model->index(row, column, ModelIndex::root()), ModelRole::Display).ToStdString();
+    }
+    void watch(Model& watched, int watchedColumn = 0)
+    {
+        model = &watched;
+        column = watchedColumn;
+        rows = rowTexts(watched, column);
+        watched.rowsInserted.connect([this](const ModelIndex& parent, int first, int last) {
+            ASSERT_FALSE(parent.isValid());
+            ASSERT_LE(first, int(rows.size()));
+            for (int row = first; row <= last; ++row)
+                rows.insert(rows.begin() + row, textAt(row));
+        });
+        watched.rowsRemoved.connect([this](const ModelIndex& parent, int first, int last) {
+            ASSERT_FALSE(parent.isValid());
+            ASSERT_LT(last, int(rows.size()));
+            rows.erase(rows.begin() + first, rows.begin() + last + 1);
+        });
+        watched.resetDone.connect([this] { rows = rowTexts(*model, column); });
+        watched.changed.connect([this](const ModelSelection& selection, Model*) {
+            bool whole = selection.isEmpty();
+            for (const ModelIndex& index : selection)
+                whole = whole || index.row() < 0 || index.row() >= int(rows.size());
+            if (whole) {
+                rows = rowTexts(*model, column);
+                return;
+            }
+            for (const ModelIndex& index : selection)
+                rows[std::size_t(index.row())] = textAt(index.row());
+        });
+    }
+};
 
 // Records what a model announces, one line per signal.
 struct Recorder {
