@@ -230,130 +230,130 @@ bool DomScanner::run(const wchar_t* text, size_t length)
 bool DomScanner::complete() const
 {
     // Ending inside a tag, comment, section or instruction is a truncated document, whatever the depth says.
-    return m_depth == 0 && (m_state == 0 || m_state == 25 || m_state == 26);
+    return m_depth == 0 && (m_state == State::Prolog || m_state == State::Text || m_state == State::Content);
 }
 
 bool DomScanner::step(const wchar_t* text, size_t i)
 {
     const wchar_t c = text[i];
     switch (m_state) {
-    case 0:
+    case State::Prolog:
         if (c == L'<') {
-            m_return = 0;
-            m_state = 4;
+            m_return = State::Prolog;
+            m_state = State::TagOpen;
             return true;
         }
         return isSpace(c);
-    case 1:
+    case State::InstructionStart:
         if (!isXmlNameStart(c))
             return false;
-        m_state = 2;
+        m_state = State::InstructionTarget;
         return true;
-    case 2:
+    case State::InstructionTarget:
         if (isXmlNameChar(c))
             return true;
         if (isSpace(c) || c == L'?') {
-            m_state = 15;
+            m_state = State::PseudoAttributes;
             return true;
         }
         return false;
-    case 3:
+    case State::InstructionEnd:
         if (c == L'>')
             m_state = m_return;
         return true;
-    case 4:
+    case State::TagOpen:
         if (c == L'/') {
-            m_state = 22;
+            m_state = State::EndTagStart;
         } else if (isXmlNameStart(c)) {
             m_mark = i;
-            m_state = 7;
+            m_state = State::ElementName;
         } else if (c == L'?') {
-            m_state = 1;
+            m_state = State::InstructionStart;
         } else if (c == L'!') {
-            m_state = 5;
+            m_state = State::MarkupDeclaration;
         } else {
             return false;
         }
         return true;
-    case 5:
+    case State::MarkupDeclaration:
         if (c == L'-') {
-            m_state = 30;
+            m_state = State::CommentStart;
         } else if (c == L'[') {
             m_accumulated = 0;
-            m_state = 27;
+            m_state = State::CDataKeyword;
         } else if (isXmlNameStart(c)) {
             m_mark = i;
-            m_state = 6;
+            m_state = State::SkippedDeclaration;
         } else {
             return false;
         }
         return true;
-    case 6:
+    case State::SkippedDeclaration:
         if (c == L'>')
             m_state = m_return;
         return true;
-    case 7:
+    case State::ElementName:
         if (isXmlNameChar(c))
             return true;
         if (isSpace(c) || c == L'/' || c == L'>') {
             if (!m_builder.startElement(text + m_mark, i - m_mark))
                 return false;
             if (isSpace(c)) {
-                m_state = 8;
+                m_state = State::InTag;
             } else if (c == L'/') {
-                m_state = 21;
+                m_state = State::EmptyElementEnd;
             } else {
                 ++m_depth;
-                m_state = 26;
+                m_state = State::Content;
             }
             return true;
         }
         return false;
-    case 8:
-    state8:
+    case State::InTag:
+    inTag:
         if (isXmlNameChar(c)) {
             m_mark = i;
-            m_state = 9;
+            m_state = State::AttributeName;
         } else if (c == L'/') {
-            m_state = 21;
+            m_state = State::EmptyElementEnd;
         } else if (c == L'>') {
             ++m_depth;
-            m_state = 26;
+            m_state = State::Content;
         } else if (!isSpace(c)) {
             return false;
         }
         return true;
-    case 9:
+    case State::AttributeName:
         if (isXmlNameChar(c))
             return true;
         m_nameMark = m_mark;
         m_nameEnd = i;
         if (isSpace(c)) {
-            m_state = 10;
+            m_state = State::AfterAttributeName;
         } else if (c == L'=') {
-            m_state = 11;
+            m_state = State::BeforeAttributeValue;
         } else {
             return false;
         }
         return true;
-    case 10:
+    case State::AfterAttributeName:
         if (c == L'=') {
-            m_state = 11;
+            m_state = State::BeforeAttributeValue;
             return true;
         }
         if (isSpace(c))
             return true;
         if (!m_builder.attribute(text + m_nameMark, m_nameEnd - m_nameMark, text, 0))
             return false;
-        m_state = 8;
-        goto state8;
-    case 11:
+        m_state = State::InTag;
+        goto inTag;
+    case State::BeforeAttributeValue:
         if (isSpace(c))
             return true;
         if (c == L'"' || c == L'\'') {
             m_quote = c;
             m_quoted = true;
-            m_state = 13;
+            m_state = State::QuotedValueStart;
             return true;
         }
         if (isValueBreaking(c))
@@ -361,19 +361,19 @@ bool DomScanner::step(const wchar_t* text, size_t i)
         // An unquoted value (not XML, accepted for hand-written files) starts with this character.
         m_quoted = false;
         m_mark = i;
-        m_state = 14;
+        m_state = State::AttributeValue;
         return true;
-    case 13:
+    case State::QuotedValueStart:
         if (c == m_quote) {
             if (!m_builder.attribute(text + m_nameMark, m_nameEnd - m_nameMark, text, 0))
                 return false;
-            m_state = 8;
+            m_state = State::InTag;
             return true;
         }
         m_mark = i;
-        m_state = 14;
+        m_state = State::AttributeValue;
         return true;
-    case 14:
+    case State::AttributeValue:
         if (m_quoted) {
             if (c != m_quote)
                 return true;
@@ -385,125 +385,125 @@ bool DomScanner::step(const wchar_t* text, size_t i)
         }
         if (!m_builder.attribute(text + m_nameMark, m_nameEnd - m_nameMark, text + m_mark, i - m_mark))
             return false;
-        m_state = 8;
+        m_state = State::InTag;
         return true;
-    case 15:
+    case State::PseudoAttributes:
         if (isXmlNameChar(c)) {
             m_mark = i;
-            m_state = 16;
+            m_state = State::PseudoAttributeName;
         } else if (c == L'?') {
-            m_state = 3;
+            m_state = State::InstructionEnd;
         } else if (!isSpace(c)) {
             return false;
         }
         return true;
-    case 16:
+    case State::PseudoAttributeName:
         if (isXmlNameChar(c))
             return true;
         m_nameMark = m_mark;
         m_nameEnd = i;
         if (isSpace(c)) {
-            m_state = 17;
+            m_state = State::PseudoAfterName;
         } else if (c == L'=') {
-            m_state = 18;
+            m_state = State::PseudoBeforeValue;
         } else {
             return false;
         }
         return true;
-    case 17:
+    case State::PseudoAfterName:
         if (c == L'=') {
-            m_state = 18;
+            m_state = State::PseudoBeforeValue;
             return true;
         }
         return isSpace(c);
-    case 18:
+    case State::PseudoBeforeValue:
         if (c == L'"' || c == L'\'') {
             m_quote = c;
-            m_state = 19;
+            m_state = State::PseudoValueStart;
             return true;
         }
         return isSpace(c);
-    case 19:
+    case State::PseudoValueStart:
         if (c == m_quote) {
             m_builder.pseudoAttribute(text + m_nameMark, m_nameEnd - m_nameMark, text, 0);
-            m_state = 15;
+            m_state = State::PseudoAttributes;
             return true;
         }
         if (c == L'<')
             return false;
         m_mark = i;
-        m_state = 20;
+        m_state = State::PseudoValue;
         return true;
-    case 20:
+    case State::PseudoValue:
         if (c == m_quote) {
             m_builder.pseudoAttribute(text + m_nameMark, m_nameEnd - m_nameMark, text + m_mark, i - m_mark);
-            m_state = 15;
+            m_state = State::PseudoAttributes;
             return true;
         }
         return c != L'<';
-    case 21:
+    case State::EmptyElementEnd:
         if (c != L'>')
             return false;
         m_builder.endElement();
-        m_state = 26;
+        m_state = State::Content;
         return true;
-    case 22:
+    case State::EndTagStart:
         if (!isXmlNameStart(c))
             return false;
         m_mark = i;
-        m_state = 23;
+        m_state = State::EndTagName;
         return true;
-    case 23:
+    case State::EndTagName:
         if (isXmlNameChar(c))
             return true;
         if (c == L'>' || isSpace(c)) {
             m_builder.endElement();
             --m_depth;
-            m_state = c == L'>' ? 26 : 24;
+            m_state = c == L'>' ? State::Content : State::EndTagEnd;
             return true;
         }
         return false;
-    case 24:
+    case State::EndTagEnd:
         if (c == L'>') {
-            m_state = 26;
+            m_state = State::Content;
             return true;
         }
         return isSpace(c);
-    case 25:
+    case State::Text:
         if (c == L'<') {
             if (holdsNonSpace(text + m_mark, i - m_mark))
                 m_builder.text(text + m_mark, i - m_mark);
-            m_return = 26;
-            m_state = 4;
+            m_return = State::Content;
+            m_state = State::TagOpen;
         }
         return true;
-    case 26:
+    case State::Content:
         if (c == L'<') {
-            m_return = 26;
-            m_state = 4;
+            m_return = State::Content;
+            m_state = State::TagOpen;
         } else {
             m_mark = i;
-            m_state = 25;
+            m_state = State::Text;
         }
         return true;
-    case 27:
+    case State::CDataKeyword:
         m_accumulator[m_accumulated++] = c;
         if (m_accumulated == 6) {
             if (std::wmemcmp(m_accumulator, L"CDATA[", 6) != 0)
                 return false;
             m_accumulated = 0;
-            m_state = 28;
+            m_state = State::CDataStart;
         }
         return true;
-    case 28:
+    case State::CDataStart:
         m_mark = i;
         m_endMark = i;
         m_accumulated = 0;
         if (c == L']')
             m_accumulator[m_accumulated++] = c;
-        m_state = 29;
+        m_state = State::CData;
         return true;
-    case 29:
+    case State::CData:
         if (c != L']' && c != L'>') {
             m_accumulated = 0;
             return true;
@@ -524,26 +524,26 @@ bool DomScanner::step(const wchar_t* text, size_t i)
             m_state = m_return;
         }
         return true;
-    case 30:
+    case State::CommentStart:
         if (c != L'-')
             return false;
-        m_state = 31;
+        m_state = State::CommentFirst;
         return true;
-    case 31:
+    case State::CommentFirst:
         m_mark = i;
         m_endMark = i;
-        m_state = c == L'-' ? 33 : 32;
+        m_state = c == L'-' ? State::CommentDash : State::Comment;
         return true;
-    case 32:
+    case State::Comment:
         if (c == L'-') {
             m_endMark = i;
-            m_state = 33;
+            m_state = State::CommentDash;
         }
         return true;
-    case 33:
-        m_state = c == L'-' ? 34 : 32;
+    case State::CommentDash:
+        m_state = c == L'-' ? State::CommentEnd : State::Comment;
         return true;
-    case 34:
+    case State::CommentEnd:
         if (c != L'>')
             return false;
         m_builder.comment(text + m_mark, m_endMark - m_mark);

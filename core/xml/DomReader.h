@@ -77,11 +77,51 @@ public:
     int column = 0;
 
 private:
+    // The states of the automaton with their numbers (12 is not used): the numbers stay visible here, the code
+    // names the states.
+    enum class State {
+        Prolog = 0,                // before the first element: spaces, or "<"
+        InstructionStart = 1,      // after "<?": the target's first character
+        InstructionTarget = 2,     // in the target of a processing instruction
+        InstructionEnd = 3,        // after "?" in an instruction: everything up to ">"
+        TagOpen = 4,               // after "<": "/", a name, "?" or "!"
+        MarkupDeclaration = 5,     // after "<!": "-", "[" or a declaration name
+        SkippedDeclaration = 6,    // in a declaration ("<!DOCTYPE" and the like), skipped up to ">"
+        ElementName = 7,           // in the name of a start tag
+        InTag = 8,                 // in a start tag between attributes: a name, "/" or ">"
+        AttributeName = 9,         // in an attribute name
+        AfterAttributeName = 10,   // spaces after an attribute name: "=", or the next attribute (a value-less one)
+        BeforeAttributeValue = 11, // after "=": a quote, or the first character of an unquoted value
+        QuotedValueStart = 13,     // after the opening quote: the closing one (empty value) or the first character
+        AttributeValue = 14,       // in a value, up to the closing quote (unquoted: up to a space)
+        PseudoAttributes = 15,     // in an instruction ("<?xml ...") between pseudo-attributes; "?" ends them
+        PseudoAttributeName = 16,  // in a pseudo-attribute name
+        PseudoAfterName = 17,      // spaces after a pseudo-attribute name: "=" expected
+        PseudoBeforeValue = 18,    // after "=": the opening quote
+        PseudoValueStart = 19,     // after the opening quote: the closing quote (empty value) or the first character
+        PseudoValue = 20,          // in a pseudo-attribute value, up to the closing quote
+        EmptyElementEnd = 21,      // after "/" in a start tag: ">" closes the element
+        EndTagStart = 22,          // after "</": the name's first character
+        EndTagName = 23,           // in the name of an end tag
+        EndTagEnd = 24,            // spaces after an end tag's name: ">" expected
+        Text = 25,                 // in text between tags, up to "<"
+        Content = 26,              // between nodes inside and after the document element: "<" or the start of a text
+        CDataKeyword = 27,         // after "<![": the six characters "CDATA["
+        CDataStart = 28,           // the first character of a CDATA section
+        CData = 29,                // in a CDATA section, watching for "]]>"
+        CommentStart = 30,         // after "<!-": the second "-"
+        CommentFirst = 31,         // the first character of a comment
+        Comment = 32,              // in a comment, watching for "-"
+        CommentDash = 33,          // after a "-" in a comment: a second one ends the text
+        CommentEnd = 34,           // after "--": ">" expected
+    };
+
     bool step(const wchar_t* text, size_t i);
 
     DomBuilder& m_builder;
-    int m_state = 0;
-    int m_return = 0;
+    State m_state = State::Prolog;
+    // Where a comment, instruction, declaration or CDATA section returns to: Prolog or Content.
+    State m_return = State::Prolog;
     size_t m_mark = 0;
     size_t m_endMark = 0;
     size_t m_nameMark = 0;
