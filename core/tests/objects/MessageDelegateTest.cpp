@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -67,6 +68,15 @@ private:
 MessageDelegateServer& server()
 {
     return MessageDelegateServer::instance();
+}
+
+// Waits until every delegate posted so far has been processed: posts a marker and pumps until it has run (the
+// queue runs in posting order). False when the marker did not run in time.
+bool drainPostedDelegates()
+{
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    server().post(new MessageDelegate0([ran] { *ran = true; }));
+    return test::pumpUntil([&] { return ran->load(); });
 }
 
 // Runs the toolkit's pending events directly (no native loop in between), catching what a delegate throws.
@@ -283,11 +293,15 @@ TEST(MessageDelegateServer, DelegatesCallWithStoredArgumentsAndEmitSignalsLater)
     EXPECT_EQ(received, (std::vector<int>{42, 42}));
     EXPECT_EQ(joined, "x7y");
 
-    // The signal is gone before the delegate runs: nothing happens.
+    // The signal is gone before the delegate runs: the delegate emits nothing (a proxy that kept the signal alive
+    // would call the slot) and touches none of the freed signal (the address sanitizer stops the run if it does).
     auto shortLived = std::make_unique<Signal<int>>();
+    int lateEmissions = 0;
+    shortLived->connect([&lateEmissions](int) { ++lateEmissions; });
     server().post(new MessageDelegate1<Proxy, int>(Proxy(*shortLived), 1));
     shortLived.reset();
-    test::pumpFor(20ms);
+    ASSERT_TRUE(drainPostedDelegates());
+    EXPECT_EQ(lateEmissions, 0);
 }
 
 TEST(MessageDelegateServer, PostSignalEmitsOnTheGuiThreadWhileTheSignalExists)
@@ -308,6 +322,7 @@ TEST(MessageDelegateServer, PostSignalEmitsOnTheGuiThreadWhileTheSignalExists)
     worker.join();
     gone.reset();
     ASSERT_TRUE(test::pumpUntil([&] { return pings == 1; }));
+    ASSERT_TRUE(drainPostedDelegates()); // the emission of the destroyed signal has had its turn too
     EXPECT_TRUE(onGuiThread);
 
     // The application's own queue of posted signals takes over once installed.
