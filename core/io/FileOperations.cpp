@@ -281,11 +281,11 @@ bool filesHaveSameContent(const String& a, const String& b)
     const int64_t size = first.size();
     if (size != second.size())
         return false;
-    constexpr int64_t blockSize = 512;
-    uint8_t blockA[blockSize];
-    uint8_t blockB[blockSize];
-    for (int64_t done = 0; done < size; done += blockSize) {
-        const uint64_t count = static_cast<uint64_t>(std::min(blockSize, size - done));
+    constexpr int64_t kBlockSize = 512;
+    uint8_t blockA[kBlockSize];
+    uint8_t blockB[kBlockSize];
+    for (int64_t done = 0; done < size; done += kBlockSize) {
+        const uint64_t count = static_cast<uint64_t>(std::min(kBlockSize, size - done));
         first.read(blockA, count);
         second.read(blockB, count);
         if (std::memcmp(blockA, blockB, count) != 0)

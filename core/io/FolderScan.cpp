@@ -253,10 +253,10 @@ bool findSubFolders(const String& folder, const String& pattern, std::vector<Str
 void DeleteFilesOlderThanDays(const quor::String& folder, const quor::String& pattern)
 {
     using quor::logging::Level;
-    constexpr uint64_t ageLimitDays = 60;
+    constexpr uint64_t kAgeLimitDays = 60;
     quor::logging::Logger* logger = quor::logging::globalLogger();
     if (logger)
-        logger->log(Level::Info, "Deleting files older than ", ageLimitDays, "days, matching pattern ",
+        logger->log(Level::Info, "Deleting files older than ", kAgeLimitDays, "days, matching pattern ",
                     quor::toOsPath(pattern), " from folder ", quor::toOsPath(folder));
 
     std::vector<quor::String> files;
@@ -265,7 +265,7 @@ void DeleteFilesOlderThanDays(const quor::String& folder, const quor::String& pa
             logger->log(Level::Error, "DeleteFilesOlderThanDays: Failed to get file list");
     } else {
         for (const quor::String& file : files) {
-            if (quor::getFileAgeDays(file) > ageLimitDays) {
+            if (quor::getFileAgeDays(file) > kAgeLimitDays) {
                 if (logger)
                     logger->info("Delete old file: ", file);
                 quor::deleteFile(file);

@@ -22,8 +22,8 @@ namespace quor {
 
 namespace {
 
-const wchar_t* const MakerFolder = L"Quor";
-const wchar_t* const ProductFolder = L"Telvio";
+const wchar_t* const kMakerFolder = L"Quor";
+const wchar_t* const kProductFolder = L"Telvio";
 
 std::mutex s_fallbackMutex;
 String s_fallbackFolder;
@@ -212,7 +212,7 @@ String getAppFolder(PathConstant kind, bool create)
     String base = getSystemFolder(kind);
     if (base.empty())
         base = getFallbackFolder();
-    const String result = joinPath(joinPath(base, MakerFolder), ProductFolder);
+    const String result = joinPath(joinPath(base, kMakerFolder), kProductFolder);
     if (create)
         createDirectories(result);
     return result;

@@ -23,7 +23,7 @@ using test::fileContent;
 using test::writeFile;
 
 // What one open mode does with an existing or a missing file.
-TEST(FileHandleTest, ModeBitsChooseAccessAndDisposition)
+TEST(FileHandle, ModeBitsChooseAccessAndDisposition)
 {
     struct Row {
         uint32_t mode;
@@ -77,7 +77,7 @@ TEST(FileHandleTest, ModeBitsChooseAccessAndDisposition)
 }
 
 // Whether a second handle opens while the first is open.
-TEST(FileHandleTest, SharingBitsDecideWhoMayOpenAlongside)
+TEST(FileHandle, SharingBitsDecideWhoMayOpenAlongside)
 {
     struct Row {
         uint32_t first;
@@ -104,7 +104,7 @@ TEST(FileHandleTest, SharingBitsDecideWhoMayOpenAlongside)
     }
 }
 
-TEST(FileHandleTest, RefusedCreateLeavesTheHeldFileIntact)
+TEST(FileHandle, RefusedCreateLeavesTheHeldFileIntact)
 {
     const fs::path path = test::makeTempFolder("held") / "held";
     writeFile(path, "precious");
@@ -122,7 +122,7 @@ TEST(FileHandleTest, RefusedCreateLeavesTheHeldFileIntact)
     EXPECT_EQ(fileContent(path), "");
 }
 
-TEST(FileHandleTest, ShortAndFailedTransfersRaiseStreamErrors)
+TEST(FileHandle, ShortAndFailedTransfersRaiseStreamErrors)
 {
     const fs::path path = test::makeTempFolder("xfer") / "data";
     writeFile(path, "12345");
@@ -166,7 +166,7 @@ TEST(FileHandleTest, ShortAndFailedTransfersRaiseStreamErrors)
     EXPECT_FALSE(closed.truncate());
 }
 
-TEST(FileHandleTest, PointerSizeAndTruncation)
+TEST(FileHandle, PointerSizeAndTruncation)
 {
     const fs::path path = test::makeTempFolder("size") / "data";
     FileHandle handle(pathText(path), FileHandle::Read | FileHandle::Write);
@@ -207,14 +207,14 @@ TEST(FileHandleTest, PointerSizeAndTruncation)
     EXPECT_EQ(handle.readSomeAt(big.size() - 2, back.data(), 10), 2);
 }
 
-TEST(FileHandleTest, OpeningAFolderFails)
+TEST(FileHandle, OpeningAFolderFails)
 {
     FileHandle handle;
     EXPECT_FALSE(handle.tryOpen(pathText(test::makeTempFolder("dir")), FileHandle::Read));
     EXPECT_FALSE(handle.isOpen());
 }
 
-TEST(FileHandleTest, CopiesReopenByStoredNameOrByTheOpenFile)
+TEST(FileHandle, CopiesReopenByStoredNameOrByTheOpenFile)
 {
     const fs::path folder = test::makeTempFolder("copy");
     const fs::path path = folder / "data";
@@ -253,7 +253,7 @@ TEST(FileHandleTest, CopiesReopenByStoredNameOrByTheOpenFile)
     EXPECT_FALSE(closedCopy.isOpen());
 }
 
-TEST(FileHandleTest, CopyOfAWriterNeverTruncatesTheFile)
+TEST(FileHandle, CopyOfAWriterNeverTruncatesTheFile)
 {
     const fs::path path = test::makeTempFolder("copyw") / "out";
     FileHandle writer;
@@ -264,7 +264,7 @@ TEST(FileHandleTest, CopyOfAWriterNeverTruncatesTheFile)
     EXPECT_EQ(fileContent(path), "kept");
 }
 
-TEST(FileHandleTest, NarrowNameIsKeptForCopies)
+TEST(FileHandle, NarrowNameIsKeptForCopies)
 {
     const fs::path path = test::makeTempFolder("narrow") / "n";
     writeFile(path, "n");
@@ -278,7 +278,7 @@ TEST(FileHandleTest, NarrowNameIsKeptForCopies)
     EXPECT_TRUE(handle.narrowName().empty());
 }
 
-TEST(FileStreamTest, StreamOverAFileAndItsClone)
+TEST(FileStream, StreamOverAFileAndItsClone)
 {
     const fs::path path = test::makeTempFolder("fstream") / "s";
     TFileStream stream(pathText(path), FileHandle::Read | FileHandle::Write | FileHandle::ShareAll);
@@ -303,7 +303,7 @@ TEST(FileStreamTest, StreamOverAFileAndItsClone)
     EXPECT_THROW((TFileStream{pathText(path.parent_path() / "missing"), FileHandle::Read}), WinApiException);
 }
 
-TEST(FileStreamTest, TempFileStreamLeavesNoFileBehind)
+TEST(FileStream, TempFileStreamLeavesNoFileBehind)
 {
     const fs::path folder = test::makeTempFolder("tempfs");
     const fs::path path = folder / "SampleCache.tmp";

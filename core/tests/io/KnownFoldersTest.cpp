@@ -54,7 +54,7 @@ private:
 
 } // namespace
 
-TEST(KnownFoldersTest, CsidlNumbers)
+TEST(KnownFolders, CsidlNumbers)
 {
     const std::pair<PathConstant, int> rows[] = {
         {PathConstant::ProgramFiles, 38},  {PathConstant::AppData, 26},  {PathConstant::LocalAppData, 28},
@@ -73,7 +73,7 @@ TEST(KnownFoldersTest, CsidlNumbers)
     }
 }
 
-TEST(KnownFoldersTest, SystemFoldersFollowTheXdgFolders)
+TEST(KnownFolders, SystemFoldersFollowTheXdgFolders)
 {
     const fs::path home = quor::test::makeTempFolder("home");
     EnvGuard homeGuard("HOME", home.string());
@@ -107,7 +107,7 @@ TEST(KnownFoldersTest, SystemFoldersFollowTheXdgFolders)
     EXPECT_TRUE(quor::getSystemFolder(static_cast<PathConstant>(42)).empty());
 }
 
-TEST(KnownFoldersTest, ProgramFolders)
+TEST(KnownFolders, ProgramFolders)
 {
     const fs::path config = quor::test::makeTempFolder("config");
     EnvGuard guard("XDG_CONFIG_HOME", config.string());
@@ -136,7 +136,7 @@ TEST(KnownFoldersTest, ProgramFolders)
     EXPECT_EQ(quor::getParentPath(module) + L"/Quor/Telvio", quor::getAppFolder(PathConstant::Windows, false));
 }
 
-TEST(KnownFoldersTest, TemporaryFiles)
+TEST(KnownFolders, TemporaryFiles)
 {
     const fs::path tmp = quor::test::makeTempFolder("tmpdir");
     {
@@ -183,7 +183,7 @@ TEST(KnownFoldersTest, TemporaryFiles)
     }
 }
 
-TEST(KnownFoldersTest, FolderWritable)
+TEST(KnownFolders, FolderWritable)
 {
     const fs::path folder = quor::test::makeTempFolder("writable");
     EXPECT_TRUE(quor::isFolderWritable(pathText(folder)));
@@ -195,7 +195,7 @@ TEST(KnownFoldersTest, FolderWritable)
     chmod((folder / "readonly").c_str(), 0755);
 }
 
-TEST(KnownFoldersTest, DriveTypesFromTheMountTable)
+TEST(KnownFolders, DriveTypesFromTheMountTable)
 {
     const std::string mounts = "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sdz1 rw\n"
                                "23 22 0:21 / /tmp rw,nosuid - tmpfs tmpfs rw\n"
@@ -226,7 +226,7 @@ TEST(KnownFoldersTest, DriveTypesFromTheMountTable)
     EXPECT_EQ(quor::DriveType::Fixed, quor::getDriveType(quor::getTempPath()));
 }
 
-TEST(KnownFoldersTest, DiskSpaceAndMegabytes)
+TEST(KnownFolders, DiskSpaceAndMegabytes)
 {
     quor::DiskSpace space;
     ASSERT_TRUE(quor::getDiskSpace(quor::getTempPath(), space));
