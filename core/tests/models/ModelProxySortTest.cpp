@@ -163,6 +163,26 @@ using Strings = std::vector<std::string>;
 // What a proxy announces when observers must read it again from scratch.
 const Strings kResetAnnouncement{"aboutToReset", "resetDone", "changed(all)"};
 
+// A proxy sorting its source ascending by column 0 (through a policy when one is given), watched from the start of
+// its order on by a recorder of its signals and by a mirror of its tags kept from those signals alone.
+struct WatchedSort {
+    explicit WatchedSort(Model& source, ModelSortPolicy* policy = nullptr)
+    {
+        proxy.setSourceModel(&source);
+        proxy.setSortPolicy(policy);
+        proxy.setSort(0, ModelSortMode::Ascending);
+        proxy.ensureSorted();
+        mirror.watch(proxy, 1);
+        events.watch(proxy);
+    }
+    WatchedSort(const WatchedSort&) = delete;
+    WatchedSort& operator=(const WatchedSort&) = delete;
+
+    ModelProxySort proxy;
+    test::SignalMirror mirror;
+    SortEvents events;
+};
+
 // The built-in sort gives the same order whether the source hands out keys or is asked pair by pair.
 class SortPaths : public ::testing::TestWithParam<bool> {};
 
@@ -351,43 +371,32 @@ TEST(ModelProxySort, ScatteredRowsArriveAsRunsUpToTheLimit)
         }
 
         ValueModel growing(odd);
-        ModelProxySort insertProxy;
-        insertProxy.setSourceModel(&growing);
-        insertProxy.setSort(0, ModelSortMode::Ascending);
-        test::SignalMirror insertMirror;
-        insertMirror.watch(insertProxy, 1);
-        SortEvents inserted;
-        inserted.watch(insertProxy);
+        WatchedSort inserting(growing);
         growing.insert(int(runs), even);
         Strings expected;
         for (std::size_t i = 0; i < runs; ++i)
             expected.push_back(SortEvents::range("inserted", int(2 * i), int(2 * i)));
-        EXPECT_EQ(inserted.list, asRuns ? expected : kResetAnnouncement) << name;
-        EXPECT_EQ(insertMirror.rows, test::rowTexts(insertProxy, 1)) << name;
+        EXPECT_EQ(inserting.events.list, asRuns ? expected : kResetAnnouncement) << name;
+        EXPECT_EQ(inserting.mirror.rows, test::rowTexts(inserting.proxy, 1)) << name;
 
         // The even rows first in the source, then the odd ones: removing the first range takes every other row.
         std::vector<Variant> values = even;
         values.insert(values.end(), odd.begin(), odd.end());
         ValueModel shrinking(values);
-        ModelProxySort removeProxy;
-        removeProxy.setSourceModel(&shrinking);
-        removeProxy.setSort(0, ModelSortMode::Ascending);
-        test::SignalMirror removeMirror;
-        removeMirror.watch(removeProxy, 1);
-        SortEvents removed;
-        removed.watch(removeProxy);
+        WatchedSort removing(shrinking);
         shrinking.remove(0, int(runs) - 1);
         expected.clear();
         for (std::size_t i = runs; i-- > 0;)
             expected.push_back(SortEvents::range("removed", int(2 * i), int(2 * i)));
-        EXPECT_EQ(removed.list, asRuns ? expected : kResetAnnouncement) << name;
+        const Strings& removed = removing.events.list;
+        EXPECT_EQ(removed, asRuns ? expected : kResetAnnouncement) << name;
         if (asRuns) {
-            EXPECT_LE(removed.list.size(), ModelProxySort::kMaxAnnouncedRuns) << name;
-            for (const std::string& event : removed.list)
+            EXPECT_LE(removed.size(), ModelProxySort::kMaxAnnouncedRuns) << name;
+            for (const std::string& event : removed)
                 EXPECT_EQ(event.rfind("removed(", 0), 0u) << event;
         }
-        EXPECT_EQ(removeMirror.rows, test::rowTexts(removeProxy, 1)) << name;
-        expectMappingRoundTrips(removeProxy);
+        EXPECT_EQ(removing.mirror.rows, test::rowTexts(removing.proxy, 1)) << name;
+        expectMappingRoundTrips(removing.proxy);
     }
 }
 
@@ -532,37 +541,26 @@ TEST(ModelProxySort, InsertionUnderAnUnstablePolicyKeepsObserversInStep)
 {
     struct Case {
         const char* name;
-        std::vector<double> values;
+        std::vector<Variant> values;
         double inserted;
         std::vector<int> after;
         Strings events;
     };
     const std::vector<Case> cases = {
         // The tied 1s and 2s swap places: the old rows moved, so the insertion is announced as a reset.
-        {"old ties flip", {1, 1, 2, 2}, 3, {0, 1, 2, 3, 4}, kResetAnnouncement},
+        {"old ties flip", numbers({1, 1, 2, 2}), 3, {0, 1, 2, 3, 4}, kResetAnnouncement},
         // Only the new row ties with an old one: the old rows keep their order and the row is announced.
-        {"new row ties", {1, 2}, 2, {0, 2, 1}, {"inserted(1,1)"}},
+        {"new row ties", numbers({1, 2}), 2, {0, 2, 1}, {"inserted(1,1)"}},
     };
     for (const Case& c : cases) {
-        std::vector<Variant> values;
-        for (double value : c.values)
-            values.emplace_back(value);
-        ValueModel source(values);
+        ValueModel source(c.values);
         TieFlippingPolicy policy;
-        ModelProxySort proxy;
-        proxy.setSourceModel(&source);
-        proxy.setSortPolicy(&policy);
-        proxy.setSort(0, ModelSortMode::Ascending);
-        proxy.ensureSorted();
-        test::SignalMirror mirror;
-        mirror.watch(proxy, 1);
-        SortEvents events;
-        events.watch(proxy);
+        WatchedSort sorted(source, &policy);
         source.insert(int(c.values.size()), numbers({c.inserted}));
-        EXPECT_EQ(tags(proxy), c.after) << c.name;
-        EXPECT_EQ(events.list, c.events) << c.name;
-        EXPECT_EQ(mirror.rows, test::rowTexts(proxy, 1)) << c.name;
-        expectMappingRoundTrips(proxy);
+        EXPECT_EQ(tags(sorted.proxy), c.after) << c.name;
+        EXPECT_EQ(sorted.events.list, c.events) << c.name;
+        EXPECT_EQ(sorted.mirror.rows, test::rowTexts(sorted.proxy, 1)) << c.name;
+        expectMappingRoundTrips(sorted.proxy);
     }
 }
 
