@@ -1,5 +1,5 @@
 // The program: starts the toolkit's application, creates the log file of the run and shows the main window.
-#include "core/diag/LogFile.h"
+#include "core/diag/FileLoggerPolicy.h"
 #include "core/diag/Logger.h"
 #include "core/io/KnownFolders.h"
 

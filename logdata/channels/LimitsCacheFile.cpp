@@ -1,7 +1,9 @@
 #include "logdata/channels/LimitsCacheFile.h"
 
 #include "core/io/KnownFolders.h"
-#include "core/io/Paths.h"
+#include "core/io/FileInfo.h"
+#include "core/io/FileOperations.h"
+#include "core/io/PathText.h"
 
 #include <xxhash.h>
 

@@ -2,7 +2,7 @@
 // last-write time and the channel's limits key, so that a log opened again shows them at once.
 #pragma once
 
-#include "core/io/Paths.h"
+#include "core/io/FileInfo.h"
 #include "core/text/String.h"
 #include "logdata/formats/ecu/SampleCache.h"
 

@@ -1,7 +1,7 @@
 #include "logdata/channels/LogChannel.h"
 
 #include "core/diag/Exception.h"
-#include "core/io/Paths.h"
+#include "core/io/FileInfo.h"
 #include "logdata/channels/DecimalsDetector.h"
 #include "logdata/channels/LimitsCacheFile.h"
 #include "logdata/source/LogDataSource.h"

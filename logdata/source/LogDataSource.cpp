@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "core/io/Paths.h"
+#include "core/io/FileInfo.h"
 #include "core/xml/Dom.h"
 #include "logdata/channels/LimitsQueue.h"
 #include "units/units/BuiltInUnits.h"

@@ -2,7 +2,9 @@
 
 #include "core/diag/Exception.h"
 #include "core/io/KnownFolders.h"
-#include "core/io/Paths.h"
+#include "core/io/FileInfo.h"
+#include "core/io/FileOperations.h"
+#include "core/io/PathText.h"
 
 namespace quorcom {
 

@@ -1,7 +1,7 @@
 #include "logdata/formats/ecu/DiskBufferedChannel.h"
 
 #include "core/io/FileStream.h"
-#include "core/io/Paths.h"
+#include "core/io/FileOperations.h"
 #include "logdata/formats/ecu/CommsTempFiles.h"
 
 #include <algorithm>

@@ -3,7 +3,8 @@
 #include "core/diag/Exception.h"
 #include "core/io/FileStream.h"
 #include "core/io/KnownFolders.h"
-#include "core/io/Paths.h"
+#include "core/io/FileOperations.h"
+#include "core/io/PathText.h"
 #include "core/text/String.h"
 
 #include <algorithm>

@@ -1,6 +1,8 @@
 #include "logdata/channels/LimitsCacheFile.h"
 
-#include "core/io/Paths.h"
+#include "core/io/FileInfo.h"
+#include "core/io/FileOperations.h"
+#include "core/io/PathText.h"
 #include "tools/testmain/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "core/diag/Exception.h"
-#include "core/io/Paths.h"
+#include "core/io/PathText.h"
 #include "logdata/channels/BuiltinChannels.h"
 #include "logdata/channels/LimitsCacheFile.h"
 #include "logdata/channels/LimitsQueue.h"

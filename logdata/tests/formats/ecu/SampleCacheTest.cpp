@@ -2,7 +2,9 @@
 #include "logdata/formats/ecu/CommsTempFiles.h"
 #include "logdata/formats/ecu/DiskBufferedChannel.h"
 
-#include "core/io/Paths.h"
+#include "core/io/FileInfo.h"
+#include "core/io/FileOperations.h"
+#include "core/io/PathText.h"
 
 #include <gtest/gtest.h>
 
