@@ -13,7 +13,85 @@ namespace {
 // Read window of a data stream. Whole channels are read front to back, and each window fill costs the container
 // a read per block it spans and one per block link, so the window is larger than a block; record seeks still cost
 // one window.
-constexpr uint32_t DataWindowSize = 65536;
+constexpr uint32_t kDataWindowSize = 65536;
+
+// Record buffer of one bulk read: the records of a run are fetched with one copy and then decoded.
+constexpr uint32_t kChunkBytes = 4096;
+// The widest record: an 8-byte tick offset and an 8-byte value.
+constexpr uint32_t kMaxRecordSize = 16;
+
+// Little-endian unsigned integer of N bytes.
+template <unsigned N> inline uint64_t loadLittleEndian(const uint8_t* p)
+{
+    uint64_t value = 0;
+    for (unsigned i = 0; i < N; ++i)
+        value |= static_cast<uint64_t>(p[i]) << (8 * i);
+    return value;
+}
+
+// The same for a width known only at run time (seeks and single records).
+uint64_t loadLittleEndian(const uint8_t* p, unsigned width)
+{
+    uint64_t value = 0;
+    for (unsigned i = 0; i < width; ++i)
+        value |= static_cast<uint64_t>(p[i]) << (8 * i);
+    return value;
+}
+
+// Stores a value of S bytes into an element of W bytes, both little-endian.
+template <unsigned W, unsigned S> inline void storeElement(uint8_t* element, const uint8_t* value)
+{
+    if constexpr (W <= S) {
+        std::memcpy(element, value, W);
+    } else {
+        std::memcpy(element, value, S);
+        std::memset(element + S, 0, W - S);
+    }
+}
+
+// Moves values of S bytes into elements of W bytes. Values spaced by their own size (records without tick offsets)
+// take the loop with the stride fixed, which the compiler turns into wide moves; others take the stride given.
+template <unsigned S, unsigned W, bool Packed>
+void copyValues(const uint8_t* values, uint32_t stride, uint8_t* elements, uint32_t count)
+{
+    if constexpr (Packed)
+        stride = S;
+    for (uint32_t k = 0; k < count; ++k, values += stride, elements += W)
+        storeElement<W, S>(elements, values);
+}
+
+// Times of records with tick offsets of N bytes (see QloReaderStream::OffsetTimes).
+template <unsigned N>
+void offsetTimes(const uint8_t* records, uint32_t stride, uint32_t count, uint64_t key, uint64_t microsPerTick,
+                 int64_t* times)
+{
+    for (uint32_t k = 0; k < count; ++k, records += stride)
+        times[k] = static_cast<int64_t>((key + loadLittleEndian<N>(records)) * microsPerTick);
+}
+
+// The value movers of one value size, by element width - 1.
+using CopyFunction = void (*)(const uint8_t* values, uint32_t stride, uint8_t* elements, uint32_t count);
+
+template <unsigned S, bool Packed>
+constexpr CopyFunction kCopies[8] = {&copyValues<S, 1, Packed>, &copyValues<S, 2, Packed>, &copyValues<S, 3, Packed>,
+                                     &copyValues<S, 4, Packed>, &copyValues<S, 5, Packed>, &copyValues<S, 6, Packed>,
+                                     &copyValues<S, 7, Packed>, &copyValues<S, 8, Packed>};
+
+template <bool Packed> const CopyFunction* copiesFor(uint32_t size)
+{
+    switch (size) {
+    case 1:
+        return kCopies<1, Packed>;
+    case 2:
+        return kCopies<2, Packed>;
+    case 3:
+        return kCopies<3, Packed>;
+    case 4:
+        return kCopies<4, Packed>;
+    default:
+        return kCopies<8, Packed>;
+    }
+}
 
 } // namespace
 
@@ -36,6 +114,30 @@ QloReaderStream::QloReaderStream(std::unique_ptr<QloChannelHeader> header)
     const auto& positions = m_header->positions();
     for (size_t i = 1; i < positions.size() && m_offsetsSorted; ++i)
         m_offsetsSorted = positions[i].dataOffset >= positions[i - 1].dataOffset;
+
+    m_maxOffset = m_offsetWidth >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * m_offsetWidth)) - 1;
+    m_chunkRecords = kChunkBytes / m_recordSize;
+    m_copies = m_fixedRate ? copiesFor<true>(m_valueSize) : copiesFor<false>(m_valueSize);
+    switch (m_offsetWidth) {
+    case 0:
+        m_offsetTimes = nullptr;
+        break;
+    case 1:
+        m_offsetTimes = &offsetTimes<1>;
+        break;
+    case 2:
+        m_offsetTimes = &offsetTimes<2>;
+        break;
+    case 3:
+        m_offsetTimes = &offsetTimes<3>;
+        break;
+    case 4:
+        m_offsetTimes = &offsetTimes<4>;
+        break;
+    default:
+        m_offsetTimes = &offsetTimes<8>;
+        break;
+    }
 }
 
 QloReaderStream::~QloReaderStream()
@@ -51,7 +153,7 @@ bool QloReaderStream::openData(quor::CompoundFile& container, std::string_view n
         return false;
     m_container = &container;
     m_data = stream;
-    m_reader = std::make_unique<WindowedStreamReader>(*stream, DataWindowSize);
+    m_reader = std::make_unique<WindowedStreamReader>(*stream, kDataWindowSize);
     m_dataLength = static_cast<uint64_t>(std::max<int64_t>(0, stream->length()));
     m_header->setSampleCount(m_dataLength / m_recordSize);
     m_block = -1;
@@ -159,148 +261,88 @@ void QloReaderStream::seekTimeMicros(uint64_t micros)
     seekTick(microsToTicks(micros));
 }
 
-// ---- the record stream family -------------------------------------------------------------------------------------
+// ---- reading records ---------------------------------------------------------------------------------------------
 
-namespace {
-
-// Width in bytes of the tick offset each record carries.
-template <unsigned N> struct OffsetTraits {
-    static constexpr unsigned width = N;
-
-    static uint64_t load(const uint8_t* p)
-    {
-        uint64_t value = 0;
-        for (unsigned i = 0; i < N; ++i)
-            value |= static_cast<uint64_t>(p[i]) << (8 * i);
-        return value;
-    }
-};
-
-// Size in bytes of a record's value; value types of one size move the same bytes.
-template <unsigned S> struct ValueTraits {
-    static constexpr unsigned size = S;
-};
-
-// Stores a value of S bytes into an element of W bytes, both little-endian.
-template <unsigned W, unsigned S> inline void storeElement(uint8_t* element, const uint8_t* value)
+uint32_t QloReaderStream::readValues(void* elements, unsigned width, int64_t* times, uint32_t count)
 {
-    if constexpr (W <= S) {
-        std::memcpy(element, value, W);
-    } else {
-        std::memcpy(element, value, S);
-        std::memset(element + S, 0, W - S);
-    }
-}
-
-// Record buffer of one bulk read: the records of a run are fetched with one copy and then decoded.
-constexpr uint32_t ChunkBytes = 4096;
-
-template <class Offset, class Value> class TQloReaderStream final : public QloReaderStream {
-    static constexpr unsigned N = Offset::width;
-    static constexpr unsigned S = Value::size;
-    static constexpr unsigned R = N + S;
-    static constexpr uint32_t ChunkRecords = ChunkBytes / R;
-
-public:
-    explicit TQloReaderStream(std::unique_ptr<QloChannelHeader> header) : QloReaderStream(std::move(header)) {}
-
-    void seekTick(uint64_t tick) override;
-    bool nextTime(int64_t& micros) override;
-    uint64_t endTick() override;
-
-    uint32_t readValues64(void* e, int64_t* t, uint32_t n) override { return readRun<8>(e, t, n); }
-    uint32_t readValues56(void* e, int64_t* t, uint32_t n) override { return readRun<7>(e, t, n); }
-    uint32_t readValues48(void* e, int64_t* t, uint32_t n) override { return readRun<6>(e, t, n); }
-    uint32_t readValues40(void* e, int64_t* t, uint32_t n) override { return readRun<5>(e, t, n); }
-    uint32_t readValues32(void* e, int64_t* t, uint32_t n) override { return readRun<4>(e, t, n); }
-    uint32_t readValues24(void* e, int64_t* t, uint32_t n) override { return readRun<3>(e, t, n); }
-    uint32_t readValues16(void* e, int64_t* t, uint32_t n) override { return readRun<2>(e, t, n); }
-    uint32_t readValues8(void* e, int64_t* t, uint32_t n) override { return readRun<1>(e, t, n); }
-
-private:
-    template <unsigned W> uint32_t readRun(void* elements, int64_t* times, uint32_t count);
-    // The tick offset of the record at a byte position; false when the data stream ends first.
-    bool offsetAt(uint64_t recordStart, uint64_t& offset);
-};
-
-template <class Offset, class Value>
-template <unsigned W>
-uint32_t TQloReaderStream<Offset, Value>::readRun(void* elements, int64_t* times, uint32_t count)
-{
-    uint8_t buffer[ChunkRecords * R];
+    if (width < 1 || width > 8)
+        return 0;
+    const uint32_t R = m_recordSize;
+    // Records that are bare values of the element's width are copied straight into the caller's array.
+    const bool direct = m_offsetWidth == 0 && width == m_valueSize;
+    const CopyValues copy = m_copies[width - 1];
+    uint8_t buffer[kChunkBytes];
     auto* out = static_cast<uint8_t*>(elements);
     uint32_t done = 0;
     while (done < count) {
         if (!advance())
             break;
         const uint64_t pos = position();
-        const uint64_t inStream = (m_dataLength - pos) / R;
-        // A record that straddles the block's end is read whole; the next block then starts at its own offset.
-        const uint64_t inBlock = std::max<uint64_t>(1, (m_blockStart + m_blockLength - pos) / R);
-        const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>({count - done, ChunkRecords, inStream, inBlock}));
+        // The run is bounded by what is asked (a chunk at most), the data stream and the block. A record that
+        // straddles the block's end is read whole; the next block then starts at its own offset.
+        const uint32_t asked = std::min(count - done, m_chunkRecords);
+        const uint64_t askedBytes = static_cast<uint64_t>(asked) * R;
+        const uint64_t bytes = std::min<uint64_t>(
+            {askedBytes, m_dataLength - pos, std::max<uint64_t>(R, m_blockStart + m_blockLength - pos)});
+        const uint32_t n = bytes == askedBytes ? asked : static_cast<uint32_t>(bytes / R);
         if (n == 0)
             break;
-        uint8_t* element = out + static_cast<size_t>(done) * W;
-        // Records that are bare values of the element's width are copied straight into the caller's array.
-        constexpr bool direct = N == 0 && W == S;
+        uint8_t* element = out + static_cast<size_t>(done) * width;
         if (!readBytes(direct ? element : buffer, static_cast<uint64_t>(n) * R))
             break;
-        const uint8_t* record = buffer;
-        if (times) {
-            int64_t* t = times + done;
-            // When a whole number of microseconds per tick brings even the largest tick the run can hold into
-            // range, the times are plain products; otherwise each goes through the saturating conversion.
-            const uint64_t microsPerTick = m_microsPerTick;
-            if constexpr (N == 0) {
-                const uint64_t first = m_blockKey + (pos - m_blockStart) / R;
-                uint64_t top;
-                if (microsPerTick != 0 && !__builtin_mul_overflow(first + n, microsPerTick, &top) &&
-                    top <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) && first + n >= first) {
-                    for (uint32_t k = 0; k < n; ++k)
-                        t[k] = static_cast<int64_t>((first + k) * microsPerTick);
-                } else {
-                    for (uint32_t k = 0; k < n; ++k)
-                        t[k] = ticksToMicros(first + k);
-                }
-            } else {
-                const uint64_t key = m_blockKey;
-                constexpr uint64_t maxOffset = N >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * N)) - 1;
-                uint64_t last, top;
-                if (microsPerTick != 0 && !__builtin_add_overflow(key, maxOffset, &last) &&
-                    !__builtin_mul_overflow(last, microsPerTick, &top) &&
-                    top <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
-                    for (uint32_t k = 0; k < n; ++k)
-                        t[k] = static_cast<int64_t>((key + Offset::load(buffer + static_cast<size_t>(k) * R)) *
-                                                    microsPerTick);
-                } else {
-                    for (uint32_t k = 0; k < n; ++k)
-                        t[k] = ticksToMicros(key + Offset::load(buffer + static_cast<size_t>(k) * R));
-                }
-            }
-        }
-        if constexpr (!direct) {
-            for (uint32_t k = 0; k < n; ++k, record += R, element += W)
-                storeElement<W, S>(element, record + N);
-        }
+        if (times)
+            decodeTimes(buffer, pos, n, times + done);
+        if (!direct)
+            copy(buffer + m_offsetWidth, R, element, n);
         done += n;
     }
     return done;
 }
 
-template <class Offset, class Value>
-bool TQloReaderStream<Offset, Value>::offsetAt(uint64_t recordStart, uint64_t& offset)
+void QloReaderStream::decodeTimes(const uint8_t* records, uint64_t pos, uint32_t n, int64_t* t) const
 {
-    uint8_t bytes[N > 0 ? N : 1];
-    if (recordStart > m_dataLength || m_dataLength - recordStart < R)
+    // When a whole number of microseconds per tick brings even the largest tick the run can hold into range, the
+    // times are plain products; otherwise each goes through the saturating conversion.
+    const uint64_t microsPerTick = m_microsPerTick;
+    constexpr uint64_t kMaxTime = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+    if (m_fixedRate) {
+        const uint64_t first = m_blockKey + (pos - m_blockStart) / m_recordSize;
+        uint64_t top;
+        if (microsPerTick != 0 && !__builtin_mul_overflow(first + n, microsPerTick, &top) && top <= kMaxTime &&
+            first + n >= first) {
+            for (uint32_t k = 0; k < n; ++k)
+                t[k] = static_cast<int64_t>((first + k) * microsPerTick);
+        } else {
+            for (uint32_t k = 0; k < n; ++k)
+                t[k] = ticksToMicros(first + k);
+        }
+        return;
+    }
+    const uint64_t key = m_blockKey;
+    uint64_t last, top;
+    if (microsPerTick != 0 && !__builtin_add_overflow(key, m_maxOffset, &last) &&
+        !__builtin_mul_overflow(last, microsPerTick, &top) && top <= kMaxTime) {
+        m_offsetTimes(records, m_recordSize, n, key, microsPerTick, t);
+    } else {
+        for (uint32_t k = 0; k < n; ++k)
+            t[k] =
+                ticksToMicros(key + loadLittleEndian(records + static_cast<size_t>(k) * m_recordSize, m_offsetWidth));
+    }
+}
+
+bool QloReaderStream::offsetAt(uint64_t recordStart, uint64_t& offset)
+{
+    uint8_t bytes[8];
+    if (recordStart > m_dataLength || m_dataLength - recordStart < m_recordSize)
         return false;
     setPosition(recordStart);
-    if (!readBytes(bytes, N))
+    if (!readBytes(bytes, m_offsetWidth))
         return false;
-    offset = Offset::load(bytes);
+    offset = loadLittleEndian(bytes, m_offsetWidth);
     return true;
 }
 
-template <class Offset, class Value> void TQloReaderStream<Offset, Value>::seekTick(uint64_t tick)
+void QloReaderStream::seekTick(uint64_t tick)
 {
     const int64_t block = m_header->findBlock(tick);
     if (block < 0)
@@ -308,10 +350,10 @@ template <class Offset, class Value> void TQloReaderStream<Offset, Value>::seekT
     selectBlock(static_cast<size_t>(block));
     if (m_blockLength == 0)
         return;
-    if constexpr (N == 0) {
+    if (m_fixedRate) {
         uint64_t target = m_blockStart;
         uint64_t skip;
-        if (tick >= m_blockKey && !__builtin_mul_overflow(tick - m_blockKey, uint64_t{R}, &skip) &&
+        if (tick >= m_blockKey && !__builtin_mul_overflow(tick - m_blockKey, uint64_t{m_recordSize}, &skip) &&
             skip < m_dataLength - m_blockStart)
             target = m_blockStart + skip;
         setPosition(target);
@@ -319,7 +361,7 @@ template <class Offset, class Value> void TQloReaderStream<Offset, Value>::seekT
         // Scan whole records: stop on the tick, or keep the last record before it.
         uint64_t found = m_blockStart;
         const uint64_t end = m_blockStart + m_blockLength;
-        for (uint64_t at = m_blockStart; at < end; at += R) {
+        for (uint64_t at = m_blockStart; at < end; at += m_recordSize) {
             uint64_t offset;
             if (!offsetAt(at, offset))
                 break;
@@ -334,61 +376,38 @@ template <class Offset, class Value> void TQloReaderStream<Offset, Value>::seekT
     }
 }
 
-template <class Offset, class Value> bool TQloReaderStream<Offset, Value>::nextTime(int64_t& micros)
+bool QloReaderStream::nextTime(int64_t& micros)
 {
     if (!advance())
         return false;
     const uint64_t pos = position();
-    uint8_t record[R];
-    if (!readBytes(record, R))
+    uint8_t record[kMaxRecordSize];
+    if (!readBytes(record, m_recordSize))
         return false;
-    if constexpr (N == 0)
-        micros = ticksToMicros(m_blockKey + (pos - m_blockStart) / R);
+    if (m_fixedRate)
+        micros = ticksToMicros(m_blockKey + (pos - m_blockStart) / m_recordSize);
     else
-        micros = ticksToMicros(m_blockKey + Offset::load(record));
+        micros = ticksToMicros(m_blockKey + loadLittleEndian(record, m_offsetWidth));
     return true;
 }
 
-template <class Offset, class Value> uint64_t TQloReaderStream<Offset, Value>::endTick()
+uint64_t QloReaderStream::endTick()
 {
     const auto& positions = m_header->positions();
     if (positions.empty())
         return 0;
-    if constexpr (N == 0) {
+    if (m_fixedRate)
         return m_header->sampleCount();
-    } else {
-        const uint64_t lastKey = positions.back().key;
-        const uint64_t records = m_dataLength / R;
-        if (!m_reader || records == 0)
-            return lastKey;
-        const uint64_t saved = position();
-        uint64_t offset = 0;
-        const bool ok = offsetAt((records - 1) * R, offset);
-        setPosition(saved);
-        return ok ? lastKey + offset : lastKey;
-    }
+    const uint64_t lastKey = positions.back().key;
+    const uint64_t records = m_dataLength / m_recordSize;
+    if (!m_reader || records == 0)
+        return lastKey;
+    const uint64_t saved = position();
+    uint64_t offset = 0;
+    const bool ok = offsetAt((records - 1) * m_recordSize, offset);
+    setPosition(saved);
+    return ok ? lastKey + offset : lastKey;
 }
-
-template <unsigned N>
-std::unique_ptr<QloReaderStream> makeForSize(uint32_t valueSize, std::unique_ptr<QloChannelHeader>& header)
-{
-    switch (valueSize) {
-    case 1:
-        return std::make_unique<TQloReaderStream<OffsetTraits<N>, ValueTraits<1>>>(std::move(header));
-    case 2:
-        return std::make_unique<TQloReaderStream<OffsetTraits<N>, ValueTraits<2>>>(std::move(header));
-    case 3:
-        return std::make_unique<TQloReaderStream<OffsetTraits<N>, ValueTraits<3>>>(std::move(header));
-    case 4:
-        return std::make_unique<TQloReaderStream<OffsetTraits<N>, ValueTraits<4>>>(std::move(header));
-    case 8:
-        return std::make_unique<TQloReaderStream<OffsetTraits<N>, ValueTraits<8>>>(std::move(header));
-    default:
-        return nullptr;
-    }
-}
-
-} // namespace
 
 bool isQloValueType(uint32_t code)
 {
@@ -423,20 +442,9 @@ std::unique_ptr<QloReaderStream> createQloReaderStream(quor::CompoundFile& conta
     if (!isQloValueType(header->valueType()))
         return nullptr;
     const uint32_t size = header->dataSize();
-    switch (width) {
-    case 0:
-        return makeForSize<0>(size, header);
-    case 1:
-        return makeForSize<1>(size, header);
-    case 2:
-        return makeForSize<2>(size, header);
-    case 3:
-        return makeForSize<3>(size, header);
-    case 4:
-        return makeForSize<4>(size, header);
-    default:
-        return makeForSize<8>(size, header);
-    }
+    if (size != 1 && size != 2 && size != 3 && size != 4 && size != 8)
+        return nullptr;
+    return std::unique_ptr<QloReaderStream>(new QloReaderStream(std::move(header)));
 }
 
 } // namespace zel

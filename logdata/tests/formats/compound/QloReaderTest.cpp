@@ -7,11 +7,11 @@
 #include <optional>
 
 #include "core/diag/Exception.h"
+#include "core/tests/support/TestText.h"
 #include "core/text/CodePage.h"
 #include "logdata/formats/compound/ZelQloReader.h"
 #include "logdata/tests/support/QloTestWriter.h"
 #include "tools/testmain/TestSupport.h"
-#include "core/tests/support/TestText.h"
 
 namespace fs = std::filesystem;
 using namespace zel;
@@ -110,18 +110,16 @@ QloTestChannel irregular(std::string stem, uint32_t valueType, uint32_t offsetWi
 {
     std::u16string description =
         u"<channel><src_name>" + std::u16string(stem.begin(), stem.end()) + u"</src_name></channel>";
-    return zel::test::qloIrregularChannel(std::move(stem), valueType, offsetWidth, keys, perBlock, step,
-                                          std::move(description), [seed](uint64_t key, size_t i, uint64_t) {
-                                              return seed * 0x9E3779B97F4A7C15ull + key * 131 + i * 7919;
-                                          });
+    return zel::test::qloIrregularChannel(
+        std::move(stem), valueType, offsetWidth, keys, perBlock, step, std::move(description),
+        [seed](uint64_t key, size_t i, uint64_t) { return seed * 0x9E3779B97F4A7C15ull + key * 131 + i * 7919; });
 }
 
 QloTestChannel fixedRate(std::string stem, uint32_t valueType, size_t blocks, size_t perBlock, uint64_t seed)
 {
-    return zel::test::qloFixedRateChannel(std::move(stem), valueType, blocks, perBlock, u"<channel/>",
-                                          [seed](uint64_t b, size_t i, uint64_t) {
-                                              return seed * 0x2545F4914F6CDD1Dull ^ (b * 1000003 + i * 104729);
-                                          });
+    return zel::test::qloFixedRateChannel(
+        std::move(stem), valueType, blocks, perBlock, u"<channel/>",
+        [seed](uint64_t b, size_t i, uint64_t) { return seed * 0x2545F4914F6CDD1Dull ^ (b * 1000003 + i * 104729); });
 }
 
 std::vector<QloTestChannel> mixedChannels()
@@ -560,39 +558,58 @@ TEST_F(QloReaderTest, SeekingByTick)
 
 TEST_F(QloReaderTest, ElementWidthsAndShortRuns)
 {
-    QloTestChannel wide = irregular("Wide", 0x88, 1, {0}, 6, 1, 1);
-    wide.blocks[0].records[0].value = 0x0807060504030201ull;
-    QloTestChannel narrow = irregular("Narrow", 0x82, 1, {0}, 6, 1, 1);
-    narrow.blocks[0].records[0].value = 0xA1B2;
+    // Every value size, with and without tick offsets; the first value's bytes are 01 02 03 ... (its low bytes).
     QloTestFile file;
-    file.addChannel(wide);
-    file.addChannel(narrow);
-    ZelQloReader reader;
-    ASSERT_TRUE(reader.open(pathText(write(file))));
-
-    using Read = uint32_t (QloReaderStream::*)(void*, int64_t*, uint32_t);
-    const Read reads[] = {nullptr,
-                          &QloReaderStream::readValues8,
-                          &QloReaderStream::readValues16,
-                          &QloReaderStream::readValues24,
-                          &QloReaderStream::readValues32,
-                          &QloReaderStream::readValues40,
-                          &QloReaderStream::readValues48,
-                          &QloReaderStream::readValues56,
-                          &QloReaderStream::readValues64};
-    for (unsigned width = 1; width <= 8; ++width) {
-        for (size_t si = 0; si < 2; ++si) {
-            QloReaderStream& s = reader.stream(si);
-            ASSERT_TRUE(s.seekBytePosition(0));
-            uint8_t element[9];
-            std::memset(element, 0xCC, sizeof element);
-            ASSERT_EQ((s.*reads[width])(element, nullptr, 1), 1u);
-            const uint64_t value = si == 0 ? 0x0807060504030201ull : 0xA1B2;
-            for (unsigned b = 0; b < width; ++b)
-                EXPECT_EQ(element[b], static_cast<uint8_t>(value >> (8 * b))) << "width " << width << " byte " << b;
-            EXPECT_EQ(element[width], 0xCC) << "width " << width << ": nothing written past the element";
+    std::vector<uint32_t> sizes;
+    for (uint32_t size : {8u, 1u, 2u, 3u, 4u}) {
+        for (uint32_t offsetWidth : {1u, 0u}) {
+            const std::string stem = "V" + std::to_string(size) + "_" + std::to_string(offsetWidth);
+            QloTestChannel c =
+                offsetWidth == 0 ? fixedRate(stem, size, 1, 6, 1) : irregular(stem, size, 1, {0}, 6, 1, 1);
+            c.blocks[0].records[0].value = 0x0807060504030201ull;
+            file.addChannel(c);
+            sizes.push_back(size);
         }
     }
+    ZelQloReader reader;
+    ASSERT_TRUE(reader.open(pathText(write(file))));
+    ASSERT_EQ(reader.streamCount(), sizes.size());
+
+    // Each named width, and the same width given at run time. (A table of plain functions: gcc 12's bounds check
+    // misreads calls through a table of member-function pointers.)
+    using Read = uint32_t (*)(QloReaderStream&, void*);
+    const Read reads[] = {nullptr,
+                          [](QloReaderStream& s, void* e) { return s.readValues8(e, nullptr, 1); },
+                          [](QloReaderStream& s, void* e) { return s.readValues16(e, nullptr, 1); },
+                          [](QloReaderStream& s, void* e) { return s.readValues24(e, nullptr, 1); },
+                          [](QloReaderStream& s, void* e) { return s.readValues32(e, nullptr, 1); },
+                          [](QloReaderStream& s, void* e) { return s.readValues40(e, nullptr, 1); },
+                          [](QloReaderStream& s, void* e) { return s.readValues48(e, nullptr, 1); },
+                          [](QloReaderStream& s, void* e) { return s.readValues56(e, nullptr, 1); },
+                          [](QloReaderStream& s, void* e) { return s.readValues64(e, nullptr, 1); }};
+    for (unsigned width = 1; width <= 8; ++width) {
+        for (size_t si = 0; si < sizes.size(); ++si) {
+            for (bool named : {true, false}) {
+                QloReaderStream& s = reader.stream(si);
+                ASSERT_TRUE(s.seekBytePosition(0));
+                uint8_t element[9];
+                std::memset(element, 0xCC, sizeof element);
+                ASSERT_EQ(named ? reads[width](s, element) : s.readValues(element, width, nullptr, 1), 1u);
+                for (unsigned b = 0; b < width; ++b)
+                    EXPECT_EQ(element[b], b < sizes[si] ? b + 1 : 0)
+                        << "size " << sizes[si] << " offset width " << s.offsetWidth() << " width " << width << " byte "
+                        << b;
+                EXPECT_EQ(element[width], 0xCC) << "width " << width << ": nothing written past the element";
+            }
+        }
+    }
+    // Widths outside 1 to 8 read nothing and leave the position.
+    QloReaderStream& w = reader.stream(0);
+    ASSERT_TRUE(w.seekBytePosition(0));
+    uint8_t none[16];
+    EXPECT_EQ(w.readValues(none, 0, nullptr, 1), 0u);
+    EXPECT_EQ(w.readValues(none, 9, nullptr, 1), 0u);
+    EXPECT_EQ(w.position(), 0u);
 
     // Ten asked, four left.
     QloReaderStream& s = reader.stream(0);
