@@ -14,9 +14,9 @@ namespace zel {
 
 namespace {
 
-constexpr uint32_t FlagCalculated = 1u << 5;
-constexpr uint32_t FlagCalculatedA = 1u << 18;
-constexpr uint32_t FlagCalculatedB = 1u << 19;
+constexpr uint32_t kFlagCalculated = 1u << 5;
+constexpr uint32_t kFlagCalculatedA = 1u << 18;
+constexpr uint32_t kFlagCalculatedB = 1u << 19;
 
 // Whether a rate lets a recorded channel be read: periodic kinds with a period, constant or variable ones.
 bool usableRate(const LogRate& rate)
@@ -457,7 +457,7 @@ LogChannelPtr LogDataSource::selectDistanceChannel(const DistanceSettings& setti
             return nullptr;
         const LogChannelInfoPtr info = LogChannelInfo::create();
         info->setName(L"Calculated Distance");
-        info->setFlag(FlagMaths | FlagCalculated | FlagCalculatedA | FlagCalculatedB, true);
+        info->setFlag(FlagMaths | kFlagCalculated | kFlagCalculatedA | kFlagCalculatedB, true);
         info->setScript(expression);
         info->setUnits(quor::units::UnitID(L"m", L"distance"));
         info->setInterpolation(1);

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "core/io/FileInfo.h"
+#include "core/objects/ScopeGuard.h"
 #include "core/xml/Dom.h"
 #include "logdata/channels/LimitsQueue.h"
 #include "units/units/BuiltInUnits.h"
@@ -203,11 +204,9 @@ bool LogDataSource::open(const quor::String& fileName, quor::String* error)
         m_isOpen = true;
         const ChannelsState copy(new ChannelsStateImpl(*m_channelsState.load()));
         bool opened = false;
-        try {
+        {
+            const auto closedOnFailure = quor::onScopeFailure([this]() { m_isOpen = false; });
             opened = openImpl(fileName, error, *copy);
-        } catch (...) {
-            m_isOpen = false;
-            throw;
         }
         if (!opened) {
             m_isOpen = false;

@@ -5,16 +5,17 @@
 #include <limits>
 
 #include "logdata/channels/BuiltinChannels.h"
+#include "logdata/channels/Var.h"
 #include "logdata/source/LapBuilder.h"
 
 namespace zel {
 
 namespace {
 
-constexpr uint8_t LapMarkerKind = 32;
-constexpr uint32_t LapMarkerId = 255;
+constexpr uint8_t kLapMarkerKind = 32;
+constexpr uint32_t kLapMarkerId = 255;
 // Values move from a stream in runs of this many records, one virtual call per run.
-constexpr uint32_t RunLength = 64;
+constexpr uint32_t kRunLength = 64;
 
 int64_t saturatingMultiply(int64_t value, int64_t factor)
 {
@@ -141,10 +142,10 @@ uint64_t LogDataSourceQlo::readSamples(uint64_t channelIndex, SampleRequest& req
 
     const uint8_t type = sampleType(request.expectedType, *stream);
     const uint32_t rawSize = request.rawSize;
-    uint64_t values[RunLength];
+    uint64_t values[kRunLength];
     uint64_t done = 0;
     while (done < want) {
-        const uint32_t chunk = static_cast<uint32_t>(std::min<uint64_t>(RunLength, want - done));
+        const uint32_t chunk = static_cast<uint32_t>(std::min<uint64_t>(kRunLength, want - done));
         int64_t* times = timed ? request.times + done : nullptr;
         const uint32_t n = stream->readValues64(values, times, chunk);
         if (typed) {
@@ -162,10 +163,10 @@ uint64_t LogDataSourceQlo::readSamples(uint64_t channelIndex, SampleRequest& req
         }
         if (times) {
             // Microseconds to nanoseconds; the check rarely fails, so it costs a compare per time.
-            constexpr int64_t limit = std::numeric_limits<int64_t>::max() / 1000;
+            constexpr int64_t kLimit = std::numeric_limits<int64_t>::max() / 1000;
             for (uint32_t k = 0; k < n; ++k)
                 times[k] =
-                    times[k] <= limit && times[k] >= -limit ? times[k] * 1000 : saturatingMultiply(times[k], 1000);
+                    times[k] <= kLimit && times[k] >= -kLimit ? times[k] * 1000 : saturatingMultiply(times[k], 1000);
         }
         done += n;
         if (n < chunk)
@@ -284,16 +285,16 @@ bool LogDataSourceQlo::openImpl(const quor::String& fileName, quor::String*, Cha
     deactivateForLoad();
     const bool opened = m_reader.open(fileName);
 
-    m_lapMarkerKind = LapMarkerKind;
-    m_savedLapMarkerKind = LapMarkerKind;
+    m_lapMarkerKind = kLapMarkerKind;
+    m_savedLapMarkerKind = kLapMarkerKind;
 
     // The file's markers: stored type t is marker id t - 1, and the default type 0 is the lap marker.
     LogDataMarkerInfoPtr markers(new LogDataMarkerInfo);
     for (const QloMarker& stored : m_reader.markers()) {
-        const uint32_t id = stored.type == 0 ? LapMarkerId : stored.type - 1;
+        const uint32_t id = stored.type == 0 ? kLapMarkerId : stored.type - 1;
         Marker marker(id, saturatingMultiply(stored.timeMillis, 1000000));
         marker.comment = stored.text;
-        if (id == LapMarkerId)
+        if (id == kLapMarkerId)
             marker.kind = m_lapMarkerKind;
         markers->markers.push_back(std::move(marker));
     }

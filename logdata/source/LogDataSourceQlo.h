@@ -34,10 +34,10 @@ public:
     // and closing hold the write lock and so wait for every read.
 
     // Reads up to request.maxCount samples of channel channelIndex from request.start, times in nanoseconds. With
-    // expectedType 72 the values go into request.samples as doubles; otherwise into request.raw as rawSize-byte
-    // little-endian elements (1 to 8; other sizes read nothing). Never writes past the capacity of any output.
-    // nextIndex is the index after the last sample read. Reads nothing before loading, for an unknown channel or
-    // for a start at or beyond the channel's end.
+    // expectedType quorcom::Var::Double the values go into request.samples as doubles; otherwise into request.raw as
+    // rawSize-byte little-endian elements (1 to 8; other sizes read nothing). Never writes past the capacity of any
+    // output. nextIndex is the index after the last sample read. Reads nothing before loading, for an unknown
+    // channel or for a start at or beyond the channel's end.
     uint64_t readSamples(uint64_t channelIndex, SampleRequest& request, uint64_t& nextIndex) override;
     // The index of the sample at time (negative times count as 0): time / tick for fixed-rate channels, else the
     // sample at the time or the last one before it. False before loading or for an unknown channel.

@@ -6,6 +6,7 @@
 
 #include "core/archive/Archive.h"
 #include "core/objects/GuardedPtr.h"
+#include "core/objects/ScopeGuard.h"
 #include "logdata/channels/TimedChannelReader.h"
 #include "logdata/source/LogDataSource.h"
 #include "logdata/source/LogFileImpl.h"
@@ -44,12 +45,8 @@ void readBool(quor::Archive& archive, const wchar_t* name, bool& value)
 {
     const bool begun = archive.beginAttribute(name);
     if (begun) {
-        try {
-            archive.transfer(value);
-        } catch (...) {
-            archive.endAttribute();
-            throw;
-        }
+        const auto endOnFailure = quor::onScopeFailure([&archive]() { archive.endAttribute(); });
+        archive.transfer(value);
     }
     archive.endAttribute();
 }
@@ -448,12 +445,12 @@ void LogFileModel::updateActiveLogFiles()
     for (const LayerPtr& layer : m_impl->layers)
         addInUse(layer->logFile().get());
 
-    constexpr size_t recentLimit = 3;
+    constexpr size_t kRecentLimit = 3;
     std::vector<quor::GuardedPtr<LogFile>> recent;
     for (LogFile* file : inUse)
         recent.emplace_back(file);
     for (const quor::GuardedPtr<LogFile>& entry : m_impl->recentFiles) {
-        if (recent.size() >= recentLimit)
+        if (recent.size() >= kRecentLimit)
             break;
         LogFile* file = entry.get();
         if (!file || std::find(inUse.begin(), inUse.end(), file) != inUse.end() || !isKnownLogFile(file))

@@ -12,8 +12,8 @@
 #include "core/threads/Thread.h"
 #include "logdata/source/BackgroundPriority.h"
 #include "logdata/source/LogDataSource.h"
+#include "logdata/source/LogDataSourceFactory.h"
 #include "logdata/source/LogDataSourceGlobal.h"
-#include "logdata/source/LogDataSourceQlo.h"
 #include "logdata/source/LogFileChannels.h"
 #include "logdata/source/LogFileCursor.h"
 #include "logdata/source/LogFileDistance.h"
@@ -97,21 +97,6 @@ void LogFileThread::run()
         workStep();
 }
 
-LogDataSourcePtr LogFileThread::createSource(int typeCode)
-{
-    LogDataSourceHost* host = &m_file.owner();
-    switch (typeCode) {
-    case FileTypeQlo:
-    case FileTypeQloKaz:
-    case FileTypeQloTovpc:
-        return LogDataSourcePtr(new LogDataSourceQlo(host));
-    default:
-        // Own log documents, ITLog files and logger log documents have no data source in this build; every other
-        // code is not a log.
-        return nullptr;
-    }
-}
-
 bool LogFileThread::load()
 {
     bool success = false;
@@ -132,7 +117,7 @@ bool LogFileThread::load()
         } else {
             quor::Thread::setName(quor::String(L"LogFile Thread: ") + lastPathComponent(path));
             const int code = detectLogFileType(path);
-            source = createSource(code);
+            source = createLogDataSource(code, &m_file.owner());
             if (!source)
                 error = quor::translate(L"Unrecognised file type for '%1'").arg(path).str();
         }

@@ -27,7 +27,8 @@ public:
     LogFileThread(const LogFileThread&) = delete;
     LogFileThread& operator=(const LogFileThread&) = delete;
 
-    // Starts the thread. Throws quor::Exception while a thread exists (until join, also after its body ended).
+    // Starts the thread. Throws quor::Exception "LogFile thread is already running" while a thread exists (until
+    // join, also after its body ended).
     void start();
     // Clears the running flag, wakes the worker and aborts the attached source and the one being opened.
     void stop();
@@ -46,7 +47,6 @@ private:
     void run();
     bool load();
     void workStep();
-    quor::RCPtr<LogDataSource> createSource(int typeCode);
     bool syncMainThreadGrantAccess(void* acl, const quor::String& path, const quor::String& right);
 
     LogFileImpl& m_file;

@@ -68,7 +68,7 @@ LogChannelInfoPtr mathsInfo(const quor::String& name, const quor::String& script
 
 // ---- building from descriptions ----
 
-TEST(ChannelsStateTest, BuildChannelsChoosesKindsAndSkipsUnreadable)
+TEST(ChannelsState, BuildChannelsChoosesKindsAndSkipsUnreadable)
 {
     auto fixed = makeInfo(L"Fixed");
     auto variable = makeInfo(L"Variable", {LogRate::Variable, 1, 1});
@@ -83,7 +83,8 @@ TEST(ChannelsStateTest, BuildChannelsChoosesKindsAndSkipsUnreadable)
     auto derived = LogChannelInfo::create(maths);
     derived->setName(L"Derived");
 
-    auto source = makeStateSource({fixed, variable, burstNoPeriod, burst, empty, off, undefined, zeroed, maths, derived});
+    auto source =
+        makeStateSource({fixed, variable, burstNoPeriod, burst, empty, off, undefined, zeroed, maths, derived});
     ASSERT_TRUE(source->open(L"/logs/a", nullptr));
     const auto state = source->channelsState();
 
@@ -102,7 +103,7 @@ TEST(ChannelsStateTest, BuildChannelsChoosesKindsAndSkipsUnreadable)
     EXPECT_EQ(state->allChannels.size(), 1u + 3u + 4u + 1u);
 }
 
-TEST(ChannelsStateTest, StoredMathsNeedAFactory)
+TEST(ChannelsState, StoredMathsNeedAFactory)
 {
     FakeMathFactory factory;
     auto source = makeStateSource({mathsInfo(L"InFile", L"2")});
@@ -113,7 +114,7 @@ TEST(ChannelsStateTest, StoredMathsNeedAFactory)
 
 // ---- indexes ----
 
-TEST(ChannelsStateTest, RebuildIndexesNamesAndIdentities)
+TEST(ChannelsState, RebuildIndexesNamesAndIdentities)
 {
     auto source = makeStateSource();
     LogDataSource::ChannelsStateImpl state;
@@ -154,7 +155,7 @@ TEST(ChannelsStateTest, RebuildIndexesNamesAndIdentities)
     EXPECT_EQ(state.names.size(), state.byName.size());
 }
 
-TEST(ChannelsStateTest, FindChannelNameTriesCandidatesInOrder)
+TEST(ChannelsState, FindChannelNameTriesCandidatesInOrder)
 {
     auto source = makeStateSource({makeInfo(L"SPEED"), makeInfo(L"Ground Speed")});
     ASSERT_TRUE(source->open(L"/logs/a", nullptr));
@@ -166,7 +167,7 @@ TEST(ChannelsStateTest, FindChannelNameTriesCandidatesInOrder)
     EXPECT_EQ(source->channelByName(L"speed").get(), nullptr); // exact lookup
 }
 
-TEST(ChannelsStateTest, TimeBaseIsTheShortestEnabledPeriodicChannel)
+TEST(ChannelsState, TimeBaseIsTheShortestEnabledPeriodicChannel)
 {
     struct Case {
         const char* name;
@@ -202,7 +203,7 @@ TEST(ChannelsStateTest, TimeBaseIsTheShortestEnabledPeriodicChannel)
 
 // ---- changes and snapshots ----
 
-TEST(ChannelsStateTest, AttachAndDetachPublishNewSnapshots)
+TEST(ChannelsState, AttachAndDetachPublishNewSnapshots)
 {
     auto source = makeStateSource({makeInfo(L"Speed")});
     ASSERT_TRUE(source->open(L"/logs/a", nullptr));
@@ -233,7 +234,7 @@ TEST(ChannelsStateTest, AttachAndDetachPublishNewSnapshots)
     EXPECT_TRUE(attached->byName.count(L"Extra"));
 }
 
-TEST(ChannelsStateTest, SetLayersReachesEveryChannel)
+TEST(ChannelsState, SetLayersReachesEveryChannel)
 {
     auto source = makeStateSource();
     quor::RCPtr<RecordingChannel> extra(new RecordingChannel(makeInfo(L"Extra"), source.get()));
@@ -244,7 +245,7 @@ TEST(ChannelsStateTest, SetLayersReachesEveryChannel)
     EXPECT_EQ(extra->layerRefs, 1);
 }
 
-TEST(ChannelsStateTest, MathsGroups)
+TEST(ChannelsState, MathsGroups)
 {
     auto source = makeStateSource({makeInfo(L"Speed")});
     ASSERT_TRUE(source->open(L"/logs/a", nullptr));
@@ -294,7 +295,7 @@ TEST(ChannelsStateTest, MathsGroups)
 
 // ---- distance ----
 
-TEST(ChannelsStateTest, RecordedDistanceChannel)
+TEST(ChannelsState, RecordedDistanceChannel)
 {
     auto distanceInfo = makeInfo(L"DISTANCE");
     auto source = makeStateSource({makeInfo(L"Speed"), distanceInfo});
@@ -318,7 +319,7 @@ TEST(ChannelsStateTest, RecordedDistanceChannel)
     EXPECT_FALSE(source->distanceChannel());
 }
 
-TEST(ChannelsStateTest, CalculatedDistanceExpressions)
+TEST(ChannelsState, CalculatedDistanceExpressions)
 {
     FakeMathFactory factory;
     auto unitless = makeInfo(L"Speed");
@@ -373,7 +374,7 @@ TEST(ChannelsStateTest, CalculatedDistanceExpressions)
               L"integrate_sum(if(prev('GPS Valid'),gps_haversine_delta('Lon'[rad],'Lat'[deg][rad],1000),0))");
 }
 
-TEST(ChannelsStateTest, SameCalculatedDistanceIsKept)
+TEST(ChannelsState, SameCalculatedDistanceIsKept)
 {
     FakeMathFactory factory;
     auto source = makeStateSource({makeInfo(L"Speed")});
@@ -408,7 +409,7 @@ TEST(ChannelsStateTest, SameCalculatedDistanceIsKept)
     EXPECT_TRUE(replaced->isDetached());
 }
 
-TEST(ChannelsStateTest, HiddenNames)
+TEST(ChannelsState, HiddenNames)
 {
     EXPECT_TRUE(isHiddenChannelName(L"~rpm"));
     EXPECT_FALSE(isHiddenChannelName(L"rpm~"));

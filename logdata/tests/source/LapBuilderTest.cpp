@@ -8,8 +8,8 @@ using namespace zel;
 
 namespace {
 
-constexpr uint8_t LapKind = 32;
-constexpr uint8_t SplitKind = 7;
+constexpr uint8_t kLapKind = 32;
+constexpr uint8_t kSplitKind = 7;
 
 Marker marker(int64_t time, uint8_t kind, uint8_t enabled = 1, uint8_t excluded = 0)
 {
@@ -37,41 +37,43 @@ TEST(LapBuilder, LapMarkersCloseLapsAndOtherMarkersSplitThem)
     const Row rows[] = {
         {"no markers: the whole log is one lap", {}, 1000, {{0, 1000, {}}}},
         {"only splits: one lap holding them",
-         {marker(100, SplitKind), marker(300, SplitKind)},
+         {marker(100, kSplitKind), marker(300, kSplitKind)},
          1000,
          {{0, 1000, {100, 300}}}},
         {"lap markers close laps, the log end the last one",
-         {marker(200, LapKind), marker(500, LapKind)},
+         {marker(200, kLapKind), marker(500, kLapKind)},
          900,
          {{0, 200, {}}, {200, 500, {}}, {500, 900, {}}}},
         {"splits belong to the lap the next lap marker closes",
-         {marker(50, SplitKind), marker(200, LapKind), marker(250, SplitKind), marker(260, 3), marker(500, LapKind)},
+         {marker(50, kSplitKind), marker(200, kLapKind), marker(250, kSplitKind), marker(260, 3),
+          marker(500, kLapKind)},
          900,
          {{0, 200, {50}}, {200, 500, {250, 260}}, {500, 900, {}}}},
         {"splits after the last lap marker belong to the last lap",
-         {marker(200, LapKind), marker(700, SplitKind)},
+         {marker(200, kLapKind), marker(700, kSplitKind)},
          900,
          {{0, 200, {}}, {200, 900, {700}}}},
         {"a disabled lap marker neither closes a lap nor splits",
-         {marker(200, LapKind, 0), marker(500, LapKind)},
+         {marker(200, kLapKind, 0), marker(500, kLapKind)},
          900,
          {{0, 500, {}}, {500, 900, {}}}},
         {"excluded and disabled markers of any kind are ignored",
-         {marker(100, SplitKind, 0), marker(150, SplitKind, 1, 1), marker(200, LapKind, 1, 1), marker(500, LapKind)},
+         {marker(100, kSplitKind, 0), marker(150, kSplitKind, 1, 1), marker(200, kLapKind, 1, 1),
+          marker(500, kLapKind)},
          900,
          {{0, 500, {}}, {500, 900, {}}}},
         {"a lap marker at 0 closes an empty first lap",
-         {marker(0, LapKind), marker(400, LapKind)},
+         {marker(0, kLapKind), marker(400, kLapKind)},
          400,
          {{0, 0, {}}, {0, 400, {}}, {400, 400, {}}}},
         {"markers out of time order are walked in time order",
-         {marker(500, LapKind), marker(100, SplitKind), marker(200, LapKind)},
+         {marker(500, kLapKind), marker(100, kSplitKind), marker(200, kLapKind)},
          900,
          {{0, 200, {100}}, {200, 500, {}}, {500, 900, {}}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        const std::vector<LapRecord> laps = buildLapRecords(row.markers, LapKind, row.duration);
+        const std::vector<LapRecord> laps = buildLapRecords(row.markers, kLapKind, row.duration);
         ASSERT_EQ(laps.size(), row.laps.size());
         for (size_t i = 0; i < laps.size(); ++i) {
             SCOPED_TRACE(i);
@@ -90,12 +92,12 @@ TEST(LapBuilder, LapTableTakesTheEndTimeAndTheGivenKind)
 {
     LogFileInfoRecord info;
     info.endTime = 10'000'000'000;
-    info.lapMarkerKind = SplitKind; // the kind passed in wins over the record's
+    info.lapMarkerKind = kSplitKind; // the kind passed in wins over the record's
 
     LogDataMarkerInfoPtr snapshot(new LogDataMarkerInfo);
-    snapshot->markers = {marker(1'000'000'000, SplitKind), marker(4'000'000'000, LapKind)};
+    snapshot->markers = {marker(1'000'000'000, kSplitKind), marker(4'000'000'000, kLapKind)};
 
-    const LogDataLapInfoPtr table = buildLapTable(snapshot, info, LapKind);
+    const LogDataLapInfoPtr table = buildLapTable(snapshot, info, kLapKind);
     ASSERT_TRUE(table);
     EXPECT_EQ(table->endTime, info.endTime);
     EXPECT_EQ(table->generation, 0u);
@@ -105,7 +107,7 @@ TEST(LapBuilder, LapTableTakesTheEndTimeAndTheGivenKind)
     EXPECT_EQ(table->laps[1].end, info.endTime);
     EXPECT_EQ(table->lapAt(4'000'000'000), 1) << "a time exactly at a lap's start is in that lap";
 
-    const LogDataLapInfoPtr withoutMarkers = buildLapTable(LogDataMarkerInfoPtr(), info, LapKind);
+    const LogDataLapInfoPtr withoutMarkers = buildLapTable(LogDataMarkerInfoPtr(), info, kLapKind);
     ASSERT_EQ(withoutMarkers->laps.size(), 1u);
     EXPECT_EQ(withoutMarkers->laps[0].end, info.endTime);
 }

@@ -48,7 +48,7 @@ void start(LogDataFuture& future, zel::LogDataBlock* block, Owner& owner, LogDat
 
 } // namespace
 
-TEST(LogDataFutureTest, ResultOnceReady)
+TEST(LogDataFuture, ResultOnceReady)
 {
     Owner owner;
     zel::LogDataBlock block;
@@ -66,7 +66,7 @@ TEST(LogDataFutureTest, ResultOnceReady)
     EXPECT_EQ(second, LogDataRange(LogDistanceRange{1.5, 2.5}));
 }
 
-TEST(LogDataFutureTest, CompletionAndAbandon)
+TEST(LogDataFuture, CompletionAndAbandon)
 {
     Owner owner;
     LogDataFuture future;
@@ -85,7 +85,7 @@ TEST(LogDataFutureTest, CompletionAndAbandon)
     EXPECT_EQ(calls, 1);
 }
 
-TEST(LogDataFutureTest, ResetAnswersThePreviousAbandonedFlag)
+TEST(LogDataFuture, ResetAnswersThePreviousAbandonedFlag)
 {
     Owner owner;
     LogDataFuture future;
@@ -98,7 +98,7 @@ TEST(LogDataFutureTest, ResetAnswersThePreviousAbandonedFlag)
     future.notifyCompleted(); // empty completion: nothing to call
 }
 
-TEST(LogDataFutureTest, LastUserHandsTheFutureBack)
+TEST(LogDataFuture, LastUserHandsTheFutureBack)
 {
     Owner owner;
     zel::LogDataBlock block;
@@ -123,7 +123,7 @@ TEST(LogDataFutureTest, LastUserHandsTheFutureBack)
     EXPECT_EQ(owner.returned, 1);
 }
 
-TEST(LogDataFutureTest, ClosedOwnerIsNotCalled)
+TEST(LogDataFuture, ClosedOwnerIsNotCalled)
 {
     auto owner = std::make_unique<Owner>();
     LogDataFuture future;

@@ -1,8 +1,8 @@
 #include "logdata/source/LogDataSource.h"
 
 #include "logdata/tests/support/FakeLogDataSource.h"
-#include "units/units/BuiltInUnits.h"
 #include "tools/testmain/TestSupport.h"
+#include "units/units/BuiltInUnits.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ quor::RCPtr<FakeLogDataSource> makeSource()
 }
 
 // Without an owner a source answers neutrally: no maths information, no path, the built-in units.
-TEST(LogDataSourceTest, HostForwardingWithoutAHost)
+TEST(LogDataSource, HostForwardingWithoutAHost)
 {
     auto source = makeSource();
     EXPECT_FALSE(source->buildMathInfo());
@@ -38,7 +38,7 @@ TEST(LogDataSourceTest, HostForwardingWithoutAHost)
 
 // ---- open and close ----
 
-TEST(LogDataSourceTest, SecondOpenFailsAndKeepsChannels)
+TEST(LogDataSource, SecondOpenFailsAndKeepsChannels)
 {
     auto source = makeSource();
     quor::String error;
@@ -56,7 +56,7 @@ TEST(LogDataSourceTest, SecondOpenFailsAndKeepsChannels)
     EXPECT_FALSE(source->open(L"/logs/b", nullptr)); // no error text asked for
 }
 
-TEST(LogDataSourceTest, FailedOrThrowingOpenLeavesTheSourceClosed)
+TEST(LogDataSource, FailedOrThrowingOpenLeavesTheSourceClosed)
 {
     auto source = makeSource();
     const auto before = source->channelsState();
@@ -78,7 +78,7 @@ TEST(LogDataSourceTest, FailedOrThrowingOpenLeavesTheSourceClosed)
     EXPECT_TRUE(source->open(L"/logs/a", &error));
 }
 
-TEST(LogDataSourceTest, CloseDetachesEveryChannelAndDeactivates)
+TEST(LogDataSource, CloseDetachesEveryChannelAndDeactivates)
 {
     auto source = makeSource();
     ASSERT_TRUE(source->open(L"/logs/a", nullptr));
@@ -100,7 +100,7 @@ TEST(LogDataSourceTest, CloseDetachesEveryChannelAndDeactivates)
     EXPECT_EQ(open->layers.size(), 1u); // the old snapshot is untouched
 }
 
-TEST(LogDataSourceTest, PublishingFromOpenImplUsesTheHeldWriteLock)
+TEST(LogDataSource, PublishingFromOpenImplUsesTheHeldWriteLock)
 {
     auto source = makeSource();
     source->duringOpen = [](FakeLogDataSource& self) {
@@ -120,7 +120,7 @@ TEST(LogDataSourceTest, PublishingFromOpenImplUsesTheHeldWriteLock)
 
 // ---- activity ----
 
-TEST(LogDataSourceTest, AbortKeepsTheSourceInactiveForGood)
+TEST(LogDataSource, AbortKeepsTheSourceInactiveForGood)
 {
     auto source = makeSource();
     ASSERT_TRUE(source->open(L"/logs/a", nullptr));
@@ -138,7 +138,7 @@ TEST(LogDataSourceTest, AbortKeepsTheSourceInactiveForGood)
     EXPECT_FALSE(source->limitsAllowed());
 }
 
-TEST(LogDataSourceTest, EffectiveActivity)
+TEST(LogDataSource, EffectiveActivity)
 {
     struct Case {
         const char* name;
@@ -168,7 +168,7 @@ TEST(LogDataSourceTest, EffectiveActivity)
     EXPECT_EQ(source->keepChanges, std::vector<bool>{false});
 }
 
-TEST(LogDataSourceTest, ActivationPreparesChannelsOnlyWhileActive)
+TEST(LogDataSource, ActivationPreparesChannelsOnlyWhileActive)
 {
     auto source = makeSource();
     ASSERT_TRUE(source->open(L"/logs/a", nullptr));
@@ -186,7 +186,7 @@ TEST(LogDataSourceTest, ActivationPreparesChannelsOnlyWhileActive)
     EXPECT_EQ(channel->prepared, 2);
 }
 
-TEST(LogDataSourceTest, PreparingBuildsTheDistanceValueIndex)
+TEST(LogDataSource, PreparingBuildsTheDistanceValueIndex)
 {
     struct Case {
         int64_t samples;
@@ -210,7 +210,7 @@ TEST(LogDataSourceTest, PreparingBuildsTheDistanceValueIndex)
     }
 }
 
-TEST(LogDataSourceTest, LimitsQueueingRule)
+TEST(LogDataSource, LimitsQueueingRule)
 {
     struct Case {
         bool open;
@@ -237,7 +237,7 @@ TEST(LogDataSourceTest, LimitsQueueingRule)
 
 // ---- notes dates and save ----
 
-TEST(LogDataSourceTest, LogDateFromNotesThenFile)
+TEST(LogDataSource, LogDateFromNotesThenFile)
 {
     auto source = makeSource();
     EXPECT_TRUE(source->logDate().isNull());
@@ -267,7 +267,7 @@ TEST(LogDataSourceTest, LogDateFromNotesThenFile)
     EXPECT_EQ(source->logDate(), fileDate); // unreadable notes fall back to the file
 }
 
-TEST(LogDataSourceTest, SaveAsIsSaveWithTheArgumentsSwapped)
+TEST(LogDataSource, SaveAsIsSaveWithTheArgumentsSwapped)
 {
     auto source = makeSource();
     quor::String error;
@@ -287,7 +287,7 @@ std::vector<uint32_t> ids(const LogDataMarkerInfoPtr& info)
     return out;
 }
 
-TEST(LogDataSourceTest, MarkerRecord)
+TEST(LogDataSource, MarkerRecord)
 {
     const Marker made(7, 1234);
     EXPECT_EQ(made.id, 7u);
@@ -314,7 +314,7 @@ TEST(LogDataSourceTest, MarkerRecord)
     EXPECT_FALSE(d < a);
 }
 
-TEST(LogDataSourceTest, MarkerEditsKeepOrderAndPublishCopies)
+TEST(LogDataSource, MarkerEditsKeepOrderAndPublishCopies)
 {
     auto source = makeSource();
     source->addMarker(Marker(2, 200));
@@ -371,7 +371,7 @@ LogDataLapInfoPtr lapTable(std::vector<std::pair<int64_t, int64_t>> ranges, int6
     return info;
 }
 
-TEST(LogDataSourceTest, LapTablesPublishOnlyChanges)
+TEST(LogDataSource, LapTablesPublishOnlyChanges)
 {
     auto source = makeSource();
     ASSERT_TRUE(source->open(L"/logs/a", nullptr));
@@ -403,7 +403,7 @@ TEST(LogDataSourceTest, LapTablesPublishOnlyChanges)
     EXPECT_TRUE(pairs->sameLaps(*otherPairs));
 }
 
-TEST(LogDataSourceTest, LapTimeRangeAndLapAt)
+TEST(LogDataSource, LapTimeRangeAndLapAt)
 {
     auto source = makeSource();
     EXPECT_EQ(source->lapTimeRange(-1), (std::pair<int64_t, int64_t>{0, 0})); // no lap table
@@ -424,7 +424,7 @@ TEST(LogDataSourceTest, LapTimeRangeAndLapAt)
     EXPECT_EQ(LogDataLapInfo().lapAt(3), -1);
 }
 
-TEST(LogDataSourceTest, ClearLapOffsets)
+TEST(LogDataSource, ClearLapOffsets)
 {
     auto source = makeSource();
     EXPECT_FALSE(source->clearLapOffsets());

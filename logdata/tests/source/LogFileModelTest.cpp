@@ -6,6 +6,7 @@
 
 #include "core/archive/ArchiveXml.h"
 #include "core/text/CodePage.h"
+#include "logdata/channels/Var.h"
 #include "logdata/source/LogDataSourceGlobal.h"
 #include "logdata/source/LogFileModel.h"
 #include "logdata/tests/support/QloTestWriter.h"
@@ -16,7 +17,7 @@ using namespace zel;
 
 namespace {
 
-using ModelPtr = quor::RCPtr<LogFileModel>;
+using ModelPtr = quor::RCPtr<zel::LogFileModel>;
 
 // Counts what the model passes on to the project's subscribers.
 class Subscriber : public quor::GuardedObject,
@@ -34,21 +35,21 @@ public:
     void handle(const events::LogFileRenamed& e) override { renamed.push_back(e.oldPath); }
     void handle(const events::ChannelSelected& e) override { selected.push_back(e.channel); }
 
-    std::vector<LogFile*> loaded;
-    std::vector<LogFile*> closed;
+    std::vector<zel::LogFile*> loaded;
+    std::vector<zel::LogFile*> closed;
     std::vector<int32_t> plotModes;
     std::vector<quor::String> renamed;
     std::vector<LogChannel*> selected;
     int cursorDataAll = 0;
 };
 
-class LogFileModelTest : public testing::Test {
+class LogFileModel : public testing::Test {
 protected:
     void SetUp() override
     {
         if (!quor::test::haveGui())
             GTEST_SKIP() << "log files publish through the GUI thread's event loop";
-        m_model = ModelPtr(new LogFileModel);
+        m_model = ModelPtr(new zel::LogFileModel);
         m_model->addEventHandler(&m_subscriber);
     }
 
@@ -62,7 +63,7 @@ protected:
         for (const std::u16string& name : names) {
             zel::test::QloTestChannel channel;
             channel.stem = "s" + std::to_string(stream++);
-            channel.valueType = 0x44;
+            channel.valueType = quorcom::Var::Float;
             channel.offsetWidth = 0;
             channel.tickDenominator = 100;
             channel.description = zel::test::qloChannelXml(u"SRC", {{name, u"", -1, u""}});
@@ -91,7 +92,7 @@ protected:
     Subscriber m_subscriber;
 };
 
-TEST_F(LogFileModelTest, TheGlobalFileLoadsTheGlobalSource)
+TEST_F(LogFileModel, TheGlobalFileLoadsTheGlobalSource)
 {
     const LogFilePtr& global = m_model->globalFile();
     ASSERT_TRUE(global);
@@ -104,7 +105,7 @@ TEST_F(LogFileModelTest, TheGlobalFileLoadsTheGlobalSource)
     EXPECT_EQ(m_model->distanceSettings(), defaultDistanceSettings());
 }
 
-TEST_F(LogFileModelTest, RowsAreAddedAndRemovedWithTheirNotifications)
+TEST_F(LogFileModel, RowsAreAddedAndRemovedWithTheirNotifications)
 {
     std::vector<std::pair<int, int>> inserted;
     std::vector<std::pair<int, int>> removed;
@@ -131,14 +132,14 @@ TEST_F(LogFileModelTest, RowsAreAddedAndRemovedWithTheirNotifications)
     EXPECT_EQ(m_model->logFileAt(2), c);
     EXPECT_FALSE(m_model->logFileAt(3));
     EXPECT_EQ(m_model->logFileDisplayName(L"C:\\logs\\x.stf"), L"x.stf");
-    std::vector<LogFile*> files;
+    std::vector<zel::LogFile*> files;
     m_model->collectLogFiles(files);
-    EXPECT_EQ(files, (std::vector<LogFile*>{a.get(), b.get(), c.get()}));
+    EXPECT_EQ(files, (std::vector<zel::LogFile*>{a.get(), b.get(), c.get()}));
     EXPECT_TRUE(m_model->isKnownLogFile(b.get()));
 
     m_model->removeLogFile(b.get());
     EXPECT_EQ(removed, (std::vector<std::pair<int, int>>{{1, 1}}));
-    EXPECT_EQ(m_subscriber.closed, std::vector<LogFile*>{b.get()});
+    EXPECT_EQ(m_subscriber.closed, std::vector<zel::LogFile*>{b.get()});
     EXPECT_EQ(mathsSignals, 1);
     EXPECT_TRUE(m_model->isDirty());
     EXPECT_FALSE(m_model->isKnownLogFile(b.get()));
@@ -156,7 +157,7 @@ TEST_F(LogFileModelTest, RowsAreAddedAndRemovedWithTheirNotifications)
     EXPECT_EQ(mathsSignals, 2);
 }
 
-TEST_F(LogFileModelTest, ChannelsAreFoundInTheLayersBeforeOtherRows)
+TEST_F(LogFileModel, ChannelsAreFoundInTheLayersBeforeOtherRows)
 {
     // The row that is no layer comes first, and both have "Speed".
     const LogFilePtr other = openLoaded(writeLog({u"Speed", u"Rpm"}));
@@ -195,7 +196,7 @@ TEST_F(LogFileModelTest, ChannelsAreFoundInTheLayersBeforeOtherRows)
     EXPECT_FALSE(m_model->layerEntry(1).logFile);
 }
 
-TEST_F(LogFileModelTest, ActiveFilesFollowTheLayersAndTheRecentList)
+TEST_F(LogFileModel, ActiveFilesFollowTheLayersAndTheRecentList)
 {
     std::vector<LogFilePtr> files;
     for (int i = 0; i < 5; ++i)
@@ -211,7 +212,7 @@ TEST_F(LogFileModelTest, ActiveFilesFollowTheLayersAndTheRecentList)
     while (m_model->layers().size() > 1)
         m_model->removeLayer(1);
     m_model->updateActiveLogFiles();
-    EXPECT_EQ(m_model->recentLogFiles(), (std::vector<LogFile*>{files[0].get(), files[1].get(), files[2].get()}));
+    EXPECT_EQ(m_model->recentLogFiles(), (std::vector<zel::LogFile*>{files[0].get(), files[1].get(), files[2].get()}));
     const bool expected[] = {true, true, true, false, false};
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(files[i]->isActive(), expected[i]) << i;
@@ -220,10 +221,10 @@ TEST_F(LogFileModelTest, ActiveFilesFollowTheLayersAndTheRecentList)
     // A removed file leaves the recent list.
     m_model->removeLogFile(files[1].get());
     m_model->updateActiveLogFiles();
-    EXPECT_EQ(m_model->recentLogFiles(), (std::vector<LogFile*>{files[0].get(), files[2].get()}));
+    EXPECT_EQ(m_model->recentLogFiles(), (std::vector<zel::LogFile*>{files[0].get(), files[2].get()}));
 }
 
-TEST_F(LogFileModelTest, CursorDataOfEveryLayerIsAnnouncedOnce)
+TEST_F(LogFileModel, CursorDataOfEveryLayerIsAnnouncedOnce)
 {
     const LogFilePtr main = openLoaded(writeLog({u"Speed"}));
     const LogFilePtr second = openLoaded(writeLog({u"Speed"}));
@@ -242,7 +243,7 @@ TEST_F(LogFileModelTest, CursorDataOfEveryLayerIsAnnouncedOnce)
     EXPECT_EQ(m_model->globalCursorData().resultTime, 50'000'000);
 }
 
-TEST_F(LogFileModelTest, PendingLayerBecomesALayerWhenItsFileLoads)
+TEST_F(LogFileModel, PendingLayerBecomesALayerWhenItsFileLoads)
 {
     const LogFilePtr file = m_model->openLogFile(writeLog({u"Speed"}));
     m_model->openFirstAsLayer();
@@ -254,7 +255,7 @@ TEST_F(LogFileModelTest, PendingLayerBecomesALayerWhenItsFileLoads)
     EXPECT_TRUE(m_model->pendingLayerFileName().empty());
 }
 
-TEST_F(LogFileModelTest, RenamingTheTrackFileRenamesTheTrackSource)
+TEST_F(LogFileModel, RenamingTheTrackFileRenamesTheTrackSource)
 {
     const LogFilePtr file = m_model->openLogFile(L"/logs/track.qlo");
     const LogFilePtr other = m_model->openLogFile(L"/logs/other.qlo");
@@ -267,7 +268,7 @@ TEST_F(LogFileModelTest, RenamingTheTrackFileRenamesTheTrackSource)
     EXPECT_EQ(m_subscriber.renamed, (std::vector<quor::String>{L"/logs/other.qlo", L"/logs/track.qlo"}));
 }
 
-TEST_F(LogFileModelTest, PlotModeAndChannelSelectionReachTheSubscribers)
+TEST_F(LogFileModel, PlotModeAndChannelSelectionReachTheSubscribers)
 {
     m_model->setPlotMode(3);
     m_model->setPlotMode(3);
@@ -288,7 +289,7 @@ TEST_F(LogFileModelTest, PlotModeAndChannelSelectionReachTheSubscribers)
     EXPECT_EQ(m_model->distanceToDisplay(12.5), 12.5);
 }
 
-TEST_F(LogFileModelTest, ModelMathsAndFunctionsNotifyTheMathsInformation)
+TEST_F(LogFileModel, ModelMathsAndFunctionsNotifyTheMathsInformation)
 {
     int mathsSignals = 0;
     m_model->mathInfoChangedSignal().connect([&] { ++mathsSignals; });

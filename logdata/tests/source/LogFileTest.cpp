@@ -1,10 +1,18 @@
-// The loaded log file: loading on its own thread, publishing on the GUI thread, closing while loading, coalesced
-// notifications, maths-information requests from workers, cursor values and range requests.
+// The loaded log file: loading on its own thread (its failures, its start, its priority), publishing on the GUI
+// thread, closing while loading, coalesced notifications, maths-information requests from workers, cursor values
+// and range requests.
 #include <gtest/gtest.h>
+
+#include <linux/capability.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
 
 #include "core/diag/Exception.h"
@@ -14,16 +22,22 @@
 #include "core/threads/EventHandlerList.h"
 #include "logdata/channels/BuiltinChannels.h"
 #include "logdata/channels/ChannelSampleReader.h"
+#include "logdata/channels/Var.h"
+#include "logdata/source/BackgroundPriority.h"
 #include "logdata/source/CursorData.h"
 #include "logdata/source/DistanceSettings.h"
 #include "logdata/source/LayerAlignment.h"
 #include "logdata/source/LogDataSource.h"
+#include "logdata/source/LogDataSourceFactory.h"
 #include "logdata/source/LogFile.h"
 #include "logdata/source/LogFileEvents.h"
 #include "logdata/source/LogFileImpl.h"
 #include "logdata/source/LogFileNotifier.h"
 #include "logdata/source/LogFileRequests.h"
+#include "logdata/source/LogFileThread.h"
+#include "logdata/source/LogFileType.h"
 #include "logdata/source/RetiredSources.h"
+#include "logdata/tests/support/FakeLogDataSource.h"
 #include "logdata/tests/support/QloTestWriter.h"
 #include "tools/testmain/TestSupport.h"
 
@@ -44,7 +58,7 @@ class Recorder : public quor::GuardedObject,
                  public quor::EventHandler<events::ChannelsChanged>,
                  public quor::EventHandler<events::LogFileRenamed> {
 public:
-    explicit Recorder(LogFile& file)
+    explicit Recorder(zel::LogFile& file)
     {
         file.addEventHandler(this);
         file.loadFinished().connect(this, [this](LogFileError error, LogFilePtr) {
@@ -74,6 +88,70 @@ public:
     int channelsEvents = 0;
     int baseUnits = 0;
     int cursorData = 0;
+};
+
+// Takes the right to raise scheduling priority (CAP_SYS_NICE) out of the calling thread's effective capabilities
+// while it lives, and gives it back afterwards. Threads the calling thread starts meanwhile inherit the reduced set
+// for good. A test thread then acts as an unprivileged user's would, whether the tests run as root or not.
+class WithoutNicePrivilege {
+public:
+    WithoutNicePrivilege()
+    {
+        m_saved.resize(2);
+        if (::syscall(SYS_capget, &m_header, m_saved.data()) != 0)
+            return;
+        std::vector<__user_cap_data_struct> reduced = m_saved;
+        reduced[CAP_SYS_NICE / 32].effective &= ~(1u << (CAP_SYS_NICE % 32));
+        m_dropped = ::syscall(SYS_capset, &m_header, reduced.data()) == 0 && !hasNicePrivilege();
+    }
+    ~WithoutNicePrivilege() { ::syscall(SYS_capset, &m_header, m_saved.data()); }
+    WithoutNicePrivilege(const WithoutNicePrivilege&) = delete;
+    WithoutNicePrivilege& operator=(const WithoutNicePrivilege&) = delete;
+
+    bool dropped() const { return m_dropped; }
+
+    static bool hasNicePrivilege()
+    {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2] = {};
+        return ::syscall(SYS_capget, &header, data) == 0 &&
+               (data[CAP_SYS_NICE / 32].effective & (1u << (CAP_SYS_NICE % 32))) != 0;
+    }
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    std::vector<__user_cap_data_struct> m_saved;
+    bool m_dropped = false;
+};
+
+// The scheduling policy and nice value of a thread (0: the calling one).
+int policyOf(pid_t thread)
+{
+    return ::sched_getscheduler(thread) & ~SCHED_RESET_ON_FORK;
+}
+
+int niceOf(pid_t thread)
+{
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(thread == 0 ? ::syscall(SYS_gettid) : thread));
+    EXPECT_EQ(errno, 0);
+    return nice;
+}
+
+// Makes the data sources of a file type for the lifetime of a test and restores the previous choice.
+class InstalledSourceMaker {
+public:
+    InstalledSourceMaker(int typeCode, LogDataSourceMaker maker)
+        : m_typeCode(typeCode), m_previous(installLogDataSourceMaker(typeCode, std::move(maker)))
+    {
+    }
+    ~InstalledSourceMaker() { installLogDataSourceMaker(m_typeCode, std::move(m_previous)); }
+    InstalledSourceMaker(const InstalledSourceMaker&) = delete;
+    InstalledSourceMaker& operator=(const InstalledSourceMaker&) = delete;
+
+private:
+    int m_typeCode;
+    LogDataSourceMaker m_previous;
 };
 
 QloTestChannel engineChannel()
@@ -107,7 +185,7 @@ QloTestChannel speedChannel()
     return c;
 }
 
-class LogFileTest : public testing::Test {
+class LogFile : public testing::Test {
 protected:
     fs::path writeLog(const char* name)
     {
@@ -129,7 +207,7 @@ protected:
     // A log file of the project (linked to the global file when one is given), with its path set.
     LogFilePtr makeFile(const fs::path& path, LogFilePtr global = nullptr)
     {
-        LogFilePtr file(new LogFile(nullptr, std::move(global)));
+        LogFilePtr file(new zel::LogFile(nullptr, std::move(global)));
         file->setFileName(pathText(path));
         return file;
     }
@@ -142,7 +220,7 @@ protected:
     fs::path m_folder = quor::test::makeTempFolder("logfile");
 };
 
-TEST_F(LogFileTest, FilesWithoutADataSourceFailWithTheirPath)
+TEST_F(LogFile, FilesWithoutADataSourceFailWithTheirPath)
 {
     struct Row {
         const char* name;
@@ -189,9 +267,125 @@ TEST_F(LogFileTest, FilesWithoutADataSourceFailWithTheirPath)
     }
 }
 
-TEST_F(LogFileTest, OpenWithoutAPathThrowsAndNothingStarts)
+TEST_F(LogFile, AFailingSourceGivesItsTextOrTheGeneralOne)
 {
-    LogFilePtr file(new LogFile(nullptr, nullptr));
+    // Own log documents (".stf") are read by a fake source here; a compound log the reader cannot open fails in the
+    // compound source, which gives no text.
+    struct Row {
+        const char* name;
+        const char* file;
+        std::function<void(zel::test::FakeLogDataSource&)> configure;
+        quor::String expected;
+    };
+    const Row rows[] = {
+        {"compound log the reader refuses", "broken.qlo", nullptr, L"Failed to load file"},
+        {"source without a text", "silent.stf", [](auto& s) { s.openResult = false; }, L"Failed to load file"},
+        {"source with a text", "text.stf",
+         [](auto& s) {
+             s.openResult = false;
+             s.openError = L"The header is damaged";
+         },
+         L"The header is damaged"},
+        {"source throwing a standard exception", "throws.stf", [](auto& s) { s.openThrows = true; }, L"broken file"},
+        {"source throwing the system's exception", "system.stf",
+         [](auto& s) { s.duringOpen = [](auto&) { throw quor::Exception(L"Block 7 cannot be read"); }; },
+         L"Block 7 cannot be read"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        InstalledSourceMaker maker(FileTypeStf, [&row](LogDataSourceHost* host) {
+            quor::RCPtr<zel::test::FakeLogDataSource> source(new zel::test::FakeLogDataSource(host));
+            row.configure(*source);
+            return LogDataSourcePtr(source);
+        });
+        LogFilePtr file = makeFile(writeText(row.file, std::string(600, '\x5A')));
+        Recorder recorder(*file);
+        file->open();
+        ASSERT_TRUE(waitLoaded(recorder));
+        ASSERT_EQ(recorder.results.size(), 1u);
+        EXPECT_FALSE(recorder.results[0].success);
+        EXPECT_EQ(recorder.results[0].message, row.expected);
+        ASSERT_EQ(recorder.loadedEvents.size(), 1u);
+        EXPECT_EQ(recorder.loadedEvents[0].message, row.expected);
+        EXPECT_EQ(file->errorText(), row.expected);
+        EXPECT_FALSE(file->isLoaded());
+        EXPECT_FALSE(file->dataSource()) << "a source that failed is never attached";
+        file->close();
+    }
+}
+
+TEST_F(LogFile, TheLoadingThreadStartsOnlyOnce)
+{
+    // While loading (the thread then stays as the worker) and after a failed load ended its thread: the thread
+    // counts until the file is closed.
+    struct Row {
+        const char* name;
+        fs::path path;
+        bool loads;
+    };
+    const Row rows[] = {{"a log", writeLog("twice.qlo"), true}, {"no log", writeText("twice.csv", "a,b\n"), false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LogFilePtr file = makeFile(row.path);
+        Recorder recorder(*file);
+        LogFileThread& thread = file->impl().thread();
+        thread.start();
+        if (!row.loads) {
+            ASSERT_TRUE(waitLoaded(recorder));
+        }
+        try {
+            thread.start();
+            ADD_FAILURE() << "a second start";
+        } catch (const quor::Exception& e) {
+            EXPECT_EQ(e.message(), L"LogFile thread is already running");
+        }
+        ASSERT_TRUE(waitLoaded(recorder));
+        ASSERT_EQ(recorder.results.size(), 1u);
+        EXPECT_EQ(recorder.results[0].success, row.loads) << "the refused start leaves the first thread alone";
+        EXPECT_TRUE(thread.isRunning());
+        file->close();
+        EXPECT_FALSE(thread.isRunning());
+        // Joined by the close: the thread starts again.
+        thread.start();
+        file->close();
+    }
+}
+
+// A background load lowers its thread only as far as an unprivileged thread can undo: once the file is loaded the
+// worker runs under the policy and at the nice value of the thread that opened it.
+TEST_F(LogFile, ABackgroundLoadLeavesItsWorkerAtTheOpenersPriority)
+{
+    const fs::path path = writeLog("background.qlo");
+    for (const bool background : {true, false}) {
+        SCOPED_TRACE(background ? "background" : "foreground");
+        LogFilePtr file = makeFile(path);
+        Recorder recorder(*file);
+        file->setBackgroundLoading(background);
+        // The opener gives up the privilege and lowers itself a little; the worker inherits both.
+        int openerNice = 0;
+        bool dropped = false;
+        std::thread opener([&] {
+            WithoutNicePrivilege unprivileged;
+            dropped = unprivileged.dropped();
+            ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), niceOf(0) + 2);
+            openerNice = niceOf(0);
+            file->open();
+        });
+        opener.join();
+        ASSERT_TRUE(dropped);
+        ASSERT_TRUE(waitLoaded(recorder));
+        ASSERT_TRUE(recorder.results[0].success);
+        const pid_t worker = file->impl().thread().systemThreadId();
+        ASSERT_NE(worker, 0);
+        EXPECT_EQ(policyOf(worker), SCHED_OTHER);
+        EXPECT_EQ(niceOf(worker), openerNice);
+        file->close();
+    }
+}
+
+TEST_F(LogFile, OpenWithoutAPathThrowsAndNothingStarts)
+{
+    LogFilePtr file(new zel::LogFile(nullptr, nullptr));
     try {
         file->open();
         FAIL() << "open without a path";
@@ -205,9 +399,9 @@ TEST_F(LogFileTest, OpenWithoutAPathThrowsAndNothingStarts)
     file->close();
 }
 
-TEST_F(LogFileTest, RenamingDeliversTheOldPathOnlyForARealChange)
+TEST_F(LogFile, RenamingDeliversTheOldPathOnlyForARealChange)
 {
-    LogFilePtr file(new LogFile(nullptr, nullptr));
+    LogFilePtr file(new zel::LogFile(nullptr, nullptr));
     Recorder recorder(*file);
     file->setFileName(L"/data/a.qlo");
     file->setFileName(L"/data/a.qlo");
@@ -217,7 +411,7 @@ TEST_F(LogFileTest, RenamingDeliversTheOldPathOnlyForARealChange)
     EXPECT_EQ(file->displayName(), L"b.qlo");
 }
 
-TEST_F(LogFileTest, LoadsACompoundLogAndPublishesOnTheGuiThread)
+TEST_F(LogFile, LoadsACompoundLogAndPublishesOnTheGuiThread)
 {
     LogFilePtr file = makeFile(writeLog("run.qlo"));
     Recorder recorder(*file);
@@ -241,7 +435,7 @@ TEST_F(LogFileTest, LoadsACompoundLogAndPublishesOnTheGuiThread)
     EXPECT_FALSE(file->isLoaded());
 }
 
-TEST_F(LogFileTest, CursorValuesPerLayer)
+TEST_F(LogFile, CursorValuesPerLayer)
 {
     LogFilePtr file = makeFile(writeLog("cursor.qlo"));
     Recorder recorder(*file);
@@ -263,7 +457,7 @@ TEST_F(LogFileTest, CursorValuesPerLayer)
     EXPECT_TRUE(file->guiCursorData().records.empty());
 
     // One layer of this file, one of another file (left out).
-    LogFilePtr other(new LogFile(nullptr, nullptr));
+    LogFilePtr other(new zel::LogFile(nullptr, nullptr));
     LayerEntry main;
     main.layerIndex = 0;
     main.logFile = file.get();
@@ -293,7 +487,7 @@ TEST_F(LogFileTest, CursorValuesPerLayer)
     file->close();
 }
 
-TEST_F(LogFileTest, ClosingOrDroppingAFileWhileItLoadsStopsItsThread)
+TEST_F(LogFile, ClosingOrDroppingAFileWhileItLoadsStopsItsThread)
 {
     // A log large enough that opening it takes a while.
     QloTestFile big;
@@ -307,26 +501,60 @@ TEST_F(LogFileTest, ClosingOrDroppingAFileWhileItLoadsStopsItsThread)
     const fs::path path = m_folder / "big.qlo";
     big.write(path);
 
-    for (int round = 0; round < 6; ++round) {
-        SCOPED_TRACE(round);
+    struct Row {
+        const char* name;
+        std::chrono::milliseconds delay; // before the close or the drop, without pumping
+        bool deliverFirst;               // the load finishes and its notice is delivered before the close
+        bool close;                      // close the handle; otherwise drop the last reference
+    };
+    const Row rows[] = {
+        {"close at once", 0ms, false, true}, {"close while opening", 5ms, false, true},
+        {"close later", 20ms, false, true},  {"close after the notice", 0ms, true, true},
+        {"drop at once", 0ms, false, false}, {"drop while opening", 10ms, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
         LogFilePtr file = makeFile(path);
         Recorder recorder(*file);
         file->open();
-        if (round % 2 == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(round * 5));
-        if (round < 4) {
+        if (row.deliverFirst) {
+            ASSERT_TRUE(quor::test::pumpUntil([&] { return !recorder.results.empty(); }, 20s));
+            ASSERT_TRUE(recorder.results[0].success);
+        }
+        std::this_thread::sleep_for(row.delay);
+        // Waits for the thread without pumping: the load's notice stays queued.
+        const LogFileThread& thread = file->impl().thread();
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (thread.systemThreadId() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        const fs::path task = fs::path("/proc/self/task") / std::to_string(thread.systemThreadId());
+        ASSERT_TRUE(fs::exists(task)) << "the thread runs until the close or the drop";
+
+        if (row.close) {
             file->close();
             EXPECT_FALSE(file->isLoaded());
-            // The close dispatched what was pending on the calling thread; nothing more arrives.
-            quor::test::pumpFor(20ms);
-            EXPECT_LE(recorder.results.size(), 1u);
-            if (!recorder.results.empty() && !recorder.results[0].success) {
+            EXPECT_FALSE(fs::exists(task)) << "the close joins the thread";
+            // A notice delivered before the close stays the only one; otherwise the close itself delivers the load's
+            // notice, and a load it cut short (or whose notice was still pending) is reported as aborted.
+            ASSERT_EQ(recorder.results.size(), 1u);
+            ASSERT_EQ(recorder.loadedEvents.size(), 1u);
+            if (!row.deliverFirst) {
+                EXPECT_FALSE(recorder.results[0].success);
                 EXPECT_EQ(recorder.results[0].message, L"Aborted loading");
+                EXPECT_EQ(recorder.loadedEvents[0].message, L"Aborted loading");
+                EXPECT_EQ(file->errorText(), L"Aborted loading");
             }
+            quor::test::pumpFor(20ms);
+            EXPECT_EQ(recorder.results.size(), 1u) << "nothing arrives after the close";
         }
-        // Dropping the last reference stops and joins the thread; delegates still queued find the file gone.
+        // Dropping the last reference stops and joins the thread; delegates still queued find the file gone and
+        // deliver nothing.
+        const size_t delivered = recorder.results.size();
         file.reset();
-        quor::test::pumpFor(10ms);
+        EXPECT_FALSE(fs::exists(task)) << "the drop joins the thread";
+        quor::test::pumpFor(20ms);
+        EXPECT_EQ(recorder.results.size(), delivered);
+        EXPECT_EQ(recorder.loadedEvents.size(), delivered);
     }
 
     // A closed handle loads the file completely when opened again.
@@ -339,7 +567,7 @@ TEST_F(LogFileTest, ClosingOrDroppingAFileWhileItLoadsStopsItsThread)
     file->close();
 }
 
-TEST_F(LogFileTest, AChannelHeldPastItsFileKeepsItsSourceUntilLetGo)
+TEST_F(LogFile, AChannelHeldPastItsFileKeepsItsSourceUntilLetGo)
 {
     LogChannelPtr kept;
     const size_t parked = parkedSourceCount();
@@ -369,9 +597,9 @@ TEST_F(LogFileTest, AChannelHeldPastItsFileKeepsItsSourceUntilLetGo)
     EXPECT_EQ(parkedSourceCount(), parked);
 }
 
-TEST_F(LogFileTest, ChannelLookupsFallThroughToTheGlobalFile)
+TEST_F(LogFile, ChannelLookupsFallThroughToTheGlobalFile)
 {
-    LogFilePtr global(new LogFile(nullptr, nullptr));
+    LogFilePtr global(new zel::LogFile(nullptr, nullptr));
     Recorder globalRecorder(*global);
     global->openGlobal();
     ASSERT_TRUE(waitLoaded(globalRecorder));
@@ -414,7 +642,7 @@ TEST_F(LogFileTest, ChannelLookupsFallThroughToTheGlobalFile)
     global->close();
 }
 
-TEST_F(LogFileTest, NotificationsAreCoalescedUntilTheDispatch)
+TEST_F(LogFile, NotificationsAreCoalescedUntilTheDispatch)
 {
     LogFilePtr file = makeFile(writeLog("notify.qlo"));
     Recorder recorder(*file);
@@ -458,7 +686,7 @@ TEST_F(LogFileTest, NotificationsAreCoalescedUntilTheDispatch)
     file->close();
 }
 
-TEST_F(LogFileTest, WorkerRequestsToTheGuiThreadEndWhenTheFileCloses)
+TEST_F(LogFile, WorkerRequestsToTheGuiThreadEndWhenTheFileCloses)
 {
     // A failed load leaves the thread object and the running flag until close: requests from other threads wait
     // for the GUI thread then.
@@ -513,7 +741,7 @@ TEST_F(LogFileTest, WorkerRequestsToTheGuiThreadEndWhenTheFileCloses)
     }
 }
 
-TEST_F(LogFileTest, RangeRequestsCompleteOnTheGuiThreadUnlessReleased)
+TEST_F(LogFile, RangeRequestsCompleteOnTheGuiThreadUnlessReleased)
 {
     LogFilePtr file = makeFile(writeLog("ranges.qlo"));
     Recorder recorder(*file);
@@ -561,11 +789,9 @@ TEST_F(LogFileTest, RangeRequestsCompleteOnTheGuiThreadUnlessReleased)
     file->close();
 }
 
-} // namespace
-
 // A recorded channel chosen as the distance channel: the worker's distance map answers distance range requests,
 // the distance reader reads it, and the shared reader shifts times by a layer's time offset.
-TEST_F(LogFileTest, RecordedDistanceChannelDrivesDistanceConversions)
+TEST_F(LogFile, RecordedDistanceChannelDrivesDistanceConversions)
 {
     LogFilePtr file = makeFile(writeLog("distance.qlo"));
     Recorder recorder(*file);
@@ -599,3 +825,45 @@ TEST_F(LogFileTest, RecordedDistanceChannelDrivesDistanceConversions)
     EXPECT_EQ(shifted, std::make_pair(int64_t(15'000'000), int64_t(35'000'000)));
     file->close();
 }
+
+// Lowering and restoring a thread that holds no privilege, from each policy it may start under.
+TEST(BackgroundPriority, LowersOnlyTheNormalPolicyAndRestoresItWithoutPrivilege)
+{
+    struct Row {
+        const char* name;
+        int startPolicy;
+        bool lowers;
+        int lowered;
+    };
+    const Row rows[] = {
+        {"normal", SCHED_OTHER, true, SCHED_BATCH},
+        {"batch", SCHED_BATCH, false, SCHED_BATCH},
+        {"idle", SCHED_IDLE, false, SCHED_IDLE},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::thread worker([&row] {
+            WithoutNicePrivilege unprivileged;
+            ASSERT_TRUE(unprivileged.dropped());
+            const sched_param parameters{};
+            ASSERT_EQ(::sched_setscheduler(0, row.startPolicy, &parameters), 0);
+            const int nice = niceOf(0);
+            {
+                BackgroundPriority priority;
+                EXPECT_EQ(priority.lower(), row.lowers);
+                EXPECT_EQ(priority.isLowered(), row.lowers);
+                EXPECT_EQ(policyOf(0), row.lowered);
+                EXPECT_TRUE(priority.restore());
+                EXPECT_FALSE(priority.isLowered());
+                EXPECT_EQ(policyOf(0), row.startPolicy);
+                // Lowered again and left to the destructor.
+                priority.lower();
+            }
+            EXPECT_EQ(policyOf(0), row.startPolicy);
+            EXPECT_EQ(niceOf(0), nice) << "the nice value is never touched";
+        });
+        worker.join();
+    }
+}
+
+} // namespace

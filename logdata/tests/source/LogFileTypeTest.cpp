@@ -12,8 +12,8 @@
 #include "core/diag/Exception.h"
 #include "core/io/FileStream.h"
 #include "core/io/Stream.h"
-#include "tools/testmain/TestSupport.h"
 #include "core/tests/support/TestText.h"
+#include "tools/testmain/TestSupport.h"
 
 using quor::String;
 
@@ -165,7 +165,7 @@ std::shared_ptr<Node> plainDocument(uint16_t kind, bool data, int tag, const std
 
 } // namespace
 
-TEST(LogFileTypeTest, ExtensionTable)
+TEST(LogFileType, ExtensionTable)
 {
     const struct {
         const wchar_t* path;
@@ -187,14 +187,14 @@ TEST(LogFileTypeTest, ExtensionTable)
     EXPECT_EQ(zel::logFileTypes()[1].code, 6); // table order: 2, 6, 4, 12
 }
 
-TEST(LogFileTypeTest, KnownExtensionIsNotRead)
+TEST(LogFileType, KnownExtensionIsNotRead)
 {
     // The file does not exist: a listed extension answers without opening it.
     EXPECT_EQ(zel::detectLogFileType(L"/nonexistent/folder/run.QLO"), 4);
     EXPECT_THROW(zel::detectLogFileType(L"/nonexistent/folder/run.bin"), quor::Exception);
 }
 
-TEST(LogFileTypeTest, ContentTable)
+TEST(LogFileType, ContentTable)
 {
     const auto folder = quor::test::makeTempFolder("detect");
     std::string itlogBig = std::string("EL-L") + std::string(60, '\x01');
@@ -238,7 +238,7 @@ TEST(LogFileTypeTest, ContentTable)
     }
 }
 
-TEST(LogFileTypeTest, ShortEmptyAndMissingFilesRaiseTheStreamError)
+TEST(LogFileType, ShortEmptyAndMissingFilesRaiseTheStreamError)
 {
     const auto folder = quor::test::makeTempFolder("detect");
     for (const size_t size : {size_t(0), size_t(7), size_t(63)}) {
@@ -253,7 +253,7 @@ TEST(LogFileTypeTest, ShortEmptyAndMissingFilesRaiseTheStreamError)
     EXPECT_THROW(zel::LogFileInfo::read(pathText(folder / "missing.bin")), quor::Exception);
 }
 
-TEST(LogFileTypeTest, StoreIdentity)
+TEST(LogFileType, StoreIdentity)
 {
     const struct {
         const char* name;
@@ -312,7 +312,7 @@ TEST(LogFileTypeTest, StoreIdentity)
     EXPECT_EQ(oddInfo.oldVersion, 1);
 }
 
-TEST(LogFileTypeTest, StoreDocumentsAreOpenedThroughTheInstalledOpener)
+TEST(LogFileType, StoreDocumentsAreOpenedThroughTheInstalledOpener)
 {
     const auto folder = quor::test::makeTempFolder("detect");
     const std::string head = kStoreMagic + std::string(100, '\0');
