@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <utility>
 
 #include "core/diag/Exception.h"
+#include "logdata/source/LogDataSource.h"
 #include "units/units/BuiltInUnits.h"
 #include "units/units/UnitsModel.h"
 
@@ -19,28 +21,15 @@ quorcom::Var nanValue()
     return quorcom::Var::fromDouble(std::numeric_limits<double>::quiet_NaN());
 }
 
-// The conversion from one unit into another in the built-in units. A unit given without its quantity is looked
-// for in the other unit's quantity first, then anywhere.
-bool unitConversion(const quor::units::UnitID& from, const quor::units::UnitID& to, double& gain, double& offset)
+// The units a channel's values convert with: those of its data source (the log's maths information, with the
+// user's units merged in), the built-in units when the channel has no source.
+std::shared_ptr<const quor::units::UnitsModel> unitsModelOf(const LogChannel& channel)
 {
-    const quor::units::UnitsModel& model = quor::units::builtInUnits();
-    quor::units::UnitID target = to;
-    if (target.quantity.empty())
-        model.normalise(target);
-    quor::units::UnitID source = from;
-    if (source.quantity.empty()) {
-        source.quantity = target.quantity;
-        if (!model.findUnit(source)) {
-            source = from;
-            model.normalise(source);
-        }
-    }
-    try {
-        return model.getConversion(source, target, gain, offset);
-    } catch (const quor::Exception&) {
-        // A broken unit tree converts nothing; the reader keeps its scaling.
-        return false;
-    }
+    if (LogDataSource* source = channel.dataSource())
+        return source->unitSystem();
+    // The built-in table lives for the whole process.
+    return std::shared_ptr<const quor::units::UnitsModel>(&quor::units::builtInUnits(),
+                                                          [](const quor::units::UnitsModel*) {});
 }
 
 } // namespace
@@ -428,12 +417,19 @@ void ChannelSampleReader::setUnits(const quor::units::UnitID& unit)
 
 void ChannelSampleReader::applyTargetUnit()
 {
+    // The units model's own rule decides: units of two quantities, a unit without its quantity or a unit the model
+    // does not know convert nothing, and the reader keeps its gain and offset.
     double gain = m_gain;
     double offset = m_offset;
-    if (unitConversion(units(), m_targetUnit, gain, offset)) {
-        m_gain = gain;
-        m_offset = offset;
+    try {
+        if (!unitsModelOf(*m_channel)->getConversion(units(), m_targetUnit, gain, offset))
+            return;
+    } catch (const quor::Exception&) {
+        // A broken unit tree converts nothing either.
+        return;
     }
+    m_gain = gain;
+    m_offset = offset;
 }
 
 int32_t ChannelSampleReader::interpolationMode()

@@ -105,7 +105,9 @@ public:
     // The unit the channel's values are in: its display units when set, else its stored units.
     quor::units::UnitID units() const;
     // Converts values into unit from now on: gain and offset become the conversion from the channel's units into
-    // it; they stay as they were when the two units cannot be converted (other quantities, unknown units).
+    // it, as the units of the channel's data source give it (user and relative units included; the built-in units
+    // without a source). They stay as they were when the units model converts nothing: units of two quantities, a
+    // unit that names no quantity, a unit it does not know.
     void setUnits(const quor::units::UnitID& unit);
     double gain() const { return m_gain; }
     double offset() const { return m_offset; }

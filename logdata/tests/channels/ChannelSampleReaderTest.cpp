@@ -4,13 +4,21 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "logdata/channels/BuiltinChannels.h"
 #include "logdata/channels/LogSensorInfo.h"
+#include "logdata/source/MathInfo.h"
+#include "logdata/tests/support/ChannelTestSource.h"
 #include "logdata/tests/support/MemoryChannel.h"
+#include "units/units/UnitSystem.h"
+#include "units/units/UnitsDocument.h"
 
+using quor::units::UnitID;
+using quorcom::Var;
 using zel::ChannelSampleReader;
 using zel::LCInterpolation;
 using zel::TypedSample;
@@ -38,9 +46,53 @@ quor::RCPtr<MemoryChannel> oneSample(TypedSample sample, const quor::units::Unit
     return channel;
 }
 
+// A log whose maths information converts with the given units.
+class UnitsHost : public zel::test::CountingHost {
+public:
+    explicit UnitsHost(std::shared_ptr<quor::units::UnitsModel> units) : m_info(new zel::MathInfo)
+    {
+        m_info->units = std::move(units);
+    }
+    void currentMathInfo(zel::MathInfoPtr& info) override { info = m_info; }
+
+private:
+    zel::MathInfoPtr m_info;
+};
+
+// The built-in units with user units merged in: hectometres defined against kilometres, degrees Rankine against
+// degrees Fahrenheit, and chains defined absolutely.
+std::shared_ptr<quor::units::UnitsModel> unitsWithUserUnits()
+{
+    quor::units::UnitsModel user;
+    quor::units::unitsFromXml(user, LR"(<units>
+        <quantity id="distance" name="Distance">
+            <unit id="distance:hm" name="Hectometre" unit="hm" rel="km" rel_m="10" rel_c="0"/>
+            <unit id="distance:ch" name="Chain" unit="ch" m="0.0497096954" c="0"/>
+        </quantity>
+        <quantity id="temperature" name="Temperature">
+            <unit id="temperature:Ra" name="Rankine" unit="Ra" rel="F" rel_m="1" rel_c="459.67"/>
+        </quantity>
+    </units>)");
+    quor::units::UnitSystem system;
+    system.setUserUnits(std::move(user));
+    return std::make_shared<quor::units::UnitsModel>(system.effective);
+}
+
+// Units whose distance tree is broken: a unit defined against a unit the quantity does not have.
+std::shared_ptr<quor::units::UnitsModel> brokenUnits()
+{
+    auto model = std::make_shared<quor::units::UnitsModel>();
+    quor::units::UnitQuantity& distance = model->addQuantity(L"distance", L"Distance");
+    distance.addUnit(quor::units::Unit(L"Metre", L"m", 1, 0));
+    quor::units::Unit lost(L"Lost", L"lost", 0, 0);
+    lost.relativeTo = L"nowhere";
+    distance.addUnit(lost);
+    return model;
+}
+
 } // namespace
 
-TEST(ChannelSampleReaderTest, WalksBlocksWithOneReadEach)
+TEST(ChannelSampleReader, WalksBlocksWithOneReadEach)
 {
     auto channel = tenSamples();
     ChannelSampleReader reader(channel, 4);
@@ -74,7 +126,7 @@ TEST(ChannelSampleReaderTest, WalksBlocksWithOneReadEach)
     EXPECT_EQ(reader.time(), 0);
 }
 
-TEST(ChannelSampleReaderTest, SeekStandsOnTheSampleAtOrBeforeTime)
+TEST(ChannelSampleReader, SeekStandsOnTheSampleAtOrBeforeTime)
 {
     struct Row {
         int64_t time;
@@ -102,7 +154,7 @@ TEST(ChannelSampleReaderTest, SeekStandsOnTheSampleAtOrBeforeTime)
     }
 }
 
-TEST(ChannelSampleReaderTest, SeekInBlockAnswersOnlyForTheLoadedBlock)
+TEST(ChannelSampleReader, SeekInBlockAnswersOnlyForTheLoadedBlock)
 {
     ChannelSampleReader reader(tenSamples(), 4);
     EXPECT_FALSE(reader.seekInBlock(0)); // nothing loaded
@@ -116,7 +168,7 @@ TEST(ChannelSampleReaderTest, SeekInBlockAnswersOnlyForTheLoadedBlock)
     EXPECT_EQ(reader.index(), 7u);
 }
 
-TEST(ChannelSampleReaderTest, ValueKeepsTheStoredSampleOrConvertsToTheTargetUnit)
+TEST(ChannelSampleReader, ValueKeepsTheStoredSampleOrConvertsToTheTargetUnit)
 {
     const quor::units::UnitID celsius(L"C", L"temperature");
     const quor::units::UnitID fahrenheit(L"F", L"temperature");
@@ -127,13 +179,14 @@ TEST(ChannelSampleReaderTest, ValueKeepsTheStoredSampleOrConvertsToTheTargetUnit
         uint8_t type;
         double expected;
     } rows[] = {
-        {"int16 unscaled keeps its type", TypedSample::fromInteger(0x82, -5), false, 0x82, -5},
-        {"uint8 200 scaled", TypedSample::fromInteger(0x01, 200), true, 72, 200 * 1.8 + 32},
-        {"int32 -40 scaled", TypedSample::fromInteger(0x84, -40), true, 72, -40},
-        {"double 0 scaled", TypedSample::fromDouble(0), true, 72, 32},
-        {"uint64 2^63 is positive", TypedSample::fromInteger(0x08, int64_t(uint64_t(1) << 63)), false, 0x08,
-         9223372036854775808.0},
-        {"uint64 all ones is 2^64", TypedSample::fromInteger(0x08, -1), false, 0x08, 18446744073709551616.0},
+        {"int16 unscaled keeps its type", TypedSample::fromInteger(Var::Int16, -5), false, Var::Int16, -5},
+        {"uint8 200 scaled", TypedSample::fromInteger(Var::UInt8, 200), true, Var::Double, 200 * 1.8 + 32},
+        {"int32 -40 scaled", TypedSample::fromInteger(Var::Int32, -40), true, Var::Double, -40},
+        {"double 0 scaled", TypedSample::fromDouble(0), true, Var::Double, 32},
+        {"uint64 2^63 is positive", TypedSample::fromInteger(Var::UInt64, int64_t(uint64_t(1) << 63)), false,
+         Var::UInt64, 9223372036854775808.0},
+        {"uint64 all ones is 2^64", TypedSample::fromInteger(Var::UInt64, -1), false, Var::UInt64,
+         18446744073709551616.0},
     };
     for (const Row& row : rows) {
         ChannelSampleReader reader(oneSample(row.sample, celsius), 16);
@@ -148,25 +201,27 @@ TEST(ChannelSampleReaderTest, ValueKeepsTheStoredSampleOrConvertsToTheTargetUnit
     // A float sample widened.
     float f = 1.5f;
     TypedSample floatSample;
-    floatSample.type = quorcom::Var::Float;
+    floatSample.type = Var::Float;
     std::memcpy(floatSample.bytes, &f, sizeof f);
     ChannelSampleReader floats(oneSample(floatSample), 16);
     ASSERT_TRUE(floats.rewind());
-    EXPECT_EQ(floats.value().type(), quorcom::Var::Float);
+    EXPECT_EQ(floats.value().type(), Var::Float);
     EXPECT_EQ(floats.doubleValue(), 1.5);
 
     // Nothing loaded: a NaN double.
     ChannelSampleReader empty;
-    EXPECT_EQ(empty.value().type(), quorcom::Var::Double);
+    EXPECT_EQ(empty.value().type(), Var::Double);
     EXPECT_TRUE(std::isnan(empty.doubleValue()));
 }
 
-TEST(ChannelSampleReaderTest, ResetTargetsMetres)
+TEST(ChannelSampleReader, ResetTargetsMetres)
 {
+    // Units that do not name their quantity are not converted: the units model converts only within a quantity.
     struct Row {
         const char* units;
         double gain;
-    } rows[] = {{"", 1}, {"km", 1000}, {"distance:km", 1000}, {"distance:m", 1}, {"C", 1}, {"mm", 0.001}};
+    } rows[] = {{"", 1},  {"km", 1}, {"distance:km", 1000},  {"distance:m", 1},
+                {"C", 1}, {"mm", 1}, {"distance:mm", 0.001}, {"temperature:C", 1}};
     for (const Row& row : rows) {
         auto channel = MemoryChannel::ofDoubles({0, 10}, {1, 2});
         channel->info()->setUnits(quor::units::UnitID(quor::String(row.units)));
@@ -192,15 +247,74 @@ TEST(ChannelSampleReaderTest, ResetTargetsMetres)
     EXPECT_EQ(reader.gain(), 1.0);
 }
 
-TEST(ChannelSampleReaderTest, SensorScalingGivesEngineeringValues)
+TEST(ChannelSampleReader, SetUnitsConvertsByTheUnitsOfTheChannelsLog)
+{
+    enum Units { BuiltIn, User, Broken };
+    struct Row {
+        const char* what;
+        Units units;
+        const char* from;
+        const char* to;
+        bool converts;
+        double gain;
+        double offset;
+    } rows[] = {
+        {"same quantity", BuiltIn, "distance:km", "distance:m", true, 1000, 0},
+        {"with an offset", BuiltIn, "temperature:C", "temperature:F", true, 1.8, 32},
+        {"other quantity", BuiltIn, "distance:km", "speed:km/h", false, 0, 0},
+        {"source names no quantity", BuiltIn, "km", "distance:m", false, 0, 0},
+        {"target names no quantity", BuiltIn, "distance:km", "m", false, 0, 0},
+        {"neither names a quantity", BuiltIn, "km", "m", false, 0, 0},
+        {"unknown unit", BuiltIn, "distance:furlong", "distance:m", false, 0, 0},
+        {"user unit unknown to the built-in units", BuiltIn, "distance:hm", "distance:m", false, 0, 0},
+        {"user unit against a built-in unit", User, "distance:hm", "distance:m", true, 100, 0},
+        {"into a user unit", User, "distance:m", "distance:hm", true, 0.01, 0},
+        {"absolute user unit", User, "distance:ch", "distance:m", true, 1 / 0.0497096954, 0},
+        {"relative unit with an offset", User, "temperature:Ra", "temperature:C", true, 1 / 1.8, -(459.67 + 32) / 1.8},
+        {"built-in units stay", User, "distance:km", "distance:mm", true, 1e6, 0},
+        {"user unit without quantity", User, "hm", "distance:m", false, 0, 0},
+        {"broken unit tree", Broken, "distance:lost", "distance:m", false, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::shared_ptr<quor::units::UnitsModel> model;
+        if (row.units == User)
+            model = unitsWithUserUnits();
+        else if (row.units == Broken)
+            model = brokenUnits();
+        // Without maths information the source answers the built-in units.
+        UnitsHost host(model);
+        quor::RCPtr<zel::test::SeriesSource> source(new zel::test::SeriesSource(&host));
+        zel::LogChannelInfoPtr info = zel::LogChannelInfo::create();
+        info->setRawType(Var::Double);
+        info->setUnits(UnitID(quor::String(row.from)));
+        info->setSampleCount(1);
+        const zel::LogChannelPtr channel(new zel::LogDataChannel(source.get(), info, source->addDoubles({0}, {10})));
+
+        ChannelSampleReader reader(channel, 8);
+        // A conversion that fails keeps the gain and offset the reader had.
+        reader.setUnits(UnitID(L"distance:mm"));
+        const double gainBefore = reader.gain();
+        const double offsetBefore = reader.offset();
+        reader.setUnits(UnitID(quor::String(row.to)));
+        const double gain = row.converts ? row.gain : gainBefore;
+        const double offset = row.converts ? row.offset : offsetBefore;
+        EXPECT_NEAR(reader.gain(), gain, 1e-9 * std::abs(gain));
+        EXPECT_NEAR(reader.offset(), offset, 1e-9);
+        ASSERT_TRUE(reader.rewind());
+        EXPECT_NEAR(reader.doubleValue(), 10 * gain + offset, 1e-9 * std::abs(10 * gain + offset) + 1e-9);
+    }
+}
+
+TEST(ChannelSampleReader, SensorScalingGivesEngineeringValues)
 {
     zel::LogChannelInfoPtr info = zel::LogChannelInfo::create();
-    info->setRawType(0x02);
+    info->setRawType(Var::UInt16);
     quor::RCPtr<zel::LogSensorInfo> sensor(new zel::LogSensorInfo);
     sensor->setLinear(0.5, 10);
     info->setSensorInfo(sensor);
-    quor::RCPtr<MemoryChannel> channel(
-        new MemoryChannel({0, 100}, {TypedSample::fromInteger(0x02, 4), TypedSample::fromInteger(0x02, 8)}, info));
+    quor::RCPtr<MemoryChannel> channel(new MemoryChannel(
+        {0, 100}, {TypedSample::fromInteger(Var::UInt16, 4), TypedSample::fromInteger(Var::UInt16, 8)}, info));
     ChannelSampleReader reader(channel, 8);
     ASSERT_TRUE(reader.rewind());
     EXPECT_EQ(reader.doubleValue(), 12.0);
@@ -208,7 +322,7 @@ TEST(ChannelSampleReaderTest, SensorScalingGivesEngineeringValues)
     EXPECT_EQ(reader.doubleValue(), 14.0);
 }
 
-TEST(ChannelSampleReaderTest, ValueAtInterpolatesByMode)
+TEST(ChannelSampleReader, ValueAtInterpolatesByMode)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Row {
@@ -239,7 +353,7 @@ TEST(ChannelSampleReaderTest, ValueAtInterpolatesByMode)
     EXPECT_EQ(reader.doubleValueAt(150), 10.0);
 }
 
-TEST(ChannelSampleReaderTest, DetachedOrMissingChannelHasNoData)
+TEST(ChannelSampleReader, DetachedOrMissingChannelHasNoData)
 {
     auto channel = tenSamples();
     ChannelSampleReader reader(channel, 4);
@@ -259,7 +373,7 @@ TEST(ChannelSampleReaderTest, DetachedOrMissingChannelHasNoData)
     EXPECT_EQ(unbound.sampleCount(), 0u);
 }
 
-TEST(ChannelSampleReaderTest, RebindAndUnbind)
+TEST(ChannelSampleReader, RebindAndUnbind)
 {
     ChannelSampleReader reader(tenSamples(), 4);
     ASSERT_TRUE(reader.loadBlock(6));
@@ -281,7 +395,7 @@ TEST(ChannelSampleReaderTest, RebindAndUnbind)
     EXPECT_EQ(moved.doubleValue(), 50.0);
 }
 
-TEST(ChannelSampleReaderTest, FollowsANewDescription)
+TEST(ChannelSampleReader, FollowsANewDescription)
 {
     auto channel = MemoryChannel::ofDoubles({0, 100}, {1, 2});
     channel->info()->setUnits(quor::units::UnitID(L"m", L"distance"));
