@@ -6,11 +6,11 @@
 #include <unordered_set>
 
 #include "core/archive/Archive.h"
-#include "core/text/TextHelpers.h"
 #include "core/archive/ArchiveXml.h"
 #include "core/diag/Exception.h"
 #include "core/text/CodePage.h"
 #include "core/text/DateTime.h"
+#include "core/text/TextHelpers.h"
 #include "logdata/channels/GostHash.h"
 
 namespace zel {
@@ -247,13 +247,34 @@ LogChannelInfoPtr LogChannelInfo::cloneWithSensor() const
 
 uint32_t LogChannelInfo::rawSizeOf(uint32_t rawType)
 {
-    return rawType < 0x8000 ? (rawType & 0xF) : rawType - 0x8000;
+    return rawType < 0x8000 ? (rawType & quorcom::Var::SizeMask) : rawType - 0x8000;
 }
 
 void LogChannelInfo::setRawType(uint32_t rawType)
 {
     m_rawType = rawType;
     m_rawSize = rawSizeOf(rawType);
+}
+
+void LogChannelInfo::copyRawFormat(const LogChannelInfo& from)
+{
+    m_rawType = from.m_rawType;
+    m_rawSize = from.m_rawSize;
+    m_swizzle = from.m_swizzle;
+    m_bitMask = from.m_bitMask;
+    m_bitShift = from.m_bitShift;
+    m_bitStart = from.m_bitStart;
+    m_bitLength = from.m_bitLength;
+    m_endian = from.m_endian;
+    m_arithmetic = from.m_arithmetic;
+}
+
+bool LogChannelInfo::inheritRawFormat(const LogChannelInfo& stream)
+{
+    if (m_rawType != 0)
+        return false;
+    copyRawFormat(stream);
+    return true;
 }
 
 LogRate LogChannelInfo::timeBase() const
@@ -604,7 +625,7 @@ public:
         }
         int type = value.type();
         integer(typeKey, type);
-        if (type < 0 || type > 0xFF || (type & 0xF) == 0 || (type & 0xF) > 8)
+        if (type < 0 || type > 0xFF || (type & quorcom::Var::SizeMask) == 0 || (type & quorcom::Var::SizeMask) > 8)
             return;
         quor::String text;
         if (m_archive.serialize(key, text))

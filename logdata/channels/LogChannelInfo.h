@@ -153,6 +153,12 @@ public:
     void setEndian(int32_t value) { m_endian = value; }
     int32_t arithmetic() const { return m_arithmetic; }
     void setArithmetic(int32_t value) { m_arithmetic = value; }
+    // Takes the raw type and size of from and the layout fields above (swizzle, bit mask, shift, start and length,
+    // endian, arithmetic): the raw format in which the samples are stored.
+    void copyRawFormat(const LogChannelInfo& from);
+    // An output stored with raw type 0 has no raw format of its own and takes that of its stream description
+    // (copyRawFormat); an output with a raw type keeps its own. Answers whether it took the stream's.
+    bool inheritRawFormat(const LogChannelInfo& stream);
 
     // ---- sampling ----
     const LogRate& rate() const { return m_rate; }

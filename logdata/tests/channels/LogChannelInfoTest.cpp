@@ -6,6 +6,7 @@
 
 #include "core/archive/ArchiveXml.h"
 #include "core/diag/Exception.h"
+#include "logdata/channels/ChannelDescriptionXml.h"
 
 using quor::String;
 using quor::units::UnitID;
@@ -45,10 +46,10 @@ std::string utf8Of(const String& text)
 
 } // namespace
 
-TEST(LogChannelInfoTest, NewDescriptionHasTheDocumentedDefaults)
+TEST(LogChannelInfo, NewDescriptionHasTheDocumentedDefaults)
 {
     LogChannelInfoPtr info = LogChannelInfo::create();
-    EXPECT_EQ(info->rawType(), 2u);
+    EXPECT_EQ(info->rawType(), quorcom::Var::UInt16);
     EXPECT_EQ(info->rawSize(), 2u);
     EXPECT_EQ(info->swizzle(), -1);
     EXPECT_EQ(info->rate(), (LogRate{0, 1, 1}));
@@ -66,12 +67,17 @@ TEST(LogChannelInfoTest, NewDescriptionHasTheDocumentedDefaults)
     EXPECT_FALSE(info->identifier() == LogChannelInfo::create()->identifier());
 }
 
-TEST(LogChannelInfoTest, RawSizeFollowsTheRawType)
+TEST(LogChannelInfo, RawSizeFollowsTheRawType)
 {
     const struct {
         uint32_t type;
         uint32_t size;
-    } rows[] = {{72, 8}, {68, 4}, {0x84, 4}, {1, 1}, {0x8000, 0}, {0x8010, 16}};
+    } rows[] = {{quorcom::Var::Double, 8},
+                {quorcom::Var::Float, 4},
+                {quorcom::Var::Int32, 4},
+                {quorcom::Var::UInt8, 1},
+                {0x8000, 0},
+                {0x8010, 16}};
     for (const auto& row : rows) {
         LogChannelInfoPtr info = LogChannelInfo::create();
         info->setRawType(row.type);
@@ -79,15 +85,15 @@ TEST(LogChannelInfoTest, RawSizeFollowsTheRawType)
     }
 }
 
-TEST(LogChannelInfoTest, ChainsCopyFromTheBaseAndRefuseCycles)
+TEST(LogChannelInfo, ChainsCopyFromTheBaseAndRefuseCycles)
 {
     LogChannelInfoPtr base = LogChannelInfo::create();
-    base->setRawType(72);
+    base->setRawType(quorcom::Var::Double);
     base->setSampleCount(10);
     LogChannelInfoPtr child = LogChannelInfo::create(base);
     LogChannelInfoPtr grandChild = LogChannelInfo::create(child);
     EXPECT_EQ(child->base(), base);
-    EXPECT_EQ(child->rawType(), 72u);
+    EXPECT_EQ(child->rawType(), quorcom::Var::Double);
     EXPECT_EQ(child->rawSize(), 8u);
     EXPECT_EQ(grandChild->sampleCount(), 10);
     ASSERT_EQ(base->derived().size(), 1u);
@@ -117,7 +123,7 @@ TEST(LogChannelInfoTest, ChainsCopyFromTheBaseAndRefuseCycles)
     EXPECT_EQ(grandChild->root(), child);
 }
 
-TEST(LogChannelInfoTest, LoopThroughABaseChannelEndsWalksAndIsReported)
+TEST(LogChannelInfo, LoopThroughABaseChannelEndsWalksAndIsReported)
 {
     LogChannelInfoPtr a = LogChannelInfo::create();
     LogChannelInfoPtr b = LogChannelInfo::create(a);
@@ -145,7 +151,7 @@ TEST(LogChannelInfoTest, LoopThroughABaseChannelEndsWalksAndIsReported)
     EXPECT_EQ(a->furtherBases()[0].lock(), later);
 }
 
-TEST(LogChannelInfoTest, AttachChannelChecksBaseAndIdentifier)
+TEST(LogChannelInfo, AttachChannelChecksBaseAndIdentifier)
 {
     LogChannelInfoPtr lonely = LogChannelInfo::create();
     InfoChannel someChannel(LogChannelInfo::create());
@@ -169,7 +175,7 @@ TEST(LogChannelInfoTest, AttachChannelChecksBaseAndIdentifier)
     EXPECT_EQ(child->baseChannel(), &sameChannel);
 }
 
-TEST(LogChannelInfoTest, ScalarAndTimeBaseFollowTheRate)
+TEST(LogChannelInfo, ScalarAndTimeBaseFollowTheRate)
 {
     const struct {
         uint8_t kind;
@@ -199,7 +205,7 @@ TEST(LogChannelInfoTest, ScalarAndTimeBaseFollowTheRate)
     EXPECT_EQ((LogRate{LogRate::Variable, 1, 1}).periodNanoseconds(), 0);
 }
 
-TEST(LogChannelInfoTest, UnitsSetters)
+TEST(LogChannelInfo, UnitsSetters)
 {
     LogChannelInfoPtr info = LogChannelInfo::create();
     const UnitID metres(L"m", L"distance");
@@ -220,7 +226,7 @@ TEST(LogChannelInfoTest, UnitsSetters)
     EXPECT_EQ(info->effectiveUnits(), UnitID(L"ft", L"distance"));
 }
 
-TEST(LogChannelInfoTest, ClonesKeepTheIdentifierAndResetIndexes)
+TEST(LogChannelInfo, ClonesKeepTheIdentifierAndResetIndexes)
 {
     LogChannelInfoPtr info = LogChannelInfo::create();
     info->setName(L"Speed");
@@ -260,7 +266,7 @@ TEST(LogChannelInfoTest, ClonesKeepTheIdentifierAndResetIndexes)
     EXPECT_NE(withSensor->sensorInfo().get(), info->sensorInfo().get());
 }
 
-TEST(LogChannelInfoTest, ScalingGoesThroughTheBaseFirst)
+TEST(LogChannelInfo, ScalingGoesThroughTheBaseFirst)
 {
     LogChannelInfoPtr base = LogChannelInfo::create();
     base->setSensorInfo(linearSensor(2, 1));
@@ -269,18 +275,18 @@ TEST(LogChannelInfoTest, ScalingGoesThroughTheBaseFirst)
     child->setSensorInfo(linearSensor(10, 0));
     EXPECT_EQ(child->toEngineering(3.0), 70.0);
     EXPECT_DOUBLE_EQ(child->toRaw(70.0), 3.0);
-    EXPECT_EQ(child->toEngineering(quorcom::Var::fromInteger(0x84, 3)).toDouble(), 70.0);
+    EXPECT_EQ(child->toEngineering(quorcom::Var::fromInteger(quorcom::Var::Int32, 3)).toDouble(), 70.0);
     child->setRawType(0x8000);
     EXPECT_EQ(child->toEngineering(3.0), 3.0);
     LogChannelInfoPtr plain = LogChannelInfo::create();
-    const quorcom::Var raw = quorcom::Var::fromInteger(0x82, -5);
+    const quorcom::Var raw = quorcom::Var::fromInteger(quorcom::Var::Int16, -5);
     EXPECT_EQ(plain->toEngineering(raw), raw);
     EXPECT_EQ(raw.toDouble(), -5.0);
     EXPECT_EQ(plain->sensorName(), L"");
     EXPECT_EQ(child->sensorName(), L"sensor");
 }
 
-TEST(LogChannelInfoTest, RangeInUse)
+TEST(LogChannelInfo, RangeInUse)
 {
     using zel::ChannelRange;
     const struct {
@@ -304,7 +310,7 @@ TEST(LogChannelInfoTest, RangeInUse)
     }
 }
 
-TEST(LogChannelInfoTest, DecimalPlaces)
+TEST(LogChannelInfo, DecimalPlaces)
 {
     const struct {
         const char* name;
@@ -355,11 +361,11 @@ TEST(LogChannelInfoTest, DecimalPlaces)
     }
 }
 
-TEST(LogChannelInfoTest, ChannelRecordRoundTrip)
+TEST(LogChannelInfo, ChannelRecordRoundTrip)
 {
     LogChannelInfoPtr info = LogChannelInfo::create();
     info->setName(L"Oil <pressure> & \"temp\"");
-    info->setRawType(0x84);
+    info->setRawType(quorcom::Var::Int32);
     info->setSwizzle(0x0123456789ABCDEF);
     info->setBitMask(0xFFFFFFFFFFFFFFFFull);
     info->setBitShift(-3);
@@ -381,7 +387,7 @@ TEST(LogChannelInfoTest, ChannelRecordRoundTrip)
     info->setFormatText(L"%.2f");
     info->setUnits(UnitID(L"bar", L"pressure"));
     info->setAdjustmentBase(L"Oil");
-    info->setOffset(quorcom::Var::fromInteger(0x82, -7));
+    info->setOffset(quorcom::Var::fromInteger(quorcom::Var::Int16, -7));
     info->setDeclickThreshold(quorcom::Var::fromDouble(0.125));
     info->setFilterCutOffs(5, 50);
     info->setFilterTaps(21);
@@ -401,7 +407,7 @@ TEST(LogChannelInfoTest, ChannelRecordRoundTrip)
     read->serialize(loading);
 
     EXPECT_EQ(read->name(), info->name());
-    EXPECT_EQ(read->rawType(), 0x84u);
+    EXPECT_EQ(read->rawType(), quorcom::Var::Int32);
     EXPECT_EQ(read->rawSize(), 4u);
     EXPECT_EQ(read->swizzle(), info->swizzle());
     EXPECT_EQ(read->bitMask(), info->bitMask());
@@ -450,7 +456,67 @@ TEST(LogChannelInfoTest, ChannelRecordRoundTrip)
     EXPECT_EQ(settingsRead->rate(), (LogRate{LogRate::Off, 1, 1})); // only the channel record sets the rate
 }
 
-TEST(LogChannelInfoTest, DamagedChannelRecordKeepsDefaults)
+// An output stored with raw type 0 has no raw format of its own: it takes its stream description's raw type, size
+// and layout, whatever layout fields its record holds. An output with a raw type keeps its own.
+TEST(LogChannelInfo, OutputsOfRawTypeZeroTakeTheRawFormatOfTheirStream)
+{
+    const LogChannelInfoPtr stream = LogChannelInfo::create();
+    stream->setRawType(quorcom::Var::Int24);
+    stream->setSwizzle(0x0102FFFFFFFFFF00);
+    stream->setBitMask(0x0FF0);
+    stream->setBitShift(-4);
+    stream->setBitStart(3);
+    stream->setBitLength(9);
+    stream->setEndian(1);
+    stream->setArithmetic(2);
+    const wchar_t* const ownLayout = L"<swizzle>5</swizzle><bitmask>255</bitmask><bitshift>2</bitshift>"
+                                     L"<bitstart>1</bitstart><bitlength>7</bitlength><endian>0</endian>"
+                                     L"<arithmetic>1</arithmetic>";
+    const String xml = String(L"<channel><src_name>S</src_name>") + L"<output><name>zero</name><raw_type>0</raw_type>" +
+                       ownLayout + L"</output>" + L"<output><name>zero alone</name><raw_type>0</raw_type></output>" +
+                       L"<output><name>own</name><raw_type>132</raw_type>" + ownLayout + L"</output>" +
+                       L"<output><name>unstated</name></output></channel>";
+    ASSERT_TRUE(zel::readChannelDescriptionXml(xml, stream));
+    ASSERT_EQ(stream->derived().size(), 4u);
+
+    const struct {
+        const char* name;
+        bool inherits;
+        uint32_t rawType;
+        uint32_t rawSize;
+        int64_t swizzle;
+        uint64_t bitMask;
+        int16_t bitShift;
+        uint8_t bitStart;
+        uint8_t bitLength;
+        int32_t endian;
+        int32_t arithmetic;
+    } rows[] = {
+        {"zero", true, quorcom::Var::Int24, 3, 0x0102FFFFFFFFFF00, 0x0FF0, -4, 3, 9, 1, 2},
+        {"zero alone", true, quorcom::Var::Int24, 3, 0x0102FFFFFFFFFF00, 0x0FF0, -4, 3, 9, 1, 2},
+        {"own", false, quorcom::Var::Int32, 4, 5, 255, 2, 1, 7, 0, 1},
+        // No raw type in the record: the type its base had when it was made, and a layout of its own.
+        {"unstated", false, quorcom::Var::Int24, 3, -1, 0, 0, 0, 0, 0, 0},
+    };
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const auto& row = rows[i];
+        SCOPED_TRACE(row.name);
+        const LogChannelInfoPtr& output = stream->derived()[i];
+        EXPECT_EQ(output->inheritRawFormat(*stream), row.inherits);
+        EXPECT_EQ(output->rawType(), row.rawType);
+        EXPECT_EQ(output->rawSize(), row.rawSize);
+        EXPECT_EQ(output->swizzle(), row.swizzle);
+        EXPECT_EQ(output->bitMask(), row.bitMask);
+        EXPECT_EQ(output->bitShift(), row.bitShift);
+        EXPECT_EQ(output->bitStart(), row.bitStart);
+        EXPECT_EQ(output->bitLength(), row.bitLength);
+        EXPECT_EQ(output->endian(), row.endian);
+        EXPECT_EQ(output->arithmetic(), row.arithmetic);
+        EXPECT_FALSE(output->inheritRawFormat(*stream)) << "taken once, the format is the output's own";
+    }
+}
+
+TEST(LogChannelInfo, DamagedChannelRecordKeepsDefaults)
 {
     const wchar_t* document = L"<channel>"
                               L"<name>Damaged</name>"
@@ -492,7 +558,7 @@ TEST(LogChannelInfoTest, DamagedChannelRecordKeepsDefaults)
     EXPECT_EQ(read->filterTaps(), 51);
 }
 
-TEST(LogChannelInfoTest, LimitsKeyFollowsTheSettings)
+TEST(LogChannelInfo, LimitsKeyFollowsTheSettings)
 {
     LogChannelInfoPtr info = LogChannelInfo::create();
     info->setCacheTime(1);
@@ -542,7 +608,7 @@ TEST(LogChannelInfoTest, LimitsKeyFollowsTheSettings)
     EXPECT_NE(adjustment->limitsKey(), adjustmentKey);
 }
 
-TEST(LogChannelInfoTest, ConfigureReaderChoosesWhoScales)
+TEST(LogChannelInfo, ConfigureReaderChoosesWhoScales)
 {
     // Records the calls a description makes on a reader.
     class Recorder : public zel::SampleReaderScaling {
