@@ -14,7 +14,7 @@ namespace zel {
 
 namespace {
 
-constexpr double NanosPerSecond = 1e9;
+constexpr double kNanosPerSecond = 1e9;
 
 // Zeroes every output of the request, whole capacities.
 void zeroOutputs(SampleRequest& request)
@@ -34,13 +34,12 @@ uint64_t availableFrom(uint64_t start, uint64_t count)
     return start < count ? count - start : 0;
 }
 
-void writeTimes(SampleRequest& request, uint64_t n, int64_t period)
+void writeTimes(SampleRequest& request, uint64_t n, const FixedRateClock& clock)
 {
     if (!request.times || !request.timesCapacity)
         return;
-    int64_t t = static_cast<int64_t>(request.start) * period;
-    for (uint64_t k = 0; k < n; ++k, t += period)
-        request.times[k] = t;
+    for (uint64_t k = 0; k < n; ++k)
+        request.times[k] = clock.timeAtIndex(request.start + k);
 }
 
 bool wantsSamples(const SampleRequest& request)
@@ -56,8 +55,8 @@ uint64_t countOf(const LogChannelInfoPtr& info)
 // The index of the lap at t: the last lap starting at or before t, 0 before the first lap. Laps are in time order.
 size_t lapIndexAt(const std::vector<LapRecord>& laps, int64_t t)
 {
-    const auto after =
-        std::upper_bound(laps.begin(), laps.end(), t, [](int64_t time, const LapRecord& lap) { return time < lap.start; });
+    const auto after = std::upper_bound(laps.begin(), laps.end(), t,
+                                        [](int64_t time, const LapRecord& lap) { return time < lap.start; });
     return after == laps.begin() ? 0 : static_cast<size_t>(after - laps.begin() - 1);
 }
 
@@ -83,7 +82,7 @@ quor::String TimeFormatter::format(double seconds) const
 {
     if (!std::isfinite(seconds))
         return formatReal(seconds);
-    return formatSplitTime(splitTime(std::llround(seconds * NanosPerSecond)), 3);
+    return formatSplitTime(splitTime(std::llround(seconds * kNanosPerSecond)), 3);
 }
 
 quor::String LapFormatter::format(double lap) const
@@ -93,41 +92,22 @@ quor::String LapFormatter::format(double lap) const
     return quor::numberToString(static_cast<long>(std::llround(lap)), 10);
 }
 
-// ---- FixedRateClock ----
-
-bool FixedRateClock::indexAtTime(int64_t time, uint64_t& index) const
-{
-    if (time < 0 || count == 0)
-        return false;
-    if (period <= 0) {
-        index = 0; // every sample stands at time 0
-        return true;
-    }
-    const uint64_t i = static_cast<uint64_t>(time / period);
-    if (i >= count)
-        return false;
-    index = i;
-    return true;
-}
-
 // ---- NullChannel ----
 
-NullChannel::NullChannel(LogChannelInfoPtr info)
-    : LogChannel(std::move(info), nullptr), m_clock()
+NullChannel::NullChannel(LogChannelInfoPtr info) : LogChannel(std::move(info), nullptr), m_clock()
 {
     const LogChannelInfoPtr description = this->info();
     const LogRate rate = description->timeBase();
     if (rate.kind == LogRate::Variable)
         throw quor::Exception(quor::translate(L"NullChannel: Cannot be a variable rate channel."));
-    m_clock.period = rate.periodNanoseconds();
-    m_clock.count = countOf(description);
+    m_clock = FixedRateClock::fromRate(rate, countOf(description));
 }
 
 uint64_t NullChannel::readSamples(SampleRequest& request, uint64_t& nextIndex)
 {
     zeroOutputs(request);
     const uint64_t n = requestLimit(request, availableFrom(request.start, m_clock.count));
-    writeTimes(request, n, m_clock.period);
+    writeTimes(request, n, m_clock);
     nextIndex = request.start + n;
     return n;
 }
@@ -201,8 +181,7 @@ InternalChannelFixedRate::InternalChannelFixedRate(LogChannelInfoPtr info, LogDa
     : InternalChannel(std::move(info), source), m_clock()
 {
     const LogChannelInfoPtr description = this->info();
-    m_clock.period = description->timeBase().periodNanoseconds();
-    m_clock.count = countOf(description);
+    m_clock = FixedRateClock::fromRate(description->timeBase(), countOf(description));
 }
 
 bool InternalChannelFixedRate::indexAtTime(int64_t time, uint64_t& index)
@@ -259,11 +238,11 @@ InternalChannelTime::InternalChannelTime(LogDataSource* source, int64_t period)
 uint64_t InternalChannelTime::readSamples(SampleRequest& request, uint64_t& nextIndex)
 {
     const uint64_t n = requestLimit(request, availableFrom(request.start, m_clock.count));
-    writeTimes(request, n, m_clock.period);
+    writeTimes(request, n, m_clock);
     if (wantsSamples(request)) {
-        int64_t t = static_cast<int64_t>(request.start) * m_clock.period;
-        for (uint64_t k = 0; k < n; ++k, t += m_clock.period)
-            request.samples[k] = TypedSample::fromDouble(double(t) / NanosPerSecond);
+        for (uint64_t k = 0; k < n; ++k)
+            request.samples[k] =
+                TypedSample::fromDouble(double(m_clock.timeAtIndex(request.start + k)) / kNanosPerSecond);
     }
     nextIndex = request.start + n;
     return n;
@@ -277,21 +256,20 @@ InternalChannelLap::InternalChannelLap(LogDataSource* source, int64_t period)
 uint64_t InternalChannelLap::readSamples(SampleRequest& request, uint64_t& nextIndex)
 {
     const uint64_t n = requestLimit(request, availableFrom(request.start, m_clock.count));
-    writeTimes(request, n, m_clock.period);
+    writeTimes(request, n, m_clock);
     if (wantsSamples(request) && n > 0) {
-        constexpr uint8_t Int32 = quorcom::Var::SignedFlag | 4;
         const LogDataLapInfoPtr lapInfo = dataSource() ? dataSource()->currentLapInfo() : LogDataLapInfoPtr();
-        int64_t t = static_cast<int64_t>(request.start) * m_clock.period;
         if (!lapInfo || lapInfo->laps.empty()) {
             for (uint64_t k = 0; k < n; ++k)
-                request.samples[k] = TypedSample::fromInteger(Int32, -1);
+                request.samples[k] = TypedSample::fromInteger(quorcom::Var::Int32, -1);
         } else {
             const std::vector<LapRecord>& laps = lapInfo->laps;
-            size_t lap = lapIndexAt(laps, t);
-            for (uint64_t k = 0; k < n; ++k, t += m_clock.period) {
+            size_t lap = lapIndexAt(laps, m_clock.timeAtIndex(request.start));
+            for (uint64_t k = 0; k < n; ++k) {
+                const int64_t t = m_clock.timeAtIndex(request.start + k);
                 while (lap + 1 < laps.size() && laps[lap + 1].start <= t)
                     ++lap;
-                request.samples[k] = TypedSample::fromInteger(Int32, static_cast<int64_t>(lap));
+                request.samples[k] = TypedSample::fromInteger(quorcom::Var::Int32, static_cast<int64_t>(lap));
             }
         }
     }
@@ -307,24 +285,25 @@ InternalChannelLapTime::InternalChannelLapTime(LogDataSource* source, int64_t pe
 uint64_t InternalChannelLapTime::readSamples(SampleRequest& request, uint64_t& nextIndex)
 {
     const uint64_t n = requestLimit(request, availableFrom(request.start, m_clock.count));
-    writeTimes(request, n, m_clock.period);
+    writeTimes(request, n, m_clock);
     if (wantsSamples(request) && n > 0) {
         const LogDataLapInfoPtr lapInfo = dataSource() ? dataSource()->currentLapInfo() : LogDataLapInfoPtr();
-        int64_t t = static_cast<int64_t>(request.start) * m_clock.period;
         if (!lapInfo) {
-            for (uint64_t k = 0; k < n; ++k, t += m_clock.period)
-                request.samples[k] = TypedSample::fromDouble(double(t) / NanosPerSecond);
+            for (uint64_t k = 0; k < n; ++k)
+                request.samples[k] =
+                    TypedSample::fromDouble(double(m_clock.timeAtIndex(request.start + k)) / kNanosPerSecond);
         } else if (lapInfo->laps.empty()) {
             for (uint64_t k = 0; k < n; ++k)
                 request.samples[k] = TypedSample::fromDouble(0.0);
         } else {
             const std::vector<LapRecord>& laps = lapInfo->laps;
-            size_t lap = lapIndexAt(laps, t);
-            for (uint64_t k = 0; k < n; ++k, t += m_clock.period) {
+            size_t lap = lapIndexAt(laps, m_clock.timeAtIndex(request.start));
+            for (uint64_t k = 0; k < n; ++k) {
+                const int64_t t = m_clock.timeAtIndex(request.start + k);
                 while (lap + 1 < laps.size() && laps[lap + 1].start <= t)
                     ++lap;
                 // Before the first lap, lap is 0 and the value negative.
-                request.samples[k] = TypedSample::fromDouble(double(t - laps[lap].start) / NanosPerSecond);
+                request.samples[k] = TypedSample::fromDouble((double(t) - double(laps[lap].start)) / kNanosPerSecond);
             }
         }
     }
@@ -393,8 +372,7 @@ LogDataChannelFixedRate::LogDataChannelFixedRate(LogDataSource* source, LogChann
     const LogRate rate = description->timeBase();
     if (rate.kind == LogRate::Variable)
         throw quor::Exception(quor::translate(L"LogDataChannelFixedRate: Variable rate channel."));
-    m_clock.period = rate.periodNanoseconds();
-    m_clock.count = countOf(description);
+    m_clock = FixedRateClock::fromRate(rate, countOf(description));
 }
 
 bool LogDataChannelFixedRate::indexAtTime(int64_t time, uint64_t& index)
@@ -614,8 +592,8 @@ bool LogChannelProxy::recompute()
         targetInfo->hasFlag(FlagZeroOffsetA)) {
         if (const LogChannelPtr zero = source->channelByName(quor::String(L"~Z:") + targetInfo->name())) {
             const quor::String zeroName = zero->name();
-            text = quor::String(L"'") + m_target->aliasName() + L"' - if (is_valid('" + zeroName + L"'),'" +
-                   zeroName + L"',0)";
+            text = quor::String(L"'") + m_target->aliasName() + L"' - if (is_valid('" + zeroName + L"'),'" + zeroName +
+                   L"',0)";
         }
     }
     if (text.empty())
@@ -674,14 +652,7 @@ void LogChannelProxy::refreshDescription()
     const LogChannelPtr& effective = m_override ? m_override : m_target;
     const LogChannelInfoPtr from = effective->info();
     LogChannelInfoPtr copy = info()->clone();
-    copy->setRawType(from->rawType());
-    copy->setSwizzle(from->swizzle());
-    copy->setBitMask(from->bitMask());
-    copy->setBitShift(from->bitShift());
-    copy->setBitStart(from->bitStart());
-    copy->setBitLength(from->bitLength());
-    copy->setEndian(from->endian());
-    copy->setArithmetic(from->arithmetic());
+    copy->copyRawFormat(*from);
     copy->setSampleCount(from->sampleCount());
     copy->setConfiguredRange(ChannelRange{});
     copy->setDisplayRange(ChannelRange{});

@@ -7,6 +7,7 @@
 #include "core/objects/RCPtr.h"
 #include "core/text/String.h"
 #include "core/value/Uuid.h"
+#include "logdata/channels/FixedRateClock.h"
 #include "logdata/channels/LogChannel.h"
 #include "logdata/channels/ValueFormatter.h"
 
@@ -25,18 +26,6 @@ public:
     quor::String format(double lap) const override;
 };
 
-// The time line of a fixed-rate channel: sample i lies at i * period nanoseconds, count samples in all.
-struct FixedRateClock {
-    int64_t period = 0;
-    uint64_t count = 0;
-
-    // The index of the sample at or before time; false before the first and past the last sample. A period of 0
-    // puts every sample at time 0.
-    bool indexAtTime(int64_t time, uint64_t& index) const;
-    int64_t timeAtIndex(uint64_t index) const { return static_cast<int64_t>(index) * period; }
-    int64_t duration() const { return static_cast<int64_t>(count) * period; }
-};
-
 // A channel with a sampling but no data: every sample reads as zero.
 class NullChannel : public LogChannel {
 public:
@@ -52,7 +41,7 @@ public:
     bool sourceRange(int64_t* first, int64_t* last) override;
     bool isComputed() override;
 
-    int64_t period() const { return m_clock.period; }
+    int64_t period() const { return m_clock.period(); }
     uint64_t sampleCount() const { return m_clock.count; }
 
 private:
@@ -81,7 +70,7 @@ public:
     int64_t duration() override;
     bool isComputed() override;
 
-    int64_t period() const { return m_clock.period; }
+    int64_t period() const { return m_clock.period(); }
     uint64_t sampleCount() const { return m_clock.count; }
 
     // The description of an internal channel named name, sampled every period nanoseconds over the source's log.
@@ -142,7 +131,7 @@ public:
     int64_t timeAtIndex(uint64_t index) override;
     int64_t duration() override;
 
-    int64_t period() const { return m_clock.period; }
+    int64_t period() const { return m_clock.period(); }
     uint64_t sampleCount() const { return m_clock.count; }
 
 private:

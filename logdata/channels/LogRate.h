@@ -21,8 +21,9 @@ struct LogRate {
     int64_t numerator = 1;
     int64_t denominator = 1;
 
-    // The period in nanoseconds for the periodic kinds (1, 251, 252); 0 for other kinds and a zero numerator or a
-    // denominator that is not positive.
+    // The period in nanoseconds for the periodic kinds (1, 251, 252), in integer steps (numerator × (10^9 /
+    // denominator) below 10^9, numerator / (denominator / 10^9) above); 0 for other kinds and a zero numerator or a
+    // denominator that is not positive. A period past the signed 64-bit range saturates at its end.
     int64_t periodNanoseconds() const;
 
     friend bool operator==(const LogRate& a, const LogRate& b)

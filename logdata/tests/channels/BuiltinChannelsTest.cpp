@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,10 +18,10 @@ using zel::test::SeriesSource;
 
 namespace {
 
-constexpr int64_t Ms = 1000000;
-constexpr uint8_t Int32 = quorcom::Var::SignedFlag | 4;
+constexpr int64_t kMs = 1000000;
 
-LogChannelInfoPtr describe(const quor::String& name, LogRate rate, int64_t count, uint32_t rawType = quorcom::Var::Double)
+LogChannelInfoPtr describe(const quor::String& name, LogRate rate, int64_t count,
+                           uint32_t rawType = quorcom::Var::Double)
 {
     LogChannelInfoPtr info = LogChannelInfo::create();
     info->setName(name);
@@ -73,7 +74,7 @@ public:
             if (request.samples && request.samplesCapacity)
                 request.samples[k] = TypedSample::fromDouble(-1.5);
             if (request.times && request.timesCapacity)
-                request.times[k] = int64_t(request.start + k) * Ms;
+                request.times[k] = int64_t(request.start + k) * kMs;
         }
         nextIndex = request.start + n;
         return n;
@@ -83,7 +84,7 @@ public:
         index = 0;
         return true;
     }
-    int64_t timeAtIndex(uint64_t index) override { return int64_t(index) * Ms; }
+    int64_t timeAtIndex(uint64_t index) override { return int64_t(index) * kMs; }
     Status prepare() override
     {
         ++prepared;
@@ -91,7 +92,7 @@ public:
     }
     bool hasData() override { return true; }
     bool onChannelChanged(LogChannel&) override { return false; }
-    int64_t duration() override { return 3 * Ms; }
+    int64_t duration() override { return 3 * kMs; }
     bool sourceRange(int64_t*, int64_t*) override { return false; }
     bool isComputed() override { return true; }
 
@@ -137,7 +138,7 @@ private:
     std::vector<std::string>* m_log;
 };
 
-class BuiltinChannelsTest : public ::testing::Test {
+class BuiltinChannels : public ::testing::Test {
 protected:
     CountingHost host;
     quor::RCPtr<SeriesSource> source{new SeriesSource(&host)};
@@ -145,7 +146,7 @@ protected:
 
 // ---- null channel ----
 
-TEST(NullChannelTest, ReadsZerosAtFixedTimes)
+TEST(NullChannel, ReadsZerosAtFixedTimes)
 {
     const LogChannelPtr channel(new NullChannel(describe(L"n", {LogRate::Periodic, 1, 100}, 5)));
     uint8_t raw[16];
@@ -167,8 +168,8 @@ TEST(NullChannelTest, ReadsZerosAtFixedTimes)
     uint64_t next = 0;
     EXPECT_EQ(channel->readSamples(request, next), 2u);
     EXPECT_EQ(next, 5u);
-    EXPECT_EQ(times[0], 30 * Ms);
-    EXPECT_EQ(times[1], 40 * Ms);
+    EXPECT_EQ(times[0], 30 * kMs);
+    EXPECT_EQ(times[1], 40 * kMs);
     EXPECT_EQ(times[2], 0); // the rest of the outputs is zeroed
     for (const TypedSample& sample : samples) {
         EXPECT_EQ(sample.type, 0);
@@ -183,8 +184,8 @@ TEST(NullChannelTest, ReadsZerosAtFixedTimes)
     EXPECT_EQ(atEnd.next, 5u);
 
     EXPECT_TRUE(channel->hasData());
-    EXPECT_EQ(channel->duration(), 50 * Ms);
-    EXPECT_EQ(channel->timeAtIndex(4), 40 * Ms);
+    EXPECT_EQ(channel->duration(), 50 * kMs);
+    EXPECT_EQ(channel->timeAtIndex(4), 40 * kMs);
     int64_t first = 9, last = 9;
     EXPECT_TRUE(channel->sourceRange(&first, &last));
     EXPECT_EQ(first, 0);
@@ -192,15 +193,15 @@ TEST(NullChannelTest, ReadsZerosAtFixedTimes)
     EXPECT_FALSE(channel->isComputed());
 }
 
-TEST(NullChannelTest, FixedRateTimeLookup)
+TEST(NullChannel, FixedRateTimeLookup)
 {
     const LogChannelPtr channel(new NullChannel(describe(L"n", {LogRate::Periodic, 1, 100}, 5)));
     const struct {
         int64_t time;
         bool found;
         uint64_t index;
-    } rows[] = {{0, true, 0}, {9 * Ms, true, 0}, {10 * Ms, true, 1}, {49 * Ms, true, 4}, {50 * Ms, false, 0},
-                {-1, false, 0}};
+    } rows[] = {{0, true, 0},        {9 * kMs, true, 0},   {10 * kMs, true, 1},
+                {49 * kMs, true, 4}, {50 * kMs, false, 0}, {-1, false, 0}};
     for (const auto& row : rows) {
         uint64_t index = 0;
         EXPECT_EQ(channel->indexAtTime(row.time, index), row.found) << row.time;
@@ -210,7 +211,7 @@ TEST(NullChannelTest, FixedRateTimeLookup)
     }
 }
 
-TEST(NullChannelTest, RefusesVariableRate)
+TEST(NullChannel, RefusesVariableRate)
 {
     try {
         NullChannel channel(describe(L"n", {LogRate::Variable, 1, 1}, 5));
@@ -222,54 +223,54 @@ TEST(NullChannelTest, RefusesVariableRate)
 
 // ---- internal channels ----
 
-TEST_F(BuiltinChannelsTest, InternalChannelDescriptions)
+TEST_F(BuiltinChannels, InternalChannelDescriptions)
 {
-    source->endTime = 1000 * Ms;
-    const LogChannelPtr time(new InternalChannelTime(source.get(), 100 * Ms));
-    const LogChannelPtr lap(new InternalChannelLap(source.get(), 100 * Ms));
+    source->endTime = 1000 * kMs;
+    const LogChannelPtr time(new InternalChannelTime(source.get(), 100 * kMs));
+    const LogChannelPtr lap(new InternalChannelLap(source.get(), 100 * kMs));
     const LogChannelInfoPtr info = time->info();
     EXPECT_EQ(info->name(), quor::String(L":Time"));
     EXPECT_TRUE(info->hasFlag(FlagInternal));
-    EXPECT_EQ(info->rawType(), 72u);
+    EXPECT_EQ(info->rawType(), quorcom::Var::Double);
     EXPECT_EQ(info->rawSize(), 8u);
     EXPECT_TRUE(info->sensorInfo());
-    EXPECT_EQ(info->rate(), (LogRate{LogRate::Periodic, 100 * Ms, 1000000000}));
+    EXPECT_EQ(info->rate(), (LogRate{LogRate::Periodic, 100 * kMs, 1000000000}));
     EXPECT_EQ(info->sampleCount(), 10);
     ASSERT_TRUE(info->formatter());
     EXPECT_EQ(info->formatter()->format(61.5), quor::String(L"0:01:01.500"));
     EXPECT_EQ(lap->name(), quor::String(L":Lap"));
     EXPECT_EQ(lap->info()->cachedDecimals(), 0);
     EXPECT_EQ(lap->info()->formatter()->format(3), quor::String(L"3"));
-    EXPECT_EQ(time->duration(), 1000 * Ms);
+    EXPECT_EQ(time->duration(), 1000 * kMs);
     EXPECT_TRUE(time->hasData());
     EXPECT_FALSE(time->isComputed());
     EXPECT_FALSE(time->sourceRange(nullptr, nullptr));
 
     // No log length: no samples. No period: sampling off.
     source->endTime = 0;
-    const LogChannelPtr empty(new InternalChannelTime(source.get(), 100 * Ms));
+    const LogChannelPtr empty(new InternalChannelTime(source.get(), 100 * kMs));
     EXPECT_FALSE(empty->hasData());
     EXPECT_EQ(Block(*empty, 0, 4).produced, 0u);
-    source->endTime = 1000 * Ms;
+    source->endTime = 1000 * kMs;
     const LogChannelPtr off(new InternalChannelLapTime(source.get(), 0));
     EXPECT_EQ(off->info()->rate().kind, LogRate::Off);
     EXPECT_FALSE(off->hasData());
 }
 
-TEST_F(BuiltinChannelsTest, InternalChannelsFollowTheLaps)
+TEST_F(BuiltinChannels, InternalChannelsFollowTheLaps)
 {
-    source->endTime = 1000 * Ms;
+    source->endTime = 1000 * kMs;
     LogDataLapInfoPtr laps(new LogDataLapInfo);
     laps->laps.resize(2);
-    laps->laps[0].start = 250 * Ms;
-    laps->laps[0].end = 600 * Ms;
-    laps->laps[1].start = 600 * Ms;
-    laps->laps[1].end = 1000 * Ms;
+    laps->laps[0].start = 250 * kMs;
+    laps->laps[0].end = 600 * kMs;
+    laps->laps[1].start = 600 * kMs;
+    laps->laps[1].end = 1000 * kMs;
     host.laps = laps;
 
-    const LogChannelPtr time(new InternalChannelTime(source.get(), 100 * Ms));
-    const LogChannelPtr lap(new InternalChannelLap(source.get(), 100 * Ms));
-    const LogChannelPtr lapTime(new InternalChannelLapTime(source.get(), 100 * Ms));
+    const LogChannelPtr time(new InternalChannelTime(source.get(), 100 * kMs));
+    const LogChannelPtr lap(new InternalChannelLap(source.get(), 100 * kMs));
+    const LogChannelPtr lapTime(new InternalChannelLapTime(source.get(), 100 * kMs));
 
     // Read from index 1 in blocks of 4, so that the lap walk starts inside the laps as well.
     const double expectedLap[] = {0, 0, 0, 0, 0, 1, 1, 1, 1}; // before the first lap counts as lap 0
@@ -280,9 +281,9 @@ TEST_F(BuiltinChannelsTest, InternalChannelsFollowTheLaps)
         EXPECT_EQ(t.next, start + t.produced);
         for (uint64_t k = 0; k < t.produced; ++k) {
             const uint64_t i = start + k;
-            EXPECT_EQ(t.times[k], int64_t(i) * 100 * Ms);
+            EXPECT_EQ(t.times[k], int64_t(i) * 100 * kMs);
             EXPECT_DOUBLE_EQ(t.value(k), i * 0.1);
-            EXPECT_EQ(l.samples[k].type, Int32);
+            EXPECT_EQ(l.samples[k].type, quorcom::Var::Int32);
             EXPECT_EQ(l.value(k), expectedLap[i - 1]) << i;
             EXPECT_NEAR(lt.value(k), expectedLapTime[i - 1], 1e-12) << i;
         }
@@ -297,28 +298,28 @@ TEST_F(BuiltinChannelsTest, InternalChannelsFollowTheLaps)
     EXPECT_DOUBLE_EQ(Block(*lapTime, 3, 1).value(0), 0.3);
 
     uint64_t index = 0;
-    EXPECT_TRUE(lap->indexAtTime(550 * Ms, index));
+    EXPECT_TRUE(lap->indexAtTime(550 * kMs, index));
     EXPECT_EQ(index, 5u);
-    EXPECT_EQ(lap->timeAtIndex(7), 700 * Ms);
+    EXPECT_EQ(lap->timeAtIndex(7), 700 * kMs);
 }
 
 // ---- recorded channels ----
 
-TEST_F(BuiltinChannelsTest, RecordedChannelsReadThroughTheirSource)
+TEST_F(BuiltinChannels, RecordedChannelsReadThroughTheirSource)
 {
     source->addDoubles({0, 1}, {1, 2});
-    const uint64_t index = source->addDoubles({5 * Ms, 7 * Ms, 20 * Ms}, {10, 20, 30});
+    const uint64_t index = source->addDoubles({5 * kMs, 7 * kMs, 20 * kMs}, {10, 20, 30});
     const LogChannelPtr channel(new LogDataChannel(source.get(), describe(L"r", {LogRate::Variable, 1, 1}, 3), index));
 
     const Block block(*channel, 1, 8);
     ASSERT_EQ(block.produced, 2u);
     EXPECT_EQ(block.next, 3u);
-    EXPECT_EQ(block.times[1], 20 * Ms);
+    EXPECT_EQ(block.times[1], 20 * kMs);
     EXPECT_EQ(block.value(0), 20.0);
     uint64_t at = 0;
-    EXPECT_TRUE(channel->indexAtTime(8 * Ms, at));
+    EXPECT_TRUE(channel->indexAtTime(8 * kMs, at));
     EXPECT_EQ(at, 1u);
-    EXPECT_EQ(channel->timeAtIndex(2), 20 * Ms);
+    EXPECT_EQ(channel->timeAtIndex(2), 20 * kMs);
     EXPECT_EQ(channel->duration(), 4242);
     int64_t first = 0, last = 0;
     EXPECT_TRUE(channel->sourceRange(&first, &last));
@@ -327,30 +328,95 @@ TEST_F(BuiltinChannelsTest, RecordedChannelsReadThroughTheirSource)
     EXPECT_FALSE(channel->isComputed());
 }
 
-TEST_F(BuiltinChannelsTest, FixedRateRecordedChannelsComputeTimesThemselves)
+TEST_F(BuiltinChannels, FixedRateRecordedChannelsComputeTimesThemselves)
 {
-    const uint64_t index = source->addDoubles({0, 10 * Ms, 20 * Ms}, {1, 2, 3});
+    const uint64_t index = source->addDoubles({0, 10 * kMs, 20 * kMs}, {1, 2, 3});
     const LogChannelPtr channel(
         new LogDataChannelFixedRate(source.get(), describe(L"f", {LogRate::Periodic, 1, 100}, 3), index));
     uint64_t at = 0;
-    EXPECT_TRUE(channel->indexAtTime(25 * Ms, at));
+    EXPECT_TRUE(channel->indexAtTime(25 * kMs, at));
     EXPECT_EQ(at, 2u);
-    EXPECT_FALSE(channel->indexAtTime(30 * Ms, at));
-    EXPECT_EQ(channel->timeAtIndex(5), 50 * Ms);
-    EXPECT_EQ(channel->duration(), 30 * Ms);
+    EXPECT_FALSE(channel->indexAtTime(30 * kMs, at));
+    EXPECT_EQ(channel->timeAtIndex(5), 50 * kMs);
+    EXPECT_EQ(channel->duration(), 30 * kMs);
     EXPECT_EQ(Block(*channel, 0, 8).produced, 3u);
 
     EXPECT_THROW(LogDataChannelFixedRate(source.get(), describe(L"v", {LogRate::Variable, 1, 1}, 3), index),
                  quor::Exception);
 }
 
+// Ticks of a damaged or crafted file: times, durations and look-ups hold at the end of the time range.
+TEST_F(BuiltinChannels, FixedRateChannelsWithExtremeTicksSaturate)
+{
+    constexpr int64_t kMaxTime = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kCount = int64_t(1) << 40;
+    const uint64_t index = source->addDoubles({0, 1, 2}, {1, 2, 3});
+    const struct {
+        LogRate rate;
+        uint64_t lastAtEnd; // the last sample at or before the end of the time range
+    } rows[] = {{{LogRate::Periodic, int64_t(1) << 40, 1}, 1}, {{LogRate::Periodic, 0xFFFFFFFF, 400}, 858}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.rate.numerator << "/" << row.rate.denominator);
+        const LogChannelPtr channels[] = {
+            LogChannelPtr(new NullChannel(describe(L"n", row.rate, kCount))),
+            LogChannelPtr(new LogDataChannelFixedRate(source.get(), describe(L"f", row.rate, kCount), index))};
+        for (const LogChannelPtr& channel : channels) {
+            EXPECT_EQ(channel->timeAtIndex(0), 0);
+            EXPECT_EQ(channel->timeAtIndex(kCount - 1), kMaxTime);
+            EXPECT_EQ(channel->timeAtIndex(std::numeric_limits<uint64_t>::max()), kMaxTime);
+            EXPECT_EQ(channel->duration(), kMaxTime);
+            uint64_t at = 0;
+            ASSERT_TRUE(channel->indexAtTime(kMaxTime, at));
+            EXPECT_EQ(at, row.lastAtEnd);
+            ASSERT_TRUE(channel->indexAtTime(channel->timeAtIndex(row.lastAtEnd) - 1, at));
+            EXPECT_EQ(at, row.lastAtEnd - 1);
+            EXPECT_GT(channel->sampleRate(), 0);
+        }
+        const Block end(*channels[0], kCount - 2, 4);
+        ASSERT_EQ(end.produced, 2u);
+        EXPECT_EQ(end.times[0], kMaxTime);
+        EXPECT_EQ(end.times[1], kMaxTime);
+    }
+}
+
+// Ticks that are not a whole number of microseconds or nanoseconds: each sample's time is rounded down, and that
+// time leads back to the sample (a cursor on a sample shows that sample, not the one before).
+TEST_F(BuiltinChannels, FixedRateSampleTimesLeadBackToTheirSamples)
+{
+    constexpr uint64_t kCount = 3000;
+    const uint64_t index = source->addDoubles({}, {});
+    const LogRate rates[] = {{LogRate::Periodic, 1, 1024},
+                             {LogRate::Periodic, 3, 1024},
+                             {LogRate::Periodic, 1, 44100},
+                             {LogRate::Periodic, 1, 100}};
+    for (const LogRate& rate : rates) {
+        SCOPED_TRACE(testing::Message() << rate.numerator << "/" << rate.denominator);
+        const LogChannelPtr null(new NullChannel(describe(L"n", rate, kCount)));
+        const LogChannelPtr recorded(new LogDataChannelFixedRate(source.get(), describe(L"f", rate, kCount), index));
+        const Block block(*null, 0, kCount);
+        ASSERT_EQ(block.produced, kCount);
+        int failures = 0;
+        for (uint64_t i = 0; i < kCount && failures < 5; ++i) {
+            const int64_t exact = int64_t((unsigned __int128)i * rate.numerator * 1000000000 / rate.denominator);
+            for (const LogChannelPtr& channel : {null, recorded}) {
+                uint64_t back = kCount;
+                const int64_t time = channel->timeAtIndex(i);
+                if (time != exact || block.times[i] != exact || !channel->indexAtTime(time, back) || back != i) {
+                    ++failures;
+                    ADD_FAILURE() << channel->name() << " sample " << i << " at " << time << " leads to " << back;
+                }
+            }
+        }
+    }
+}
+
 // ---- derived channels ----
 
-TEST_F(BuiltinChannelsTest, DerivedChannelsReadThroughTheirMathsParent)
+TEST_F(BuiltinChannels, DerivedChannelsReadThroughTheirMathsParent)
 {
     LogChannelInfoPtr mathsInfo = describe(L"calc", {LogRate::Periodic, 1, 100}, 2);
     mathsInfo->setFlag(FlagMaths, true);
-    const uint64_t index = source->addDoubles({0, 10 * Ms}, {4, 5});
+    const uint64_t index = source->addDoubles({0, 10 * kMs}, {4, 5});
     const LogChannelPtr parent(new LogDataChannel(source.get(), mathsInfo, index));
     LogChannelInfoPtr middle = LogChannelInfo::create(mathsInfo); // a plain description in between
     middle->setName(L"middle");
@@ -374,11 +440,11 @@ TEST_F(BuiltinChannelsTest, DerivedChannelsReadThroughTheirMathsParent)
     EXPECT_FALSE(derived->sourceRange(nullptr, nullptr));
 }
 
-TEST_F(BuiltinChannelsTest, DerivedChannelFollowsItsBaseChannel)
+TEST_F(BuiltinChannels, DerivedChannelFollowsItsBaseChannel)
 {
     LogChannelInfoPtr baseInfo = describe(L"base", {LogRate::Periodic, 1, 100}, 2);
     baseInfo->setFlag(FlagMaths, true);
-    const uint64_t index = source->addDoubles({0, 10 * Ms}, {4, 5});
+    const uint64_t index = source->addDoubles({0, 10 * kMs}, {4, 5});
     const quor::RCPtr<LogDataChannel> base(new LogDataChannel(source.get(), baseInfo, index));
     LogChannelInfoPtr derivedInfo = LogChannelInfo::create(baseInfo);
     derivedInfo->setName(L"derived");
@@ -409,13 +475,13 @@ TEST_F(BuiltinChannelsTest, DerivedChannelFollowsItsBaseChannel)
 
 // ---- proxies ----
 
-class ProxyTest : public BuiltinChannelsTest {
+class ProxyTest : public BuiltinChannels {
 protected:
     // A recorded unsigned 16-bit target "oil" with a zero channel "~Z:oil" in the log (when withZero).
     LogChannelPtr makeTarget(bool withZero, std::vector<std::string>* log = nullptr)
     {
-        const uint64_t index = source->addDoubles({0, Ms, 2 * Ms}, {100, 101, 102});
-        LogChannelInfoPtr info = describe(L"oil", {LogRate::Variable, 1, 1}, 3, 2);
+        const uint64_t index = source->addDoubles({0, kMs, 2 * kMs}, {100, 101, 102});
+        LogChannelInfoPtr info = describe(L"oil", {LogRate::Variable, 1, 1}, 3, quorcom::Var::UInt16);
         info->setZeroIndex(0);
         info->setSensorInfo(quor::RCPtr<LogSensorInfo>(new LogSensorInfo()));
         info->setConfiguredRange(ChannelRange{0, 200});
@@ -491,10 +557,10 @@ TEST_F(ProxyTest, ZeroChannelInstallsAnOverrideThatSubtractsIt)
 
     // The proxy now describes and reads the override.
     const LogChannelInfoPtr info = proxy->info();
-    EXPECT_EQ(info->rawType(), 72u);
+    EXPECT_EQ(info->rawType(), quorcom::Var::Double);
     EXPECT_FALSE(info->sensorInfo());
     EXPECT_EQ(info->configuredRange(), (ChannelRange{}));
-    EXPECT_EQ(Block(*proxy, 0, 8, 2).produced, 0u); // the target's type is refused now
+    EXPECT_EQ(Block(*proxy, 0, 8, quorcom::Var::UInt16).produced, 0u); // the target's type is refused now
     const Block block(*proxy, 0, 8, quorcom::Var::Double);
     ASSERT_EQ(block.produced, 3u);
     EXPECT_EQ(block.value(0), -1.5);
@@ -509,7 +575,7 @@ TEST_F(ProxyTest, ZeroChannelInstallsAnOverrideThatSubtractsIt)
     EXPECT_FALSE(proxy->overrideChannel());
     EXPECT_TRUE(override->isDetached());
     EXPECT_FALSE(source->channelByName(override->aliasName()));
-    EXPECT_EQ(proxy->info()->rawType(), 2u);
+    EXPECT_EQ(proxy->info()->rawType(), quorcom::Var::UInt16);
     EXPECT_TRUE(proxy->info()->sensorInfo());
     EXPECT_EQ(Block(*proxy, 0, 8, 2).value(1), 101.0);
 }
