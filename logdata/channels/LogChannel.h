@@ -54,7 +54,7 @@ struct TypedSample {
             return value;
         }
         if (type & quorcom::Var::FloatFlag) {
-            if ((type & 0xF) == 4) {
+            if ((type & quorcom::Var::SizeMask) == 4) {
                 float value;
                 std::memcpy(&value, bytes, sizeof value);
                 return value;
@@ -64,7 +64,7 @@ struct TypedSample {
             return value;
         }
         return (type & quorcom::Var::SignedFlag) ? static_cast<double>(signedValue(type, bits))
-                                                   : static_cast<double>(unsignedValue(type, bits));
+                                                 : static_cast<double>(unsignedValue(type, bits));
     }
     quorcom::Var toVar() const;
 
@@ -72,7 +72,7 @@ struct TypedSample {
     // sizes 0 and 8 and above.
     static int64_t signedValue(uint8_t type, uint64_t bits)
     {
-        const unsigned size = type & 0xF;
+        const unsigned size = type & quorcom::Var::SizeMask;
         if (size == 0 || size >= 8)
             return static_cast<int64_t>(bits);
         const unsigned shift = 64 - 8 * size;
@@ -80,7 +80,7 @@ struct TypedSample {
     }
     static uint64_t unsignedValue(uint8_t type, uint64_t bits)
     {
-        const unsigned size = type & 0xF;
+        const unsigned size = type & quorcom::Var::SizeMask;
         if (size == 0 || size >= 8)
             return bits;
         return bits & ((uint64_t(1) << (8 * size)) - 1);

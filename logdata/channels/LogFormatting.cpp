@@ -5,6 +5,7 @@
 
 #include "core/archive/Archive.h"
 #include "core/text/TextHelpers.h"
+#include "logdata/channels/Var.h"
 
 namespace zel {
 
@@ -307,43 +308,43 @@ quor::String dataTypeName(uint32_t code)
     case 0:
         name = L"undefined";
         break;
-    case 1:
+    case quorcom::Var::UInt8:
         name = L"u8";
         break;
-    case 2:
+    case quorcom::Var::UInt16:
         name = L"u16";
         break;
-    case 3:
+    case quorcom::Var::UInt24:
         name = L"u24";
         break;
-    case 4:
+    case quorcom::Var::UInt32:
         name = L"u32";
         break;
-    case 8:
+    case quorcom::Var::UInt64:
         name = L"u64";
         break;
     case 66:
         name = L"f16";
         break;
-    case 68:
+    case quorcom::Var::Float:
         name = L"f32";
         break;
-    case 72:
+    case quorcom::Var::Double:
         name = L"f64";
         break;
-    case 129:
+    case quorcom::Var::Int8:
         name = L"i8";
         break;
-    case 130:
+    case quorcom::Var::Int16:
         name = L"i16";
         break;
-    case 131:
+    case quorcom::Var::Int24:
         name = L"i24";
         break;
-    case 132:
+    case quorcom::Var::Int32:
         name = L"i32";
         break;
-    case 136:
+    case quorcom::Var::Int64:
         name = L"i64";
         break;
     case 32768:

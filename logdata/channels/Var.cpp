@@ -17,7 +17,7 @@ Var Var::fromInteger(uint8_t type, int64_t value)
 {
     Var v;
     v.m_type = type;
-    const unsigned size = type & 0xF;
+    const unsigned size = type & SizeMask;
     uint64_t bits = static_cast<uint64_t>(value);
     if (size > 0 && size < 8)
         bits &= (uint64_t(1) << (8 * size)) - 1;
@@ -73,7 +73,7 @@ bool Var::fromString(uint8_t type, const quor::String& text)
         double value = 0;
         if (!trimmed.ToCDouble(&value))
             return false;
-        if ((type & 0xF) == 4) {
+        if ((type & SizeMask) == 4) {
             const float f = static_cast<float>(value);
             uint32_t low;
             std::memcpy(&low, &f, sizeof low);

@@ -36,7 +36,7 @@ public:
     static Var fromInteger(uint8_t type, int64_t value);
 
     uint8_t type() const { return m_type; }
-    unsigned size() const { return m_type & 0xF; }
+    unsigned size() const { return m_type & SizeMask; }
     bool isFloat() const { return (m_type & FloatFlag) != 0; }
     bool isSigned() const { return (m_type & SignedFlag) != 0; }
     uint64_t bits() const { return m_bits; }

@@ -100,12 +100,13 @@ TEST_F(LogChannelTest, DescriptionSettersPublishACopyOnceAndNotify)
         {"setUnits", nullptr, [](LogChannel& c) { return c.setUnits(UnitID(L"speed:km/h")); },
          [](const LogChannelInfo& i) { return i.units() == UnitID(L"speed:km/h"); }, &CountingHost::unitsChanges},
         {"setDisplayUnits", nullptr, [](LogChannel& c) { return c.setDisplayUnits(UnitID(L"speed:mph")); },
-         [](const LogChannelInfo& i) { return i.displayUnits() == UnitID(L"speed:mph"); },
-         &CountingHost::unitsChanges},
+         [](const LogChannelInfo& i) { return i.displayUnits() == UnitID(L"speed:mph"); }, &CountingHost::unitsChanges},
         {"setDisplayUnitsIfNone", nullptr, [](LogChannel& c) { return c.setDisplayUnitsIfNone(UnitID(L"bar")); },
          [](const LogChannelInfo& i) { return i.displayUnits() == UnitID(L"bar"); }, &CountingHost::unitsChanges},
         {"setUserUnits", nullptr,
-         [](LogChannel& c) { return c.setUserUnits(UnitID(L"psi"), UserScale{14.5, 0}); },
+         [](LogChannel& c) {
+             return c.setUserUnits(UnitID(L"psi"), UserScale{14.5, 0});
+         },
          [](const LogChannelInfo& i) { return i.userUnits() == UnitID(L"psi") && i.userScale().gain == 14.5; },
          &CountingHost::unitsChanges},
         {"setInterpolation", nullptr, [](LogChannel& c) { return c.setInterpolation(2); },
@@ -323,17 +324,16 @@ TEST_F(LogChannelTest, ValueIndexLookupGivesAStartBeforeTheValue)
         EXPECT_EQ(channel->indexForValue(quorcom::Var::fromDouble(row.key)), row.expected) << row.key;
 
     // Signed integers compare by value, not by their bits.
-    constexpr uint8_t Int32 = quorcom::Var::SignedFlag | 4;
-    std::vector<LogChannel::ValueIndexEntry> signedIndex = {{quorcom::Var::fromInteger(Int32, -50), 0},
-                                                            {quorcom::Var::fromInteger(Int32, -5), 10},
-                                                            {quorcom::Var::fromInteger(Int32, 7), 20}};
+    std::vector<LogChannel::ValueIndexEntry> signedIndex = {{quorcom::Var::fromInteger(quorcom::Var::Int32, -50), 0},
+                                                            {quorcom::Var::fromInteger(quorcom::Var::Int32, -5), 10},
+                                                            {quorcom::Var::fromInteger(quorcom::Var::Int32, 7), 20}};
     channel->setValueIndex(signedIndex);
-    EXPECT_EQ(channel->indexForValue(quorcom::Var::fromInteger(Int32, -6)), 0u);
-    EXPECT_EQ(channel->indexForValue(quorcom::Var::fromInteger(Int32, 0)), 10u);
-    EXPECT_EQ(channel->indexForValue(quorcom::Var::fromInteger(Int32, 7)), 20u);
+    EXPECT_EQ(channel->indexForValue(quorcom::Var::fromInteger(quorcom::Var::Int32, -6)), 0u);
+    EXPECT_EQ(channel->indexForValue(quorcom::Var::fromInteger(quorcom::Var::Int32, 0)), 10u);
+    EXPECT_EQ(channel->indexForValue(quorcom::Var::fromInteger(quorcom::Var::Int32, 7)), 20u);
 
     channel->notifyDataChanged(); // clears the index
-    EXPECT_EQ(channel->indexForValue(quorcom::Var::fromInteger(Int32, 7)), 0u);
+    EXPECT_EQ(channel->indexForValue(quorcom::Var::fromInteger(quorcom::Var::Int32, 7)), 0u);
 }
 
 TEST_F(LogChannelTest, PeakDataSwapsWholeAndCountsGenerations)
@@ -467,9 +467,9 @@ TEST(LogChannelValues, SampleRateFollowsTheRateKind)
     const struct {
         LogRate rate;
         double expected;
-    } rows[] = {{{LogRate::Off, 1, 1}, 0.0},           {{LogRate::Periodic, 1, 100}, 100.0},
-                {{LogRate::Burst, 1, 50}, 50.0},        {{LogRate::Variable, 1, 1}, -1.0},
-                {{LogRate::Undefined, 1, 1}, -1.0},     {{LogRate::Constant, 1, 1}, -1.0}};
+    } rows[] = {{{LogRate::Off, 1, 1}, 0.0},        {{LogRate::Periodic, 1, 100}, 100.0},
+                {{LogRate::Burst, 1, 50}, 50.0},    {{LogRate::Variable, 1, 1}, -1.0},
+                {{LogRate::Undefined, 1, 1}, -1.0}, {{LogRate::Constant, 1, 1}, -1.0}};
     for (const auto& row : rows) {
         LogChannelInfoPtr info = LogChannelInfo::create();
         info->setRate(row.rate);
@@ -497,21 +497,20 @@ TEST(LogChannelValues, AliasNameIsTheIdentityInHexadecimal)
 
 TEST(LogChannelValues, TypedSamplesConvertByTheirTypeCode)
 {
-    constexpr uint8_t Signed = quorcom::Var::SignedFlag;
     const struct {
         TypedSample sample;
         double expected;
     } rows[] = {
         {TypedSample::fromDouble(-2.75), -2.75},
         {TypedSample::fromVar(quorcom::Var::fromInteger(quorcom::Var::Float, 0x40490FDB)), double(3.14159274f)},
-        {TypedSample::fromInteger(Signed | 1, -1), -1.0},
-        {TypedSample::fromInteger(1, 255), 255.0},
-        {TypedSample::fromInteger(1, -1), 255.0}, // an unsigned byte holds its low eight bits
-        {TypedSample::fromInteger(Signed | 2, -300), -300.0},
-        {TypedSample::fromInteger(Signed | 4, -70000), -70000.0},
-        {TypedSample::fromInteger(4, 4000000000LL), 4000000000.0},
-        {TypedSample::fromInteger(8, -1), 18446744073709551615.0},
-        {TypedSample::fromInteger(Signed | 8, INT64_MIN), -9223372036854775808.0},
+        {TypedSample::fromInteger(quorcom::Var::Int8, -1), -1.0},
+        {TypedSample::fromInteger(quorcom::Var::UInt8, 255), 255.0},
+        {TypedSample::fromInteger(quorcom::Var::UInt8, -1), 255.0}, // an unsigned byte holds its low eight bits
+        {TypedSample::fromInteger(quorcom::Var::Int16, -300), -300.0},
+        {TypedSample::fromInteger(quorcom::Var::Int32, -70000), -70000.0},
+        {TypedSample::fromInteger(quorcom::Var::UInt32, 4000000000LL), 4000000000.0},
+        {TypedSample::fromInteger(quorcom::Var::UInt64, -1), 18446744073709551615.0},
+        {TypedSample::fromInteger(quorcom::Var::Int64, INT64_MIN), -9223372036854775808.0},
     };
     for (size_t i = 0; i < std::size(rows); ++i) {
         EXPECT_EQ(rows[i].sample.toDouble(), rows[i].expected) << "row " << i;
@@ -519,7 +518,7 @@ TEST(LogChannelValues, TypedSamplesConvertByTheirTypeCode)
         EXPECT_EQ(TypedSample::fromVar(rows[i].sample.toVar()).toDouble(), rows[i].expected) << "row " << i;
     }
     // Bytes past the size do not disturb a small integer.
-    TypedSample dirty = TypedSample::fromInteger(Signed | 2, -2);
+    TypedSample dirty = TypedSample::fromInteger(quorcom::Var::Int16, -2);
     std::memset(dirty.bytes + 2, 0x5A, 6);
     EXPECT_EQ(dirty.toDouble(), -2.0);
 }

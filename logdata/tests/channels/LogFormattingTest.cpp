@@ -8,6 +8,7 @@
 #include "core/archive/ArchiveXml.h"
 #include "logdata/channels/ColourShading.h"
 #include "logdata/channels/MathConstant.h"
+#include "logdata/channels/Var.h"
 
 using quor::String;
 
@@ -22,7 +23,7 @@ std::string utf8(const String& text)
 
 } // namespace
 
-TEST(LogFormattingTest, SplitAndJoinTimes)
+TEST(LogFormatting, SplitAndJoinTimes)
 {
     const int64_t times[] = {0,
                              1,
@@ -47,7 +48,7 @@ TEST(LogFormattingTest, SplitAndJoinTimes)
     EXPECT_TRUE(zel::splitTime(std::numeric_limits<int64_t>::min()).negative);
 }
 
-TEST(LogFormattingTest, TimeTexts)
+TEST(LogFormatting, TimeTexts)
 {
     const struct {
         int64_t ns;
@@ -72,7 +73,7 @@ TEST(LogFormattingTest, TimeTexts)
     }
 }
 
-TEST(LogFormattingTest, Durations)
+TEST(LogFormatting, Durations)
 {
     const struct {
         int64_t seconds;
@@ -90,7 +91,7 @@ TEST(LogFormattingTest, Durations)
     EXPECT_EQ(utf8(zel::formatDuration(5 * kSecond + 999999999)), "05s"); // no fraction, no rounding
 }
 
-TEST(LogFormattingTest, ParseDurations)
+TEST(LogFormatting, ParseDurations)
 {
     const struct {
         const wchar_t* text;
@@ -147,7 +148,7 @@ TEST(LogFormattingTest, ParseDurations)
     EXPECT_FALSE(ok);
 }
 
-TEST(LogFormattingTest, ValueTexts)
+TEST(LogFormatting, ValueTexts)
 {
     EXPECT_EQ(utf8(zel::formatScaledValue(zel::ScaledValue{2.0, 1.0, L"bar"}, 3.0)), "7 [bar]");
     EXPECT_EQ(utf8(zel::formatScaledValue(zel::ScaledValue{0.5, 0.0, L""}, 3.0)), "1.5 []");
@@ -166,15 +167,31 @@ TEST(LogFormattingTest, ValueTexts)
     const struct {
         uint32_t code;
         const char* name;
-    } types[] = {{0, "undefined"}, {1, "u8"},        {2, "u16"},       {3, "u24"},       {4, "u32"},
-                 {5, "unknown"},   {8, "u64"},       {66, "f16"},      {68, "f32"},      {72, "f64"},
-                 {129, "i8"},      {130, "i16"},     {131, "i24"},     {132, "i32"},     {136, "i64"},
-                 {137, "unknown"}, {32768, "u8[N]"}, {32769, "u8[1]"}, {32776, "u8[8]"}, {32777, "unknown"}};
+    } types[] = {{0, "undefined"},
+                 {quorcom::Var::UInt8, "u8"},
+                 {quorcom::Var::UInt16, "u16"},
+                 {quorcom::Var::UInt24, "u24"},
+                 {quorcom::Var::UInt32, "u32"},
+                 {5, "unknown"},
+                 {quorcom::Var::UInt64, "u64"},
+                 {66, "f16"},
+                 {quorcom::Var::Float, "f32"},
+                 {quorcom::Var::Double, "f64"},
+                 {quorcom::Var::Int8, "i8"},
+                 {quorcom::Var::Int16, "i16"},
+                 {quorcom::Var::Int24, "i24"},
+                 {quorcom::Var::Int32, "i32"},
+                 {quorcom::Var::Int64, "i64"},
+                 {137, "unknown"},
+                 {32768, "u8[N]"},
+                 {32769, "u8[1]"},
+                 {32776, "u8[8]"},
+                 {32777, "unknown"}};
     for (const auto& row : types)
         EXPECT_EQ(utf8(zel::dataTypeName(row.code)), row.name) << row.code;
 }
 
-TEST(LogFormattingTest, TimeDistanceAttributes)
+TEST(LogFormatting, TimeDistanceAttributes)
 {
     zel::TimeDistance written{-123456789012345, 1234.5};
     quor::ArchiveXml saving(quor::Archive::Saving);
@@ -203,7 +220,7 @@ TEST(LogFormattingTest, TimeDistanceAttributes)
     EXPECT_EQ(kept.distance, 8.0);
 }
 
-TEST(LogFormattingTest, BuiltinConstants)
+TEST(LogFormatting, BuiltinConstants)
 {
     std::vector<zel::MathConstant> list;
     zel::appendBuiltinConstants(list);
@@ -222,7 +239,7 @@ TEST(LogFormattingTest, BuiltinConstants)
     EXPECT_EQ(std::stod(utf8(zel::constantText(*zel::findConstant(L"E")))), 2.718281828459045);
 }
 
-TEST(LogFormattingTest, ColourShading)
+TEST(ColourShading, DarkenLightenAndDarkness)
 {
     const struct {
         uint32_t colour;
@@ -243,6 +260,17 @@ TEST(LogFormattingTest, ColourShading)
     EXPECT_FALSE(zel::isDark(0xFFFFFFFF));
     EXPECT_TRUE(zel::isDark(0xFF0000FF));  // pure red: 299 * 255 = 76245
     EXPECT_FALSE(zel::isDark(0xFF00FF00)); // pure green: 587 * 255 = 149685
+}
+
+TEST(ColourShading, RandomSeedOfATime)
+{
+    // Two rounds of the noise function in 32-bit arithmetic, then the remainder by 100000.
+    const struct {
+        uint32_t time;
+        uint32_t seed;
+    } known[] = {{0, 7981}, {1, 70493}, {12345, 43453}};
+    for (const auto& row : known)
+        EXPECT_EQ(zel::randomSeed(row.time), row.seed) << row.time;
 
     for (const uint32_t t : {0u, 1u, 12345u, 0xFFFFFFFFu})
         EXPECT_LT(zel::randomSeed(t), 100000u) << t;
