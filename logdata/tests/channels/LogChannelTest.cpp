@@ -462,7 +462,7 @@ TEST_F(LogChannelTest, LimitsCacheRoundTripsThroughTheLogsCacheFile)
     EXPECT_FALSE(computed->loadLimitsCache());
 }
 
-TEST(LogChannelValues, SampleRateFollowsTheRateKind)
+TEST(LogChannel, SampleRateFollowsTheRateKind)
 {
     const struct {
         LogRate rate;
@@ -482,7 +482,7 @@ TEST(LogChannelValues, SampleRateFollowsTheRateKind)
     EXPECT_THROW(channel->sampleRate(), std::domain_error);
 }
 
-TEST(LogChannelValues, AliasNameIsTheIdentityInHexadecimal)
+TEST(LogChannel, AliasNameIsTheIdentityInHexadecimal)
 {
     LogChannelInfoPtr info = LogChannelInfo::create();
     info->setIdentifier(quor::Uuid::fromPackedString("00112233445566778899aabbccddeeff"));
@@ -495,7 +495,7 @@ TEST(LogChannelValues, AliasNameIsTheIdentityInHexadecimal)
     EXPECT_TRUE(LogChannelPtr(new NullChannel(none))->aliasName().empty());
 }
 
-TEST(LogChannelValues, TypedSamplesConvertByTheirTypeCode)
+TEST(TypedSample, ConvertsByItsTypeCode)
 {
     const struct {
         TypedSample sample;
