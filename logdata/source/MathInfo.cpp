@@ -4,6 +4,8 @@
 #include <atomic>
 #include <type_traits>
 
+#include "logdata/channels/LogChannelInfo.h"
+
 namespace zel {
 
 namespace {

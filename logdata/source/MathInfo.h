@@ -11,8 +11,6 @@
 #include "core/objects/Signal.h"
 #include "core/text/String.h"
 #include "core/value/Uuid.h"
-#include "logdata/channels/LogChannel.h"
-#include "logdata/channels/LogChannelInfo.h"
 
 namespace quor::units {
 class UnitsModel;
@@ -22,6 +20,11 @@ namespace zel {
 
 class LogFile;
 class LogDataSource;
+// Declared with their pointer types in logdata/channels/LogChannel.h and LogChannelInfo.h.
+class LogChannel;
+class LogChannelInfo;
+using LogChannelPtr = quor::RCPtr<LogChannel>;
+using LogChannelInfoPtr = std::shared_ptr<LogChannelInfo>;
 
 // The context maths programs are compiled in: the channels they may name and the units they convert with.
 class MathInfo : public quor::RCObject {
