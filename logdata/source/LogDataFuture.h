@@ -13,7 +13,7 @@
 namespace zel {
 
 class LogDataFuture;
-// The pooled record of the log file that holds a future and its request's data; the log file defines it.
+// The pooled record of the log file that holds a future and its request's data (LogDataBlock.h).
 struct LogDataBlock;
 
 // A range of a log by time (nanoseconds) or by distance (metres).

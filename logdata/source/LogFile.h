@@ -171,6 +171,7 @@ public:
     quor::Signal<>& limitsChanged();
     quor::Signal<>& mathInfoChanged();
 
+    // The file's state and its parts (LogFileImpl.h), for the log file model and for tests.
     LogFileImpl& impl() { return *m_impl; }
 
 private:

@@ -75,6 +75,8 @@ public:
     const LogFilePtr& globalFile() const { return m_globalFile; }
     // The source while the file is loaded; null otherwise.
     LogDataSourcePtr loadedSource();
+    // Whether the last load succeeded and no close came after it (any thread).
+    bool loadSucceeded() const { return m_loaded.load() != 0; }
 
     // ---- settings ----
     int32_t sourceSetting();
@@ -95,7 +97,6 @@ public:
     const LogDataSourcePtr& sourceLocked() const { return m_source; }
     bool attachedAndLoaded() const;
     bool isActiveLocked() const { return m_active; }
-    bool loadFlag() const { return m_loaded.load() != 0; }
 
 private:
     // Drops the file's own references to the channels of its source (no thread may run).

@@ -150,7 +150,7 @@ void LogFileNotifier::dispatch()
 
     if (loaded) {
         LogFileError result;
-        result.success = m_file.loadFlag();
+        result.success = m_file.loadSucceeded();
         if (!result.success) {
             result.message = m_file.errorText();
             if (result.message.empty())
