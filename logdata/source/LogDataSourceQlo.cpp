@@ -29,7 +29,7 @@ int64_t saturatingMultiply(int64_t value, int64_t factor)
 // stream's own value type.
 uint8_t sampleType(uint32_t expected, const QloReaderStream& stream)
 {
-    const uint32_t size = expected & 0x0F;
+    const uint32_t size = expected & quorcom::Var::SizeMask;
     if (expected <= 0xFF && size >= 1 && size <= 8)
         return static_cast<uint8_t>(expected);
     return static_cast<uint8_t>(stream.header().valueType());

@@ -159,7 +159,7 @@ QloTestChannel engineChannel()
     // RPM: sample i at 2i ms with value i.
     QloTestChannel c;
     c.stem = "Engine";
-    c.valueType = 0x82;
+    c.valueType = quorcom::Var::Int16;
     c.offsetWidth = 2;
     c.description = zel::test::qloChannelXml(u"ENG", {{u"RPM", u"rpm"}});
     QloTestBlock block{0, {}};
@@ -174,7 +174,7 @@ QloTestChannel speedChannel()
     // Speed: fixed rate of 10 ms.
     QloTestChannel c;
     c.stem = "Speed";
-    c.valueType = 0x82;
+    c.valueType = quorcom::Var::Int16;
     c.offsetWidth = 0;
     c.tickDenominator = 100;
     c.description = zel::test::qloChannelXml(u"SPD", {{u"Speed"}});
