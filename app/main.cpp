@@ -1,35 +1,19 @@
-// The program: starts the toolkit's application, creates the log file of the run and shows the main window.
-#include "core/diag/FileLoggerPolicy.h"
-#include "core/diag/Logger.h"
-#include "core/io/KnownFolders.h"
+// The program: prepares the toolkit's environment, then runs the application object (app/App.h).
+#include "app/App.h"
+#include "gui/wx/MemorySettings.h"
+#include "tools/testmain/SanitizerOptions.h"
 
-#include <wx/app.h>
-#include <wx/frame.h>
-#include <wx/msgdlg.h>
+#include <cstdlib>
 
-#include <exception>
+wxIMPLEMENT_APP_NO_MAIN(App);
 
-namespace {
-
-class TelvioApp : public wxApp {
-public:
-    bool OnInit() override
-    {
-        try {
-            quor::initFallbackFolder();
-            quor::logging::installLogFile();
-        } catch (const std::exception& e) {
-            wxMessageBox(wxString::FromUTF8(e.what()), "Quor Telvio", wxOK | wxICON_ERROR);
-            return false;
-        }
-
-        auto* frame = new wxFrame(nullptr, wxID_ANY, "Quor Telvio", wxDefaultPosition, wxSize(1280, 800));
-        frame->Show();
-        SetTopWindow(frame);
-        return true;
-    }
-};
-
-} // namespace
-
-wxIMPLEMENT_APP(TelvioApp);
+int main(int argc, char** argv)
+{
+    // Pointer warping, global pointer positions and synthetic input need X11 (Xwayland on a Wayland desktop).
+    setenv("GDK_BACKEND", "x11", 0);
+    // The theme is fixed for the run and GTK takes its dark variant only before it starts. The user settings are
+    // not kept between runs yet, so the choice is the default one.
+    quor::gui::wx::MemorySettings settings;
+    quor::gui::wx::App::prepareToolkitTheme(App::darkThemeChosen(settings));
+    return wxEntry(argc, argv);
+}

@@ -2,8 +2,14 @@
 //
 // Each run gets a private folder under the system's temporary folder; HOME, the XDG folders and TMPDIR point
 // into it so no test touches the user's files. The toolkit is initialised as a GUI application when a display
-// is present (the test command runs under xvfb-run), and as a console one otherwise.
+// is present (the test command runs under xvfb-run), and as a console one otherwise. Built with
+// TELVIO_TEST_GUI_APP, the application object is the widget library's application base (GuiTestApp.h).
+#include "tools/testmain/SanitizerOptions.h"
 #include "tools/testmain/TestSupport.h"
+
+#ifdef TELVIO_TEST_GUI_APP
+#include "tools/testmain/GuiTestApp.h"
+#endif
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -31,6 +37,15 @@ public:
     bool OnInit() override { return true; }
 };
 
+wxApp* createTestApp()
+{
+#ifdef TELVIO_TEST_GUI_APP
+    return createGuiTestApp();
+#else
+    return new TestApp;
+#endif
+}
+
 void makePrivateFolders()
 {
     // A process started again after a refused display keeps the folder its first start made (TMPDIR already
@@ -49,8 +64,12 @@ void makePrivateFolders()
         const char* var;
         const char* sub;
     } folders[] = {
-        {"HOME", "home"},           {"XDG_CONFIG_HOME", "home/.config"}, {"XDG_DATA_HOME", "home/.local/share"},
-        {"XDG_CACHE_HOME", "home/.cache"}, {"XDG_RUNTIME_DIR", "run"},   {"TMPDIR", "tmp"},
+        {"HOME", "home"},
+        {"XDG_CONFIG_HOME", "home/.config"},
+        {"XDG_DATA_HOME", "home/.local/share"},
+        {"XDG_CACHE_HOME", "home/.cache"},
+        {"XDG_RUNTIME_DIR", "run"},
+        {"TMPDIR", "tmp"},
     };
     for (const auto& f : folders) {
         auto path = s_runFolder / f.sub;
@@ -65,7 +84,10 @@ void makePrivateFolders()
 
 } // namespace
 
-const std::filesystem::path& runFolder() { return s_runFolder; }
+const std::filesystem::path& runFolder()
+{
+    return s_runFolder;
+}
 
 std::filesystem::path makeTempFolder(const char* tag)
 {
@@ -74,7 +96,10 @@ std::filesystem::path makeTempFolder(const char* tag)
     return path;
 }
 
-bool haveGui() { return s_haveGui; }
+bool haveGui()
+{
+    return s_haveGui;
+}
 
 static void pumpOnce()
 {
@@ -108,43 +133,6 @@ void pumpFor(std::chrono::milliseconds duration)
 
 } // namespace quor::test
 
-// Sanitizer settings built into every test executable, so a test fails the same way however it is started.
-extern "C" {
-const char* __asan_default_options()
-{
-    return "detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=0";
-}
-const char* __ubsan_default_options()
-{
-    return "halt_on_error=1:print_stacktrace=1";
-}
-const char* __lsan_default_options()
-{
-    return "print_suppressions=0";
-}
-// One-time allocations of the system libraries under the toolkit; a leak of ours still fails the run.
-const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig\n"
-           "leak:libglib-2.0\n"
-           "leak:libgobject-2.0\n"
-           "leak:libgio-2.0\n"
-           "leak:libgtk-3\n"
-           "leak:libgdk-3\n"
-           "leak:libgdk_pixbuf\n"
-           "leak:libpango\n"
-           "leak:libcairo\n"
-           "leak:libharfbuzz\n"
-           "leak:libfreetype\n"
-           "leak:libX11\n"
-           "leak:libxcb\n"
-           "leak:libatk\n"
-           "leak:libdbus\n"
-           "leak:libepoxy\n"
-           "leak:libpixman\n";
-}
-}
-
 int main(int argc, char** argv)
 {
     bool listing = false;
@@ -165,7 +153,7 @@ int main(int argc, char** argv)
     {
         const char* display = std::getenv("DISPLAY");
         if (display && *display) {
-            wxApp::SetInstance(new quor::test::TestApp);
+            wxApp::SetInstance(quor::test::createTestApp());
             if (!wxEntryStart(argc, argv)) {
                 // A display connection can be refused for a moment while the X server is busy with many short-lived
                 // clients; start this process again a few times before giving up.

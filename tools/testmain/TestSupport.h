@@ -17,8 +17,7 @@ std::filesystem::path makeTempFolder(const char* tag = "t");
 bool haveGui();
 
 // Processes the toolkit's pending events until pred() holds or the timeout passes; answers pred().
-bool pumpUntil(const std::function<bool()>& pred,
-               std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+bool pumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
 
 // Processes the pending events for the given time.
 void pumpFor(std::chrono::milliseconds duration);

@@ -1,0 +1,119 @@
+// The program itself: started with a private HOME under the test display, it shows its main window, and SIGTERM
+// ends it cleanly with a complete log file.
+#include "tools/testmain/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+// The environment of this process with the home and XDG folders moved into home.
+std::vector<std::string> privateEnvironment(const std::filesystem::path& home)
+{
+    const std::vector<std::pair<std::string, std::filesystem::path>> moved = {
+        {"HOME", home},
+        {"XDG_CONFIG_HOME", home / ".config"},
+        {"XDG_DATA_HOME", home / ".local/share"},
+        {"XDG_CACHE_HOME", home / ".cache"},
+    };
+    std::vector<std::string> result;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text(*entry);
+        bool replaced = false;
+        for (const auto& [name, value] : moved)
+            replaced = replaced || text.rfind(name + "=", 0) == 0;
+        if (!replaced)
+            result.push_back(text);
+    }
+    for (const auto& [name, value] : moved)
+        result.push_back(name + "=" + value.string());
+    return result;
+}
+
+std::string readLogFile(const std::filesystem::path& folder)
+{
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        if (entry.path().extension() == ".log") {
+            std::ifstream in(entry.path());
+            return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    }
+    return {};
+}
+
+size_t countOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+TEST(Program, StartsAndEndsCleanlyOnSigterm)
+{
+    ASSERT_TRUE(quor::test::haveGui());
+    const std::filesystem::path home = quor::test::makeTempFolder("program-home");
+    const std::filesystem::path logFolder = home / ".config/Quor/Telvio/log";
+
+    std::vector<std::string> environment = privateEnvironment(home);
+    std::vector<char*> envp;
+    for (std::string& text : environment)
+        envp.push_back(text.data());
+    envp.push_back(nullptr);
+    std::string program = TELVIO_PROGRAM_PATH;
+    char* argv[] = {program.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+
+    int status = 0;
+    bool exited = false;
+    auto reap = [&] {
+        exited = exited || waitpid(pid, &status, WNOHANG) == pid;
+        return exited;
+    };
+    const bool shown = quor::test::pumpUntil(
+        [&] { return reap() || readLogFile(logFolder).find("Main window shown.") != std::string::npos; },
+        std::chrono::seconds(90));
+    ASSERT_FALSE(exited) << "the program ended by itself, status " << status;
+    if (!shown) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        FAIL() << "no main window within the time limit";
+    }
+
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    if (!quor::test::pumpUntil(reap, std::chrono::seconds(60))) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        FAIL() << "the program did not end after SIGTERM";
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    const std::string log = readLogFile(logFolder);
+    EXPECT_EQ(countOf(log, "Main window shown."), 1u);
+    EXPECT_EQ(countOf(log, "SIGTERM received: closing the main window."), 1u);
+    EXPECT_EQ(countOf(log, "Saving user settings is not available yet."), 1u);
+    EXPECT_EQ(countOf(log, "<Error>"), 0u) << log;
+    // The exit line is the last one: nothing ran after the application object finished.
+    const size_t exitLine = log.find("Application exits.");
+    ASSERT_NE(exitLine, std::string::npos) << log;
+    EXPECT_EQ(log.find('\n', exitLine), log.size() - 1);
+}
+
+} // namespace

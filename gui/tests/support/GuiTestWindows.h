@@ -1,0 +1,51 @@
+// Test helpers for real windows under the test display: a shown frame that has the keyboard focus, and pixels read
+// from a bitmap.
+#pragma once
+
+#include "tools/testmain/TestSupport.h"
+
+#include <wx/bitmap.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/uiaction.h>
+#include <wx/window.h>
+
+#include <ostream>
+
+namespace quor::test {
+
+// Shows the frame at a fixed place and moves the pointer onto it: without a window manager the focus follows the
+// pointer. Answers whether the frame is shown.
+inline bool showWithPointer(wxFrame& frame)
+{
+    frame.SetPosition(wxPoint(40, 40));
+    frame.Show();
+    frame.Raise();
+    pumpUntil([&] { return frame.IsShownOnScreen(); });
+    wxUIActionSimulator input;
+    input.MouseMove(frame.GetScreenPosition() + wxPoint(frame.GetSize().x / 2, frame.GetSize().y / 2));
+    pumpFor(std::chrono::milliseconds(50));
+    return frame.IsShownOnScreen();
+}
+
+// Gives the window the keyboard focus and waits until the toolkit reports it there.
+inline bool focusWindow(wxWindow* window)
+{
+    window->SetFocus();
+    return pumpUntil([window] { return wxWindow::FindFocus() == window; }, std::chrono::milliseconds(2000));
+}
+
+// The colour of one pixel of a bitmap.
+inline wxColour pixel(const wxBitmap& bitmap, int x, int y)
+{
+    const wxImage image = bitmap.ConvertToImage();
+    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+}
+
+} // namespace quor::test
+
+// Colours in test failures as "#RRGGBB" (gtest finds the printer by the type's namespace, the global one).
+inline void PrintTo(const wxColour& colour, std::ostream* os)
+{
+    *os << colour.GetAsString(wxC2S_HTML_SYNTAX).ToStdString();
+}

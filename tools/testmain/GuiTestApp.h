@@ -1,0 +1,28 @@
+// The application object of the widget library's test executables: the library's application base with its real
+// services, light theme until a test sets another, and exceptions that reach the toolkit recorded for the test.
+#pragma once
+
+#include "gui/wx/App.h"
+
+#include <vector>
+
+class wxApp;
+
+namespace quor::test {
+
+class GuiTestApp : public quor::gui::wx::App {
+public:
+    bool OnInit() override { return true; }
+    // Logs and keeps the text; never opens a box a test would have to answer.
+    void reportException(const String& message) override;
+
+    std::vector<String> reportedExceptions;
+};
+
+// The running test application, or null in a test executable without it.
+GuiTestApp* guiTestApp();
+
+// Creates the application object and registers the library's classes; called by the test main.
+wxApp* createGuiTestApp();
+
+} // namespace quor::test
