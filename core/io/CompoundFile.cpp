@@ -3,22 +3,29 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
+#include "core/io/MemoryMappedFile.h"
 #include "core/io/WindowedStreamReader.h"
+#include "core/objects/ScopeGuard.h"
 #include "core/text/CodePage.h"
 
 namespace quor {
 
 namespace {
 
-constexpr uint32_t LinkSize = 8;
-constexpr int64_t HeaderOffset = 8;     // file offset of the header fields after the first block's link
-constexpr uint32_t HeaderSize = 54;     // directory payload taken by the header
-constexpr uint32_t MagicOffset = 28;    // offset of the magic within the header fields
-constexpr uint32_t EntryFixedSize = 44; // entry fields before the name area
-constexpr uint32_t MaxRecordLength = 0x10000000;
-constexpr uint32_t DirectoryWindow = 4096;
-constexpr char Magic[] = "QUOR COMPOUND FILE"; // compared with its terminating zero
+constexpr uint32_t kLinkSize = 8;
+constexpr int64_t kHeaderOffset = 8;     // file offset of the header fields after the first block's link
+constexpr uint32_t kHeaderSize = 54;     // directory payload taken by the header
+constexpr uint32_t kMagicOffset = 28;    // offset of the magic within the header fields
+constexpr uint32_t kEntryFixedSize = 44; // entry fields before the name area
+constexpr uint32_t kMaxRecordLength = 0x10000000;
+constexpr uint32_t kDirectoryWindow = 4096;
+constexpr char kMagic[] = "QUOR COMPOUND FILE"; // compared with its terminating zero
+// Reads of a mapped file shorter than this copy from the mapping; longer ones are worth their system call.
+constexpr uint32_t kMappedReadLimit = 16 * 1024;
+// How many blocks ahead a stream scattered through a mapped file asks for the memory of its blocks.
+constexpr int64_t kPrefetchBlocks = 8;
 
 uint32_t le32(const uint8_t* p)
 {
@@ -41,7 +48,7 @@ int64_t voteLength(const uint8_t* copies)
 // Reads n bytes and throws them away, a window at a time.
 bool skipBytes(zel::WindowedStreamReader& reader, uint64_t n)
 {
-    uint8_t scratch[DirectoryWindow];
+    uint8_t scratch[kDirectoryWindow];
     while (n > 0) {
         const uint64_t chunk = std::min<uint64_t>(n, sizeof scratch);
         if (!reader.read(scratch, chunk))
@@ -55,10 +62,10 @@ bool skipBytes(zel::WindowedStreamReader& reader, uint64_t n)
 // than the stream really holds).
 bool readText(zel::WindowedStreamReader& reader, std::string& text, uint64_t n)
 {
-    constexpr uint64_t chunkSize = 65536;
+    constexpr uint64_t kChunkSize = 65536;
     text.clear();
     while (n > 0) {
-        const uint64_t chunk = std::min(n, chunkSize);
+        const uint64_t chunk = std::min(n, kChunkSize);
         const size_t old = text.size();
         text.resize(old + chunk);
         if (!reader.read(text.data() + old, chunk))
@@ -113,7 +120,7 @@ String CompoundFileException::messageFor(int32_t code, const std::error_code& sy
 
 CompoundFileStream::CompoundFileStream(CompoundFile& owner, int64_t firstBlock, int64_t length, uint32_t blockSize,
                                        bool directory)
-    : m_owner(owner), m_blockSize(blockSize), m_payloadSize(blockSize > LinkSize ? blockSize - LinkSize : 0),
+    : m_owner(owner), m_blockSize(blockSize), m_payloadSize(blockSize > kLinkSize ? blockSize - kLinkSize : 0),
       m_length(length), m_firstBlock(firstBlock), m_directory(directory)
 {
 }
@@ -122,7 +129,7 @@ int64_t CompoundFileStream::position() const
 {
     if (m_cursor.blockIndex < 0)
         return 0;
-    return m_cursor.blockIndex * m_payloadSize + (m_cursor.filePosition - m_cursor.blockOffset - LinkSize);
+    return m_cursor.blockIndex * m_payloadSize + (m_cursor.filePosition - m_cursor.blockOffset - kLinkSize);
 }
 
 bool CompoundFileStream::atEnd() const
@@ -144,13 +151,25 @@ bool CompoundFileStream::enterBlock(int64_t index, int64_t offset)
 {
     if (offset < 0 || offset > INT64_MAX - static_cast<int64_t>(m_blockSize))
         return false;
-    uint8_t link[LinkSize];
-    if (!readBytes(offset, link, LinkSize, true))
+    if (const uint8_t* mapped = m_owner.m_mapped; mapped && m_cursor.blockIndex >= 0) {
+        // The blocks of a stream that takes turns with others lie about as far apart as its last two: ask for the
+        // memory of the block a few steps ahead now, so that reading it does not wait for it.
+        const int64_t stride = offset - m_cursor.blockOffset;
+        int64_t ahead;
+        if (stride > static_cast<int64_t>(m_blockSize) && !__builtin_mul_overflow(stride, kPrefetchBlocks, &ahead) &&
+            !__builtin_add_overflow(ahead, offset, &ahead) &&
+            static_cast<uint64_t>(ahead) + m_blockSize <= m_owner.m_mappedLength) {
+            for (uint32_t line = 0; line < m_blockSize; line += 64)
+                __builtin_prefetch(mapped + ahead + line);
+        }
+    }
+    uint8_t link[kLinkSize];
+    if (!readBytes(offset, link, kLinkSize, true))
         return false;
     m_cursor.blockIndex = index;
     m_cursor.blockOffset = offset;
     m_cursor.next = le64(link);
-    m_cursor.filePosition = offset + LinkSize;
+    m_cursor.filePosition = offset + kLinkSize;
     if (static_cast<size_t>(index) == m_chain.size())
         m_chain.push_back(offset);
     // Links only ever point further into the file; anything else is damage (and could loop).
@@ -163,10 +182,10 @@ bool CompoundFileStream::readBytes(int64_t offset, void* buffer, uint32_t n, boo
         return m_windowStart >= 0 && offset >= m_windowStart &&
                offset - m_windowStart + static_cast<int64_t>(n) <= static_cast<int64_t>(m_windowLength);
     };
-    if (!inWindow() && fillWindow && m_blockSize <= MaxWindow) {
+    if (!inWindow() && fillWindow && m_blockSize <= kMaxWindow) {
         // A block right after the window continues a run laid out in order: read further ahead next time.
         const bool continues = m_windowStart >= 0 && offset == m_windowStart + static_cast<int64_t>(m_windowLength);
-        m_windowBlocks = continues ? std::min<uint32_t>(m_windowBlocks * 2, MaxWindow / m_blockSize) : 1;
+        m_windowBlocks = continues ? std::min<uint32_t>(m_windowBlocks * 2, kMaxWindow / m_blockSize) : 1;
         const uint32_t size = m_windowBlocks * m_blockSize;
         if (m_window.size() < size)
             m_window.resize(size);
@@ -183,17 +202,11 @@ bool CompoundFileStream::readBytes(int64_t offset, void* buffer, uint32_t n, boo
 
 template <class Operation> bool CompoundFileStream::keepingCursorOnFailure(Operation operation)
 {
-    const Cursor saved = m_cursor;
-    bool ok;
-    try {
-        ok = operation();
-    } catch (...) {
-        m_cursor = saved;
-        throw;
-    }
-    if (!ok)
-        m_cursor = saved;
-    return ok;
+    auto restore = onScopeExit([this, saved = m_cursor] { m_cursor = saved; });
+    if (!operation())
+        return false;
+    restore.dismiss();
+    return true;
 }
 
 bool CompoundFileStream::read(void* buffer, uint64_t n)
@@ -256,7 +269,7 @@ bool CompoundFileStream::seekInPlace(int64_t position)
             }
         }
     }
-    m_cursor.filePosition = m_cursor.blockOffset + position % m_payloadSize + LinkSize;
+    m_cursor.filePosition = m_cursor.blockOffset + position % m_payloadSize + kLinkSize;
     return true;
 }
 
@@ -282,14 +295,15 @@ bool CompoundFile::open(const String& path)
         return false;
     }
     m_path = path;
+    mapFile();
 
-    uint8_t header[HeaderSize];
-    if (!readAt(HeaderOffset, header, HeaderSize))
+    uint8_t header[kHeaderSize];
+    if (!readAt(kHeaderOffset, header, kHeaderSize))
         return false;
-    if (std::memcmp(header + MagicOffset, Magic, sizeof Magic) != 0)
+    if (std::memcmp(header + kMagicOffset, kMagic, sizeof kMagic) != 0)
         return false;
     const int64_t directoryLength = voteLength(header);
-    if (directoryLength <= static_cast<int64_t>(HeaderSize))
+    if (directoryLength <= static_cast<int64_t>(kHeaderSize))
         return false;
 
     CompoundFileStream directory(*this, 0, directoryLength, le32(header + 24), true);
@@ -298,10 +312,10 @@ bool CompoundFile::open(const String& path)
 
 bool CompoundFile::readDirectory(CompoundFileStream& directory)
 {
-    zel::WindowedStreamReader reader(directory, DirectoryWindow);
-    reader.setPosition(HeaderSize);
+    zel::WindowedStreamReader reader(directory, kDirectoryWindow);
+    reader.setPosition(kHeaderSize);
     while (directory.length() - reader.position() > 0) {
-        uint8_t fixed[EntryFixedSize];
+        uint8_t fixed[kEntryFixedSize];
         if (!reader.read(fixed, sizeof fixed))
             return false;
         CompoundFileEntry entry;
@@ -310,7 +324,7 @@ bool CompoundFile::readDirectory(CompoundFileStream& directory)
         entry.blockSize = le32(fixed + 32);
         const uint32_t recordLength = le32(fixed + 36);
         const uint32_t nameLength = le32(fixed + 40);
-        if (recordLength < 4 || recordLength > MaxRecordLength || nameLength > recordLength - 4)
+        if (recordLength < 4 || recordLength > kMaxRecordLength || nameLength > recordLength - 4)
             return false;
         if (!readText(reader, entry.name, nameLength) || !skipBytes(reader, recordLength - 4 - nameLength))
             return false;
@@ -348,6 +362,9 @@ void CompoundFile::close()
         return;
     flush();
     m_streams.clear();
+    m_mapped = nullptr;
+    m_mappedLength = 0;
+    m_map.reset();
     m_file.close();
     m_path.clear();
     m_entries.clear();
@@ -359,8 +376,38 @@ void CompoundFile::flush()
         recordError(CompoundFileFlushFailed, errno);
 }
 
+void CompoundFile::mapFile()
+{
+    struct stat status {};
+    if (::fstat(m_file.nativeHandle(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0 ||
+        static_cast<uint64_t>(status.st_size) > SIZE_MAX)
+        return;
+    try {
+        auto map = std::make_unique<MemoryMappedFile>();
+        map->open(m_file);
+        const void* view = map->mapAll();
+        if (!view)
+            return;
+        m_mapped = static_cast<const uint8_t*>(view);
+        m_mappedLength = map->fileSize();
+        m_map = std::move(map);
+    } catch (const Exception&) {
+        // Not mapped: reads stay system calls.
+    }
+}
+
 int64_t CompoundFile::readSomeAt(int64_t offset, void* buffer, uint32_t n)
 {
+    if (m_mapped) {
+        // Nothing is read past the mapped length, whichever way the bytes are read.
+        if (offset < 0 || static_cast<uint64_t>(offset) >= m_mappedLength)
+            return 0;
+        n = static_cast<uint32_t>(std::min<uint64_t>(n, m_mappedLength - static_cast<uint64_t>(offset)));
+        if (n < kMappedReadLimit) {
+            // A copy that faults found the file cut short under the mapping: its bytes are gone.
+            return MemoryMappedFile::copyOut(buffer, m_mapped + offset, n) ? n : 0;
+        }
+    }
     const int64_t got = m_file.readSomeAt(static_cast<uint64_t>(offset), buffer, n);
     if (got < 0)
         recordError(CompoundFileReadFailed, errno);
@@ -369,13 +416,8 @@ int64_t CompoundFile::readSomeAt(int64_t offset, void* buffer, uint32_t n)
 
 bool CompoundFile::readAt(int64_t offset, void* buffer, uint32_t n)
 {
-    const int64_t got = m_file.readSomeAt(static_cast<uint64_t>(offset), buffer, n);
-    if (got < 0) {
-        recordError(CompoundFileReadFailed, errno);
-        return false;
-    }
     // A file that ends early is damage, not a failure of the system.
-    return got == n;
+    return readSomeAt(offset, buffer, n) == n;
 }
 
 void CompoundFile::recordError(int32_t code, int systemError)

@@ -22,10 +22,18 @@
 // Each length is stored three times and read by a two-out-of-three vote. Structural damage (bad magic, short
 // directory, out-of-range records, broken or backward chains, a file cut short) makes open or read answer false;
 // failures of the operating system raise CompoundFileException.
+//
+// Streams written a few small blocks at a time lie scattered through the file, and reading one block at a time
+// costs a system call each. So a regular file is mapped into memory as long as it is when opened, and short reads
+// (single blocks, short runs) copy from the mapping; long runs of blocks are still read with system calls, which
+// leave nothing of the file resident in the process. Every read stays within the mapped length, and a file cut
+// short under the mapping makes the reads that reach past its new end answer false. Files that cannot be mapped
+// are read with system calls throughout.
 
 namespace quor {
 
 class CompoundFile;
+class MemoryMappedFile;
 
 // Codes of CompoundFile's last error.
 enum CompoundFileError : int32_t {
@@ -101,7 +109,7 @@ private:
     bool enterBlock(int64_t index, int64_t offset);
     // Copies n bytes at a file offset, from the read window when it holds them. fillWindow loads the window at the
     // offset first when it does not: a run of blocks that follow each other in the file is read in ever larger
-    // pieces (up to MaxWindow), a scattered chain one block at a time.
+    // pieces (up to kMaxWindow), a scattered chain one block at a time.
     bool readBytes(int64_t offset, void* buffer, uint32_t n, bool fillWindow);
     // Runs a read or seek; when it fails or throws, the stream is back where it was.
     template <class Operation> bool keepingCursorOnFailure(Operation operation);
@@ -117,7 +125,7 @@ private:
     Cursor m_cursor;
     // File offsets of the blocks of the chain found so far, in chain order: seeks go straight to a known block.
     std::vector<int64_t> m_chain;
-    static constexpr uint32_t MaxWindow = 64 * 1024;
+    static constexpr uint32_t kMaxWindow = 64 * 1024;
     std::vector<uint8_t> m_window;
     int64_t m_windowStart = -1;
     uint32_t m_windowLength = 0;
@@ -170,11 +178,16 @@ private:
     bool readAt(int64_t offset, void* buffer, uint32_t n);
     // Reads up to n bytes; the count read, 0 at the end of the file, -1 on failure (recorded).
     int64_t readSomeAt(int64_t offset, void* buffer, uint32_t n);
+    // Maps the open file when it is a regular file that is not empty; otherwise reads stay system calls.
+    void mapFile();
     bool readDirectory(CompoundFileStream& directory);
     void recordError(int32_t code, int systemError);
     void flush();
 
     FileHandle m_file;
+    std::unique_ptr<MemoryMappedFile> m_map;
+    const uint8_t* m_mapped = nullptr; // the whole file as long as it was when mapped
+    uint64_t m_mappedLength = 0;
     bool m_readOnly = false;
     bool m_throwOnError = true;
     std::vector<std::unique_ptr<CompoundFileStream>> m_streams;

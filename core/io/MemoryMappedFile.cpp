@@ -1,8 +1,13 @@
 #include "core/io/MemoryMappedFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csetjmp>
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -12,12 +17,67 @@ namespace quor {
 
 namespace {
 
-constexpr uint32_t SharedReadMode = FileHandle::Read | FileHandle::ShareAll | FileHandle::ReadMode; // 0x15
+constexpr uint32_t kSharedReadMode = FileHandle::Read | FileHandle::ShareAll | FileHandle::ReadMode; // 0x15
 
 uint32_t systemGranularity()
 {
     const long pageSize = ::sysconf(_SC_PAGESIZE);
     return pageSize > 0 ? static_cast<uint32_t>(pageSize) : 4096u;
+}
+
+const uint32_t s_pageSize = systemGranularity();
+
+// A copy out of a view in progress on one thread: the bytes it reads, and where a bus error inside them returns to.
+struct PendingCopy {
+    sigjmp_buf* recovery;
+    uintptr_t begin; // the start of the first page read
+    uintptr_t end;
+};
+
+// The copy running on this thread, if any. Read by the bus-error handler, which runs on the faulting thread.
+thread_local PendingCopy* t_pendingCopy = nullptr;
+struct sigaction s_previousBusAction;
+
+// A bus error inside a copy out of a view (its file was cut short under the mapping) ends the copy; any other one
+// goes where it would have gone without this handler.
+void onBusError(int signal, siginfo_t* info, void* context)
+{
+    const PendingCopy* copy = t_pendingCopy;
+    const auto address = reinterpret_cast<uintptr_t>(info->si_addr);
+    if (copy && address >= copy->begin && address < copy->end) {
+        t_pendingCopy = nullptr;
+        siglongjmp(*copy->recovery, 1);
+    }
+    if (s_previousBusAction.sa_flags & SA_SIGINFO) {
+        s_previousBusAction.sa_sigaction(signal, info, context);
+        return;
+    }
+    if (s_previousBusAction.sa_handler != SIG_DFL && s_previousBusAction.sa_handler != SIG_IGN) {
+        s_previousBusAction.sa_handler(signal);
+        return;
+    }
+    // The default action: a faulting access runs again and ends the process; a signal sent by someone is raised
+    // again.
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    ::sigaction(SIGBUS, &fallback, nullptr);
+    if (info->si_code <= 0)
+        ::raise(SIGBUS);
+}
+
+// Installed when the first view is mapped. SA_NODEFER leaves the signal unblocked while the handler runs, so
+// leaving it by a jump (which keeps the signal mask) does not leave bus errors blocked on that thread.
+void installBusErrorHandler()
+{
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        struct sigaction action {};
+        action.sa_sigaction = &onBusError;
+        action.sa_flags = SA_SIGINFO | SA_NODEFER;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGBUS, &action, &s_previousBusAction);
+    });
 }
 
 } // namespace
@@ -27,9 +87,9 @@ MemoryMappedFile::MemoryMappedFile() : m_granularity(systemGranularity())
 }
 
 MemoryMappedFile::MemoryMappedFile(const String& path)
-    : m_path(path), m_stream(path, SharedReadMode), m_openMode(SharedReadMode), m_granularity(systemGranularity())
+    : m_path(path), m_stream(path, kSharedReadMode), m_granularity(systemGranularity())
 {
-    init(m_openMode);
+    attach(m_stream.handle().nativeHandle(), static_cast<uint64_t>(m_stream.size()), kSharedReadMode);
 }
 
 MemoryMappedFile::~MemoryMappedFile()
@@ -40,27 +100,32 @@ MemoryMappedFile::~MemoryMappedFile()
 void MemoryMappedFile::open(const String& path)
 {
     close();
-    m_stream.handle().open(path, SharedReadMode);
+    m_stream.handle().open(path, kSharedReadMode);
     m_path = path;
-    m_openMode = SharedReadMode;
-    init(m_openMode);
+    attach(m_stream.handle().nativeHandle(), static_cast<uint64_t>(m_stream.size()), kSharedReadMode);
 }
 
-void MemoryMappedFile::init(uint32_t mode)
+void MemoryMappedFile::open(const FileHandle& file)
 {
-    if (!m_stream.isOpen())
-        throw InternalException(L"MemoryMappedFile::init: File is not open");
-    m_fileSize = static_cast<uint64_t>(m_stream.size());
+    if (!file.isOpen())
+        throw InternalException(L"MemoryMappedFile::open: File is not open");
+    close();
+    const uint64_t size = file.size();
+    m_path = file.wideName();
+    attach(file.nativeHandle(), size, file.mode());
+}
+
+void MemoryMappedFile::attach(int descriptor, uint64_t size, uint32_t mode)
+{
+    m_open = true;
+    m_fileSize = size;
+    m_writable = mode & (FileHandle::Write | FileHandle::Create);
     if (m_fileSize == 0)
         return;
-    if (m_mappingFile >= 0)
-        throw InternalException(L"MemoryMappedFile::init: Mapping already open");
-    m_writable = mode & (FileHandle::Write | FileHandle::Create);
-
-    const int duplicate = ::fcntl(m_stream.handle().nativeHandle(), F_DUPFD_CLOEXEC, 0);
+    const int duplicate = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
     if (duplicate < 0) {
         const int error = errno;
-        m_fileSize = 0;
+        close();
         throw WinApiException(translate(L"Could not duplicate file handle:"), static_cast<uint32_t>(error));
     }
     m_mappingFile = duplicate;
@@ -68,7 +133,7 @@ void MemoryMappedFile::init(uint32_t mode)
 
 void* MemoryMappedFile::map(uint64_t offset, uint64_t length, uint32_t flags)
 {
-    if (!m_stream.isOpen())
+    if (!m_open)
         throw InternalException(L"MemoryMappedFile::map: File is not open");
     if (m_fileSize == 0)
         throw Exception(L"MemoryMappedFile::map: File is zero size");
@@ -90,6 +155,7 @@ void* MemoryMappedFile::map(uint64_t offset, uint64_t length, uint32_t flags)
                            m_mappingFile, static_cast<off_t>(offset));
     if (address == MAP_FAILED)
         return nullptr;
+    installBusErrorHandler();
     if (std::none_of(m_views.begin(), m_views.end(), [&](const View& v) { return v.address == address; }))
         m_views.push_back(View{address, static_cast<size_t>(length), written});
     return address;
@@ -114,7 +180,7 @@ void MemoryMappedFile::unmap(void* address)
 
 void MemoryMappedFile::close()
 {
-    if (!m_stream.isOpen())
+    if (!m_open)
         return;
     for (const View& view : m_views)
         releaseView(view);
@@ -124,8 +190,26 @@ void MemoryMappedFile::close()
         m_mappingFile = -1;
     }
     m_stream.close();
+    m_open = false;
     m_writable = false;
     m_fileSize = 0;
+}
+
+bool MemoryMappedFile::copyOut(void* destination, const void* view, size_t n)
+{
+    const auto begin = reinterpret_cast<uintptr_t>(view);
+    const uintptr_t page = s_pageSize;
+    sigjmp_buf recovery;
+    PendingCopy copy{&recovery, begin - begin % page, begin + n};
+    if (sigsetjmp(recovery, 0) != 0)
+        return false;
+    t_pendingCopy = &copy;
+    // The fences keep the copy's reads between setting and clearing the pending copy, as the handler sees them.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    std::memcpy(destination, view, n);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    t_pendingCopy = nullptr;
+    return true;
 }
 
 } // namespace quor

@@ -9,8 +9,8 @@
 
 namespace quor {
 
-// A file mapped into memory in views. The file is opened for shared reading; views start at multiples of the
-// system's granularity (the page size) and stay valid until unmap or close.
+// A file mapped into memory in views. The file is opened for shared reading (or taken from an open file handle);
+// views start at multiples of the system's granularity (the page size) and stay valid until unmap or close.
 class MemoryMappedFile {
 public:
     // map() flag: a private copy-on-write view; writing to it never reaches the file.
@@ -26,7 +26,12 @@ public:
     // Closes, then opens path for shared reading (WinApiException "Failed to open file '%0'" on failure) and
     // prepares the mapping. An empty file stays open with nothing mapped.
     void open(const String& path);
-    bool isOpen() const { return m_stream.isOpen(); }
+    // Closes, then prepares the mapping of the file that file has open, with its access: the same file whatever
+    // its name leads to now. file may close afterwards; the mapping keeps its own descriptor. Raises
+    // InternalException "MemoryMappedFile::open: File is not open" when file is closed, and as FileHandle::size
+    // when its size cannot be read.
+    void open(const FileHandle& file);
+    bool isOpen() const { return m_open; }
 
     // Maps length bytes (0: to the end of the file) at offset, a multiple of granularity(). Null when the system
     // refuses or the range lies outside the file. Raises InternalException when no file is open or the offset is
@@ -40,6 +45,11 @@ public:
     uint64_t alignDown(uint64_t offset) const { return offset - offset % m_granularity; }
     // Releases every view and closes the file.
     void close();
+
+    // Copies n bytes out of a view as memcpy does, but answers false, instead of the process being killed, when the
+    // file behind the view was cut short meanwhile and the bytes are gone (pages of a mapping past the end of its
+    // file fault). The destination may then hold part of the bytes. Other threads and other faults are unaffected.
+    static bool copyOut(void* destination, const void* view, size_t n);
 
     const String& path() const { return m_path; }
     // The file's size when the mapping was made; 0 when nothing is mapped.
@@ -55,12 +65,13 @@ private:
         bool written; // mapped shared for writing: flushed before it is released
     };
 
-    void init(uint32_t mode);
+    // Takes a duplicate of descriptor for the mapping of a file of size bytes opened with mode.
+    void attach(int descriptor, uint64_t size, uint32_t mode);
     void releaseView(const View& view);
 
     String m_path;
-    TFileStream m_stream;
-    uint32_t m_openMode = 0;
+    TFileStream m_stream; // the file when opened by path
+    bool m_open = false;
     int m_mappingFile = -1; // a duplicate of the stream's descriptor owned by the mapping
     bool m_writable = false;
     std::vector<View> m_views;

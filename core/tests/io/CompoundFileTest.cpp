@@ -1,8 +1,8 @@
 #include "core/io/CompoundFile.h"
 #include "core/text/CodePage.h"
 
-#include "tools/testmain/TestSupport.h"
 #include "core/tests/support/TestText.h"
+#include "tools/testmain/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +25,14 @@ namespace fs = std::filesystem;
 
 using quor::test::pathText;
 
-constexpr int64_t Same = INT64_MIN; // a length copy that takes the real length
+constexpr int64_t kSame = INT64_MIN; // a length copy that takes the real length
 
 // One stream to put into a test file.
 struct StreamSpec {
     std::string name;
     std::string data;
     uint32_t blockSize = 64;
-    std::array<int64_t, 3> lengths = {Same, Same, Same};
+    std::array<int64_t, 3> lengths = {kSame, kSame, kSame};
     uint32_t padding = 0;      // bytes of the name area after the name
     int64_t recordLength = -1; // overrides L when not negative
     int64_t nameLength = -1;   // overrides N when not negative
@@ -101,7 +101,7 @@ int64_t dataEnd(const std::vector<int64_t>& blocks, uint32_t blockSize, size_t l
 // The directory's blocks come first; stream blocks follow, allocated round-robin so the chains interleave as in a
 // file whose streams grew together.
 Image buildImage(const std::vector<StreamSpec>& streams, uint32_t directoryBlock = 256,
-                 std::array<int64_t, 3> directoryLengths = {Same, Same, Same})
+                 std::array<int64_t, 3> directoryLengths = {kSame, kSame, kSame})
 {
     Image image;
     auto allocate = [&](uint32_t size) {
@@ -134,7 +134,7 @@ Image buildImage(const std::vector<StreamSpec>& streams, uint32_t directoryBlock
         const StreamSpec& spec = streams[s];
         append64(entries, image.streamBlocks[s][0]);
         for (int64_t copy : spec.lengths)
-            append64(entries, copy == Same ? spec.data.size() : copy);
+            append64(entries, copy == kSame ? spec.data.size() : copy);
         append32(entries, spec.blockSize);
         const uint32_t nameArea = static_cast<uint32_t>(spec.name.size() + spec.padding);
         append32(entries, spec.recordLength >= 0 ? static_cast<uint32_t>(spec.recordLength) : nameArea + 4);
@@ -146,7 +146,7 @@ Image buildImage(const std::vector<StreamSpec>& streams, uint32_t directoryBlock
     const int64_t directoryLength = 54 + static_cast<int64_t>(entries.size());
     std::string directory;
     for (int64_t copy : directoryLengths)
-        append64(directory, copy == Same ? directoryLength : copy);
+        append64(directory, copy == kSame ? directoryLength : copy);
     append32(directory, directoryBlock);
     directory += std::string("QUOR COMPOUND FILE\0\0\0\0\0\0\0\0", 26);
     directory += entries;
@@ -254,7 +254,7 @@ TEST_F(CompoundFileTest, LargeDirectoryIsReadAcrossManyWindowsAndBlocks)
         streams.push_back({"channel" + std::to_string(i) + ".qcf",
                            pattern(i % 70, i),
                            64,
-                           {Same, Same, Same},
+                           {kSame, kSame, kSame},
                            static_cast<uint32_t>(i % 5)});
     CompoundFile file;
     ASSERT_TRUE(openImage(file, buildImage(streams, 100)));
@@ -359,28 +359,28 @@ TEST_F(CompoundFileTest, RecordAndNameLengthBounds)
 // file, so the test writes only the bytes that matter.
 TEST_F(CompoundFileTest, LargestRecordIsAcceptedWhenPresent)
 {
-    constexpr uint32_t recordLength = 0x10000000;
-    constexpr uint32_t blockSize = 8 + 54 + 44 + recordLength - 4;
+    constexpr uint32_t kRecordLength = 0x10000000;
+    constexpr uint32_t kBlockSize = 8 + 54 + 44 + kRecordLength - 4;
     std::vector<uint8_t> head(8 + 54 + 44 + 4);
     put64(head, 0, 0);
     for (int i = 0; i < 3; ++i)
-        put64(head, 8 + 8 * i, 54 + 40 + uint64_t(recordLength));
-    put32(head, 32, blockSize);
+        put64(head, 8 + 8 * i, 54 + 40 + uint64_t(kRecordLength));
+    put32(head, 32, kBlockSize);
     std::memcpy(&head[36], "QUOR COMPOUND FILE", 19);
     put64(head, 62, 0);
     put32(head, 62 + 32, 64);
-    put32(head, 62 + 36, recordLength);
+    put32(head, 62 + 36, kRecordLength);
     put32(head, 62 + 40, 4);
     std::memcpy(&head[62 + 44], "big!", 4);
     writeBytes(m_path, head.data(), head.size());
-    fs::resize_file(m_path, blockSize);
+    fs::resize_file(m_path, kBlockSize);
 
     CompoundFile file;
     ASSERT_TRUE(file.open(pathText(m_path)));
     ASSERT_EQ(file.entries().size(), 1u);
     EXPECT_EQ(file.entries()[0].name, "big!");
 
-    fs::resize_file(m_path, blockSize - 1); // one byte of the name area missing
+    fs::resize_file(m_path, kBlockSize - 1); // one byte of the name area missing
     EXPECT_FALSE(file.open(pathText(m_path)));
 }
 
@@ -553,6 +553,92 @@ TEST_F(CompoundFileTest, TruncationAtEveryLength)
     }
 }
 
+// Streams in blocks of 64 to 512 bytes taking turns through a file of many pages (read through its mapping), and
+// the same file changed while it is open: cut short, links rewritten, grown. Whatever lies before a cut reads as
+// before; reads that reach past the cut, past the length the file had when opened or through a rewritten link
+// answer false, and nothing crashes.
+TEST_F(CompoundFileTest, ScatteredBlocksAndAFileChangedWhileOpen)
+{
+    const std::vector<StreamSpec> streams = {
+        {"a", pattern(20000, 1), 64},
+        {"b", pattern(30000, 2), 200},
+        {"c", pattern(9000, 3), 512},
+        {"d", pattern(40000, 4), 4096},
+    };
+    const Image image = buildImage(streams, 128);
+    const auto size = static_cast<int64_t>(image.bytes.size());
+    const int64_t page = ::sysconf(_SC_PAGESIZE);
+    ASSERT_GT(size, 20 * page);
+    const auto reopen = [&](CompoundFile& file) {
+        writeImage(m_path, image.bytes);
+        return file.open(pathText(m_path));
+    };
+    {
+        CompoundFile file;
+        ASSERT_TRUE(reopen(file));
+        for (const StreamSpec& stream : streams)
+            EXPECT_EQ(readAll(file, stream.name), stream.data) << stream.name;
+    }
+
+    // Cut at page boundaries (past the cut's page nothing of the file is left to map) and inside a page.
+    for (int64_t cut : {size / 2 / page * page, size / 5 / page * page, (size - 1) / page * page, size / 3 + 5}) {
+        SCOPED_TRACE(cut);
+        CompoundFile file;
+        ASSERT_TRUE(reopen(file));
+        CompoundFileStream* started = file.openStream("b");
+        char first[100];
+        ASSERT_TRUE(started->read(first, sizeof first));
+        fs::resize_file(m_path, cut);
+        for (size_t s = 0; s < streams.size(); ++s) {
+            const std::optional<std::string> data = readAll(file, streams[s].name);
+            if (image.streamEnds[s] <= cut) {
+                EXPECT_EQ(data, streams[s].data) << streams[s].name;
+            } else if (cut % page == 0) {
+                EXPECT_FALSE(data.has_value()) << streams[s].name;
+            }
+        }
+        std::string rest(streams[1].data.size() - sizeof first, '\0');
+        const bool restRead = started->read(rest.data(), rest.size());
+        if (image.streamEnds[1] <= cut) {
+            EXPECT_TRUE(restRead);
+            EXPECT_EQ(std::string(first, sizeof first) + rest, streams[1].data);
+        } else if (cut % page == 0) {
+            EXPECT_FALSE(restRead);
+        }
+        EXPECT_EQ(file.lastError().code, 0) << "a cut file is damage, not a failure of the system";
+    }
+
+    // Links rewritten under the open file: past the file's end, backwards, into bytes appended after opening.
+    struct Row {
+        const char* what;
+        int64_t link;
+    };
+    const Row rows[] = {{"past the end", size + 64},
+                        {"far past the end", int64_t{1} << 40},
+                        {"backwards", image.streamBlocks[0][0]},
+                        {"into bytes appended after opening", size}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        CompoundFile file;
+        ASSERT_TRUE(reopen(file));
+        const int fd = ::open(m_path.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        std::vector<uint8_t> link(8);
+        put64(link, 0, static_cast<uint64_t>(row.link));
+        ASSERT_EQ(::pwrite(fd, link.data(), 8, image.streamBlocks[0][2]), 8);
+        const std::vector<uint8_t> appended(4096, 0x11);
+        ASSERT_EQ(::pwrite(fd, appended.data(), appended.size(), size), static_cast<ssize_t>(appended.size()));
+        ::close(fd);
+        CompoundFileStream* stream = file.openStream("a");
+        std::string bytes(streams[0].data.size(), '\0');
+        ASSERT_TRUE(stream->read(bytes.data(), 2 * 56)) << "the blocks before the rewritten link";
+        EXPECT_EQ(bytes.substr(0, 2 * 56), streams[0].data.substr(0, 2 * 56));
+        EXPECT_FALSE(stream->read(bytes.data(), bytes.size() - 2 * 56));
+        EXPECT_EQ(stream->position(), 2 * 56);
+        EXPECT_EQ(readAll(file, "c"), streams[2].data) << "other streams are untouched";
+    }
+}
+
 // Random damage never crashes, throws or reads out of range: the file opens or not, streams read or not.
 TEST_F(CompoundFileTest, FuzzedBytesAreRejectedCleanly)
 {
@@ -661,7 +747,7 @@ TEST_F(CompoundFileTest, CloseReleasesReadersAndDirectory)
     EXPECT_EQ(file.entries().size(), sampleStreams().size());
 }
 
-TEST(CompoundFileExceptionTest, MessagesCarryTheCodeTextAndTheSystemText)
+TEST(CompoundFileException, MessagesCarryTheCodeTextAndTheSystemText)
 {
     struct Row {
         int32_t code;
