@@ -4,6 +4,7 @@
 
 #include "tools/testmain/TestSupport.h"
 
+#include <wx/app.h>
 #include <wx/bitmap.h>
 #include <wx/frame.h>
 #include <wx/image.h>
@@ -33,6 +34,16 @@ inline bool focusWindow(wxWindow* window)
 {
     window->SetFocus();
     return pumpUntil([window] { return wxWindow::FindFocus() == window; }, std::chrono::milliseconds(2000));
+}
+
+// Pumps events and idle processing (which deletes windows whose destruction was asked for) until the guarded
+// object is gone.
+template <class Guarded> bool destroyedSoon(const Guarded& guarded)
+{
+    return pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return !guarded.isAlive();
+    });
 }
 
 // The colour of one pixel of a bitmap.
