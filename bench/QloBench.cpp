@@ -1,14 +1,14 @@
-// Compound log files of 50 channels x 2,000,000 samples (fixed-rate and irregular channels of eight value types):
+// Compound log files of 2,000,000 samples per channel (fixed-rate and irregular channels of eight value types):
 // opening one into its data source, reading every sample of every channel through the channels' block reads (the
-// path the views take), and, for scale, reading the same file into memory with plain sequential reads. The reads of
-// single streams show the record decoding alone.
+// path the views take), and, for scale, reading the same file with plain sequential reads. One log keeps each
+// stream in one run of large blocks, the other has its streams take turns in blocks of 64 to 512 bytes, as a logger
+// writes them. The reads of single streams show the record decoding alone.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <bit>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,30 +18,44 @@
 
 #include "core/text/CodePage.h"
 #include "logdata/channels/BuiltinChannels.h"
+#include "logdata/channels/Var.h"
 #include "logdata/source/LogDataSourceQlo.h"
 // The file is made with the tests' writer, compiled into this program.
 #include "logdata/tests/support/QloTestWriter.h"
 
 namespace {
 
-constexpr size_t Channels = 50;
-constexpr uint64_t Samples = 2000000;
-constexpr uint64_t PerBlock = 4096;
+constexpr uint64_t kSamples = 2000000;
+constexpr uint64_t kPerBlock = 4096;
+// The log of long runs: 50 channels whose streams are chains of 4096-byte blocks, each chain in one piece.
+constexpr size_t kChannels = 50;
+// The log as a logger writes it: 40 channels whose streams have blocks of 64 to 512 bytes, taking turns through the
+// file.
+constexpr size_t kSmallBlockChannels = 40;
+constexpr uint32_t kSmallestBlock = 64;
+constexpr uint32_t kLargestBlock = 512;
+// The plain reads go through one buffer of this size, reused: they measure reading the file, not faulting in fresh
+// memory for it.
+constexpr size_t kRawReadBuffer = 1 << 20;
 
-// The generated log, written on first use into the temporary folder and removed at exit.
+// A generated log, written on first use into the temporary folder and removed at exit.
 struct BenchFile {
-    BenchFile();
+    BenchFile(const char* name, size_t channels, const zel::test::QloTestLayout& layout);
     ~BenchFile() { std::filesystem::remove(path); }
 
     std::filesystem::path path;
+    size_t channels = 0;
     uint64_t bytes = 0;
 };
 
-BenchFile::BenchFile()
+BenchFile::BenchFile(const char* name, size_t channelCount, const zel::test::QloTestLayout& layout)
+    : channels(channelCount)
 {
-    static const uint32_t types[] = {0x82, 0x44, 0x48, 0x84, 0x01, 0x02, 0x88, 0x83};
+    using quorcom::Var;
+    static const uint32_t types[] = {Var::Int16, Var::Float,  Var::Double, Var::Int32,
+                                     Var::UInt8, Var::UInt16, Var::Int64,  Var::Int24};
     zel::test::QloTestFile compound;
-    for (size_t c = 0; c < Channels; ++c) {
+    for (size_t c = 0; c < channels; ++c) {
         zel::test::QloGeneratedChannel channel;
         zel::test::QloTestChannel& format = channel.format;
         format.stem = "Ch" + std::to_string(c);
@@ -49,43 +63,53 @@ BenchFile::BenchFile()
         const bool fixed = c % 2 == 0;
         format.offsetWidth = fixed ? 0 : 2;
         format.tickDenominator = fixed ? 1000 : 10000; // 1 ms, or 0.1 ms ticks with a step of 3
-        const std::u16string name(format.stem.begin(), format.stem.end());
-        format.description = zel::test::qloChannelXml(name + u"_SRC", {{name, u"V"}});
-        channel.records = Samples;
-        channel.perBlock = PerBlock;
+        format.description = zel::test::qloDescription(format.stem);
+        channel.records = kSamples;
+        channel.perBlock = kPerBlock;
         channel.tickStep = 3;
-        const uint32_t type = format.valueType;
-        channel.value = [type, c](uint64_t i) -> uint64_t {
-            const double x = static_cast<double>(i % 100000) * 0.01 + static_cast<double>(c);
-            if (type == 0x48)
-                return std::bit_cast<uint64_t>(x);
-            if (type == 0x44)
-                return std::bit_cast<uint32_t>(static_cast<float>(x));
-            return i * 2654435761u + c;
-        };
+        channel.value = [type = format.valueType, c](uint64_t i) { return zel::test::qloValueBits(type, c, i); };
         compound.addChannel(channel);
     }
-    path = std::filesystem::temp_directory_path() / ("qlo_bench_" + std::to_string(::getpid()) + ".qlo");
-    compound.write(path, 4096);
+    path = std::filesystem::temp_directory_path() /
+           ("qlo_bench_" + std::string(name) + "_" + std::to_string(::getpid()) + ".qlo");
+    compound.write(path, layout);
     bytes = std::filesystem::file_size(path);
 }
 
 const BenchFile& benchFile()
 {
-    static const BenchFile file;
+    static const BenchFile file("runs", kChannels, zel::test::QloTestLayout{4096});
     return file;
 }
 
-quor::String benchPath()
+const BenchFile& smallBlockFile()
 {
-    return quor::String::fromMultiByte(quor::CP_UTF8, benchFile().path.string());
+    static const BenchFile file("small", kSmallBlockChannels, [] {
+        // Both streams of channel c (format, then data) take one size, from 64 bytes for the first channel to 512
+        // for the last.
+        zel::test::QloTestLayout layout;
+        layout.blockSize = kLargestBlock;
+        layout.interleaved = true;
+        for (size_t c = 0; c < kSmallBlockChannels; ++c) {
+            const auto size = static_cast<uint32_t>(kSmallestBlock +
+                                                    (kLargestBlock - kSmallestBlock) * c / (kSmallBlockChannels - 1));
+            layout.streamBlockSizes.insert(layout.streamBlockSizes.end(), 2, size);
+        }
+        return layout;
+    }());
+    return file;
 }
 
-quor::RCPtr<zel::LogDataSourceQlo> openSource()
+quor::String pathOf(const BenchFile& file)
+{
+    return quor::String::fromMultiByte(quor::CP_UTF8, file.path.string());
+}
+
+quor::RCPtr<zel::LogDataSourceQlo> openSource(const BenchFile& file)
 {
     quor::RCPtr<zel::LogDataSourceQlo> source(new zel::LogDataSourceQlo(nullptr));
     source->setLimitsQueue(nullptr);
-    source->open(benchPath(), nullptr);
+    source->open(pathOf(file), nullptr);
     return source;
 }
 
@@ -125,59 +149,56 @@ int64_t currentRss()
 // Opening the file into a data source, until its channel list is available.
 void BM_QloOpen(benchmark::State& state)
 {
-    benchFile();
+    const BenchFile& file = benchFile();
     size_t channels = 0;
     for (auto _ : state) {
-        const quor::RCPtr<zel::LogDataSourceQlo> source = openSource();
+        const quor::RCPtr<zel::LogDataSourceQlo> source = openSource(file);
         channels = source->channelsState()->recordedChannels.size();
         benchmark::DoNotOptimize(channels);
         state.PauseTiming();
         source->close();
         state.ResumeTiming();
     }
-    if (channels != Channels)
+    if (channels != file.channels)
         state.SkipWithError("the channels did not open");
     state.counters["channels"] = static_cast<double>(channels);
 }
 BENCHMARK(BM_QloOpen)->Unit(benchmark::kMillisecond);
 
-// The whole file into memory with plain sequential reads.
-void BM_RawFileRead(benchmark::State& state)
+// The whole file with plain sequential reads through one reused buffer.
+void readRaw(benchmark::State& state, const BenchFile& file)
 {
-    const BenchFile& file = benchFile();
-    std::vector<char> buffer(file.bytes);
+    std::vector<char> buffer(kRawReadBuffer);
     std::memset(buffer.data(), 0, buffer.size());
     for (auto _ : state) {
         const int fd = ::open(file.path.c_str(), O_RDONLY);
         uint64_t done = 0;
-        for (ssize_t n; done < file.bytes &&
-                        (n = ::read(fd, buffer.data() + done, std::min<uint64_t>(4u << 20, file.bytes - done))) > 0;)
+        for (ssize_t n; done < file.bytes && (n = ::read(fd, buffer.data(), buffer.size())) > 0;) {
             done += static_cast<uint64_t>(n);
+            benchmark::DoNotOptimize(buffer.data());
+        }
         ::close(fd);
         if (done != file.bytes)
             state.SkipWithError("short read");
-        benchmark::DoNotOptimize(buffer.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.bytes));
 }
-BENCHMARK(BM_RawFileRead)->Unit(benchmark::kMillisecond);
 
 // Every sample of every channel, with its time, through the channels' readSamples in blocks of state.range(0)
 // samples (256 is the views' block). Each channel is decoded into one buffer of times and typed samples that the
 // next channel reuses; the peak resident memory while reading is reported against the bytes of that buffer.
-void BM_QloReadAll(benchmark::State& state)
+void readAllChannels(benchmark::State& state, const BenchFile& file)
 {
-    const BenchFile& file = benchFile();
     const uint64_t block = static_cast<uint64_t>(state.range(0));
-    const quor::RCPtr<zel::LogDataSourceQlo> source = openSource();
+    const quor::RCPtr<zel::LogDataSourceQlo> source = openSource(file);
     const std::vector<zel::LogChannelPtr> channels = source->channelsState()->recordedChannels;
-    if (channels.size() != Channels) {
+    if (channels.size() != file.channels) {
         state.SkipWithError("the channels did not open");
         return;
     }
-    std::vector<int64_t> times(Samples);
-    std::vector<zel::TypedSample> samples(Samples);
-    const int64_t held = static_cast<int64_t>(Samples * (sizeof(int64_t) + sizeof(zel::TypedSample)));
+    std::vector<int64_t> times(kSamples);
+    std::vector<zel::TypedSample> samples(kSamples);
+    const int64_t held = static_cast<int64_t>(kSamples * (sizeof(int64_t) + sizeof(zel::TypedSample)));
     std::memset(times.data(), 0, times.size() * sizeof(int64_t));
     std::memset(static_cast<void*>(samples.data()), 0, samples.size() * sizeof(zel::TypedSample));
 
@@ -188,13 +209,13 @@ void BM_QloReadAll(benchmark::State& state)
         for (const zel::LogChannelPtr& channel : channels) {
             const uint32_t type = channel->info()->rawType();
             uint64_t next = 0;
-            while (next < Samples) {
+            while (next < kSamples) {
                 zel::SampleRequest request;
                 request.start = next;
                 request.times = times.data() + next;
-                request.timesCapacity = Samples - next;
+                request.timesCapacity = kSamples - next;
                 request.samples = samples.data() + next;
-                request.samplesCapacity = Samples - next;
+                request.samplesCapacity = kSamples - next;
                 request.maxCount = block;
                 request.expectedType = type;
                 uint64_t after = next;
@@ -208,7 +229,7 @@ void BM_QloReadAll(benchmark::State& state)
         }
     }
     const int64_t peak = peakRss();
-    if (total != state.iterations() * Channels * Samples)
+    if (total != state.iterations() * file.channels * kSamples)
         state.SkipWithError("not every sample was read");
     state.SetItemsProcessed(static_cast<int64_t>(total));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.bytes));
@@ -221,14 +242,38 @@ void BM_QloReadAll(benchmark::State& state)
         state.counters["reading_rss_MB"] = static_cast<double>(peak - rssBefore) / 1e6;
     }
 }
+
+void BM_RawFileRead(benchmark::State& state)
+{
+    readRaw(state, benchFile());
+}
+BENCHMARK(BM_RawFileRead)->Unit(benchmark::kMillisecond);
+
+void BM_QloReadAll(benchmark::State& state)
+{
+    readAllChannels(state, benchFile());
+}
 BENCHMARK(BM_QloReadAll)->Arg(256)->Arg(4096)->Unit(benchmark::kMillisecond);
+
+// The same reads of the log whose streams take turns in small blocks.
+void BM_RawFileReadSmallBlocks(benchmark::State& state)
+{
+    readRaw(state, smallBlockFile());
+}
+BENCHMARK(BM_RawFileReadSmallBlocks)->Unit(benchmark::kMillisecond);
+
+void BM_QloReadAllSmallBlocks(benchmark::State& state)
+{
+    readAllChannels(state, smallBlockFile());
+}
+BENCHMARK(BM_QloReadAllSmallBlocks)->Arg(256)->Arg(4096)->Unit(benchmark::kMillisecond);
 
 // One stream's records decoded straight from the reader in runs of state.range(1), with times: channel 0 is a
 // fixed-rate 16-bit channel, channel 1 an irregular float channel.
 void BM_QloStreamRead(benchmark::State& state)
 {
     zel::ZelQloReader reader;
-    if (!reader.open(benchPath())) {
+    if (!reader.open(pathOf(benchFile()))) {
         state.SkipWithError("cannot open");
         return;
     }

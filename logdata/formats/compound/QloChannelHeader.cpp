@@ -10,16 +10,17 @@
 #include "core/io/WindowedStreamReader.h"
 #include "core/text/CodePage.h"
 #include "core/value/Rational.h"
+#include "logdata/channels/Var.h"
 
 namespace zel {
 
 namespace {
 
-constexpr char Magic[] = "QUOR v4 LOGGING CHANNEL FORMAT\x1A";
-constexpr size_t MagicSize = 31;
-constexpr uint32_t MaxFormatVersion = 2;
-constexpr uint32_t ShortStructureSize = 20;
-constexpr uint32_t MaxStructureSize = 36;
+constexpr char kMagic[] = "QUOR v4 LOGGING CHANNEL FORMAT\x1A";
+constexpr size_t kMagicSize = 31;
+constexpr uint32_t kMaxFormatVersion = 2;
+constexpr uint32_t kShortStructureSize = 20;
+constexpr uint32_t kMaxStructureSize = 36;
 
 uint32_t le32(const uint8_t* p)
 {
@@ -70,8 +71,8 @@ private:
 
 bool qloTimeScale(uint64_t tickNumerator, uint64_t tickDenominator, uint64_t& numerator, uint64_t& denominator)
 {
-    constexpr uint64_t maxTerm = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
-    if (tickNumerator == 0 || tickDenominator == 0 || tickNumerator > maxTerm || tickDenominator > maxTerm)
+    constexpr uint64_t kMaxTerm = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+    if (tickNumerator == 0 || tickDenominator == 0 || tickNumerator > kMaxTerm || tickDenominator > kMaxTerm)
         return false;
     quor::Rational product;
     try {
@@ -101,10 +102,10 @@ bool readQloText(WindowedStreamReader& reader, int64_t streamLength, quor::Strin
         return false;
     }
     // Grown as the bytes arrive, so a damaged count cannot make it allocate more than the stream really holds.
-    constexpr uint64_t chunkSize = 65536;
+    constexpr uint64_t kChunkSize = 65536;
     std::vector<uint8_t> units;
     for (uint64_t done = 0; done < bytes;) {
-        const uint64_t chunk = std::min(bytes - done, chunkSize);
+        const uint64_t chunk = std::min(bytes - done, kChunkSize);
         units.resize(static_cast<size_t>(done + chunk));
         if (!reader.read(units.data() + done, chunk)) {
             reader.setPosition(start);
@@ -124,8 +125,8 @@ bool QloChannelHeader::read(quor::CompoundFile& container, std::string_view name
     StreamCloser closer(container, stream);
     WindowedStreamReader reader(*stream);
 
-    uint8_t magic[MagicSize];
-    if (!reader.read(magic, MagicSize) || std::memcmp(magic, Magic, MagicSize) != 0)
+    uint8_t magic[kMagicSize];
+    if (!reader.read(magic, kMagicSize) || std::memcmp(magic, kMagic, kMagicSize) != 0)
         return false;
     return readBody(reader, stream->length());
 }
@@ -135,7 +136,7 @@ bool QloChannelHeader::readBody(WindowedStreamReader& reader, int64_t streamLeng
     uint32_t version = 0;
     if (!readU32(reader, version))
         return false;
-    if (version > MaxFormatVersion)
+    if (version > kMaxFormatVersion)
         throw quor::Exception(
             quor::translate(L"QLO version not supported by this application (version=%1).").arg(version).str());
 
@@ -152,16 +153,16 @@ bool QloChannelHeader::readBody(WindowedStreamReader& reader, int64_t streamLeng
     const uint32_t ticksPerSecond = le32(fields + 8);
     const uint32_t offsetWidth = le32(fields + 12);
     const uint32_t dataSize = le32(fields + 16);
-    if (structureSize > MaxStructureSize)
+    if (structureSize > kMaxStructureSize)
         throw quor::Exception(quor::translate(L"Unsupported record format structure size"));
     uint64_t tickNumerator = 0, tickDenominator = 0;
-    if (structureSize > ShortStructureSize) {
+    if (structureSize > kShortStructureSize) {
         if (!readU64(reader, tickNumerator) || !readU64(reader, tickDenominator))
             return false;
     }
 
     m_offsetWidth = static_cast<uint8_t>(offsetWidth & 0xFF);
-    if (structureSize > ShortStructureSize && tickDenominator != 0) {
+    if (structureSize > kShortStructureSize && tickDenominator != 0) {
         m_tickNumerator = tickNumerator;
         m_tickDenominator = tickDenominator;
     } else {
@@ -170,9 +171,9 @@ bool QloChannelHeader::readBody(WindowedStreamReader& reader, int64_t streamLeng
     }
     m_dataSize = dataSize;
     if (valueType == 0)
-        valueType = dataSize & 0x0F;
+        valueType = dataSize & quorcom::Var::SizeMask;
     m_valueType = valueType;
-    if (dataSize != (valueType & 0x0F))
+    if (dataSize != (valueType & quorcom::Var::SizeMask))
         throw quor::Exception(quor::translate(L"Data field size mismatch with value type size"));
 
     // A tick of zero length, or one whose microsecond scale cannot be represented, would make every time
@@ -191,9 +192,9 @@ bool QloChannelHeader::readBody(WindowedStreamReader& reader, int64_t streamLeng
     m_positions.clear();
     const int64_t left = streamLength - reader.position();
     if (left > 0)
-        m_positions.reserve(static_cast<size_t>(std::min<int64_t>(left / PositionRecordSize, 65536)));
-    uint8_t record[PositionRecordSize];
-    while (reader.position() < streamLength && reader.read(record, PositionRecordSize)) {
+        m_positions.reserve(static_cast<size_t>(std::min<int64_t>(left / kPositionRecordSize, 65536)));
+    uint8_t record[kPositionRecordSize];
+    while (reader.position() < streamLength && reader.read(record, kPositionRecordSize)) {
         QloPositionRecord position;
         position.key = le64(record);
         position.dataOffset = le64(record + 8);

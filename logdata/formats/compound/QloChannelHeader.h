@@ -28,7 +28,7 @@ struct QloPositionRecord {
 // the channel's description text and the block index into its data stream (".qcd").
 class QloChannelHeader {
 public:
-    static constexpr uint32_t PositionRecordSize = 24;
+    static constexpr uint32_t kPositionRecordSize = 24;
 
     explicit QloChannelHeader(uint32_t streamIndex) : m_streamIndex(streamIndex) {}
 

@@ -5,6 +5,7 @@
 
 #include "core/diag/Exception.h"
 #include "core/io/CompoundFile.h"
+#include "logdata/channels/Var.h"
 
 namespace zel {
 
@@ -267,7 +268,6 @@ uint32_t QloReaderStream::readValues(void* elements, unsigned width, int64_t* ti
 {
     if (width < 1 || width > 8)
         return 0;
-    const uint32_t R = m_recordSize;
     // Records that are bare values of the element's width are copied straight into the caller's array.
     const bool direct = m_offsetWidth == 0 && width == m_valueSize;
     const CopyValues copy = m_copies[width - 1];
@@ -281,19 +281,19 @@ uint32_t QloReaderStream::readValues(void* elements, unsigned width, int64_t* ti
         // The run is bounded by what is asked (a chunk at most), the data stream and the block. A record that
         // straddles the block's end is read whole; the next block then starts at its own offset.
         const uint32_t asked = std::min(count - done, m_chunkRecords);
-        const uint64_t askedBytes = static_cast<uint64_t>(asked) * R;
+        const uint64_t askedBytes = static_cast<uint64_t>(asked) * m_recordSize;
         const uint64_t bytes = std::min<uint64_t>(
-            {askedBytes, m_dataLength - pos, std::max<uint64_t>(R, m_blockStart + m_blockLength - pos)});
-        const uint32_t n = bytes == askedBytes ? asked : static_cast<uint32_t>(bytes / R);
+            {askedBytes, m_dataLength - pos, std::max<uint64_t>(m_recordSize, m_blockStart + m_blockLength - pos)});
+        const uint32_t n = bytes == askedBytes ? asked : static_cast<uint32_t>(bytes / m_recordSize);
         if (n == 0)
             break;
         uint8_t* element = out + static_cast<size_t>(done) * width;
-        if (!readBytes(direct ? element : buffer, static_cast<uint64_t>(n) * R))
+        if (!readBytes(direct ? element : buffer, static_cast<uint64_t>(n) * m_recordSize))
             break;
         if (times)
             decodeTimes(buffer, pos, n, times + done);
         if (!direct)
-            copy(buffer + m_offsetWidth, R, element, n);
+            copy(buffer + m_offsetWidth, m_recordSize, element, n);
         done += n;
     }
     return done;
@@ -412,18 +412,18 @@ uint64_t QloReaderStream::endTick()
 bool isQloValueType(uint32_t code)
 {
     switch (code) {
-    case 0x01:
-    case 0x02:
-    case 0x03:
-    case 0x04:
-    case 0x08:
-    case 0x44:
-    case 0x48:
-    case 0x81:
-    case 0x82:
-    case 0x83:
-    case 0x84:
-    case 0x88:
+    case quorcom::Var::UInt8:
+    case quorcom::Var::UInt16:
+    case quorcom::Var::UInt24:
+    case quorcom::Var::UInt32:
+    case quorcom::Var::UInt64:
+    case quorcom::Var::Float:
+    case quorcom::Var::Double:
+    case quorcom::Var::Int8:
+    case quorcom::Var::Int16:
+    case quorcom::Var::Int24:
+    case quorcom::Var::Int32:
+    case quorcom::Var::Int64:
         return true;
     default:
         return false;

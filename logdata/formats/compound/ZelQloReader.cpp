@@ -3,17 +3,18 @@
 #include <algorithm>
 
 #include "core/io/WindowedStreamReader.h"
+#include "core/objects/ScopeGuard.h"
 
 namespace zel {
 
 namespace {
 
-constexpr char EcuInfoStream[] = "ecu_info";
-constexpr char NotesStream[] = "notes";
-constexpr char MetaNotesStream[] = "meta_notes";
-constexpr char MarkersStream[] = "markers.qlm";
-constexpr char FormatPattern[] = "*.qcf";
-constexpr int64_t MarkersHeaderSize = 24;
+constexpr char kEcuInfoStream[] = "ecu_info";
+constexpr char kNotesStream[] = "notes";
+constexpr char kMetaNotesStream[] = "meta_notes";
+constexpr char kMarkersStream[] = "markers.qlm";
+constexpr char kFormatPattern[] = "*.qcf";
+constexpr int64_t kMarkersHeaderSize = 24;
 
 char lowerAscii(char c)
 {
@@ -85,17 +86,15 @@ void ZelQloReader::close()
 
 bool ZelQloReader::open(const quor::String& path)
 {
-    try {
-        if (openImpl(path))
-            return true;
-    } catch (...) {
+    // An open that fails, by answer or by exception, leaves the reader closed.
+    auto closeOnFailure = quor::onScopeExit([this] {
         close();
         m_markers.clear();
-        throw;
-    }
-    close();
-    m_markers.clear();
-    return false;
+    });
+    if (!openImpl(path))
+        return false;
+    closeOnFailure.dismiss();
+    return true;
 }
 
 bool ZelQloReader::openImpl(const quor::String& path)
@@ -116,7 +115,7 @@ bool ZelQloReader::openImpl(const quor::String& path)
     // Copied: opening streams must not disturb the walk.
     const std::vector<quor::CompoundFileEntry> entries = this->entries();
     for (const quor::CompoundFileEntry& entry : entries) {
-        if (!matchesPattern(entry.name, FormatPattern))
+        if (!matchesPattern(entry.name, kFormatPattern))
             continue;
         std::unique_ptr<QloReaderStream> stream =
             createQloReaderStream(*this, static_cast<uint32_t>(m_streams.size()), entry.name);
@@ -131,8 +130,8 @@ bool ZelQloReader::openImpl(const quor::String& path)
     }
 
     readMarkers();
-    readTextStream(NotesStream, m_notes);
-    readTextStream(MetaNotesStream, m_metaNotes);
+    readTextStream(kNotesStream, m_notes);
+    readTextStream(kMetaNotesStream, m_metaNotes);
 
     m_duration = 0;
     for (const auto& stream : m_streams)
@@ -145,7 +144,7 @@ bool ZelQloReader::openImpl(const quor::String& path)
 
 void ZelQloReader::readEcuInfo()
 {
-    quor::CompoundFileStream* stream = openStream(EcuInfoStream);
+    quor::CompoundFileStream* stream = openStream(kEcuInfoStream);
     if (!stream)
         return;
     {
@@ -180,14 +179,14 @@ bool ZelQloReader::readTextStream(std::string_view name, quor::String& text)
 void ZelQloReader::readMarkers()
 {
     m_markers.clear();
-    quor::CompoundFileStream* stream = openStream(MarkersStream);
+    quor::CompoundFileStream* stream = openStream(kMarkersStream);
     if (!stream)
         return;
     {
         const int64_t length = stream->length();
         WindowedStreamReader reader(*stream);
-        if (length >= MarkersHeaderSize)
-            reader.setPosition(MarkersHeaderSize);
+        if (length >= kMarkersHeaderSize)
+            reader.setPosition(kMarkersHeaderSize);
         uint8_t version[4];
         if (reader.read(version, sizeof version) && version[0] == 0 && version[1] == 0 && version[2] == 0 &&
             version[3] == 0) {

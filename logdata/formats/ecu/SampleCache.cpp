@@ -1,10 +1,11 @@
 #include "logdata/formats/ecu/SampleCache.h"
 
 #include "core/diag/Exception.h"
+#include "core/io/FileOperations.h"
 #include "core/io/FileStream.h"
 #include "core/io/KnownFolders.h"
-#include "core/io/FileOperations.h"
 #include "core/io/PathText.h"
+#include "core/objects/ScopeGuard.h"
 #include "core/text/String.h"
 
 #include <algorithm>
@@ -12,10 +13,10 @@
 namespace {
 
 // Free space kept on the temporary folder's file system beyond the cache file itself.
-constexpr uint64_t ReserveBytes = 10485760;
+constexpr uint64_t kReserveBytes = 10485760;
 
 // Elements copied per step when a store is replaced.
-constexpr uint64_t MigrateChunk = 65536;
+constexpr uint64_t kMigrateChunk = 65536;
 
 } // namespace
 
@@ -53,7 +54,7 @@ template <class T> void SampleCache<T>::clear()
 template <class T> void SampleCache<T>::growMemory(uint64_t n)
 {
     if (n > m_capacity) {
-        const uint64_t blocksNeeded = (n + ElementsPerBlock - 1) / ElementsPerBlock;
+        const uint64_t blocksNeeded = (n + kElementsPerBlock - 1) / kElementsPerBlock;
         if (blocksNeeded > m_blocks.capacity()) {
             // Double the slot vector, or take exactly what is needed when doubling is not enough.
             m_blocks.reserve(std::max<uint64_t>(blocksNeeded, m_blocks.capacity() * 2));
@@ -61,11 +62,11 @@ template <class T> void SampleCache<T>::growMemory(uint64_t n)
         if (m_blocks.size() < blocksNeeded)
             m_blocks.resize(blocksNeeded, nullptr);
         for (uint64_t b = m_blocksInUse; b < blocksNeeded; ++b) {
-            T* block = new T[ElementsPerBlock];
-            SampleCacheBlockInit<T>::initialise(block, ElementsPerBlock);
+            T* block = new T[kElementsPerBlock];
+            SampleCacheBlockInit<T>::initialise(block, kElementsPerBlock);
             m_blocks[b] = block;
             m_blocksInUse = b + 1;
-            m_capacity = m_blocksInUse * ElementsPerBlock;
+            m_capacity = m_blocksInUse * kElementsPerBlock;
         }
     }
     m_elementsInUse = std::max(m_elementsInUse, n);
@@ -81,33 +82,31 @@ template <class T> void SampleCache<T>::clipRanges(uint64_t n)
 template <class T> void SampleCache<T>::resize(uint64_t n)
 {
     const uint64_t bytes = n * sizeof(T);
-    if (bytes <= BlockBytes) {
+    if (bytes <= kBlockBytes) {
         if (m_file) {
-            // Carry the cached elements below n from the file into memory before the file goes.
+            // Carry the cached elements below n from the file into memory before the file goes (under the lock
+            // readers take, however this ends). When that fails, the ranges would describe data that is no longer
+            // there.
             clipRanges(n);
             std::unique_ptr<quor::TempFileStream> file = std::move(m_file);
-            growMemory(n);
-            std::vector<T> chunk;
-            try {
-                for (const Range& range : m_ranges) {
-                    for (uint64_t at = range.start; at < range.end(); at += MigrateChunk) {
-                        const uint64_t count = std::min(MigrateChunk, range.end() - at);
-                        chunk.resize(count);
-                        quor::CriticalSection::Lock lock(m_fileLock);
-                        if (!file->seek(static_cast<int64_t>(at * sizeof(T)), quor::SeekFromStart))
-                            throw quor::Exception(quor::translate(L"Seek failed in SampleCache read"));
-                        file->read(chunk.data(), count * sizeof(T));
-                        writeStore(at, chunk.data(), count);
-                    }
-                }
-            } catch (...) {
-                m_ranges.clear();
+            const auto releaseFile = quor::onScopeExit([&] {
                 quor::CriticalSection::Lock lock(m_fileLock);
                 file.reset();
-                throw;
+            });
+            const auto forgetRanges = quor::onScopeFailure([this] { m_ranges.clear(); });
+            growMemory(n);
+            std::vector<T> chunk;
+            for (const Range& range : m_ranges) {
+                for (uint64_t at = range.start; at < range.end(); at += kMigrateChunk) {
+                    const uint64_t count = std::min(kMigrateChunk, range.end() - at);
+                    chunk.resize(count);
+                    quor::CriticalSection::Lock lock(m_fileLock);
+                    if (!file->seek(static_cast<int64_t>(at * sizeof(T)), quor::SeekFromStart))
+                        throw quor::Exception(quor::translate(L"Seek failed in SampleCache read"));
+                    file->read(chunk.data(), count * sizeof(T));
+                    writeStore(at, chunk.data(), count);
+                }
             }
-            quor::CriticalSection::Lock lock(m_fileLock);
-            file.reset();
         }
         growMemory(n);
         return;
@@ -125,68 +124,59 @@ template <class T> void SampleCache<T>::resize(uint64_t n)
         quor::CriticalSection::Lock lock(m_fileLock);
         oldFile = std::move(m_file);
     }
-    struct OldBlocks {
-        std::vector<T*>& blocks;
-        ~OldBlocks()
-        {
-            for (T* block : blocks)
-                delete[] block;
-        }
-    } releaseOldBlocks{oldBlocks};
+    const auto releaseOldBlocks = quor::onScopeExit([&oldBlocks] {
+        for (T* block : oldBlocks)
+            delete[] block;
+    });
 
-    try {
-        const quor::String path = GenerateTemporaryFileName(L"SampleCache", quor::String());
-        const quor::String folder = quor::getParentPath(path);
-        uint64_t freeBytes = 0;
-        if (!quor::getFreeDiskSpace(folder, &freeBytes)) {
-            quor::deleteFile(path);
-            throw quor::Exception(quor::translate(L"Error getting free space for temp folder: %0").arg(folder).str());
-        }
-        if (freeBytes < bytes + ReserveBytes) {
-            quor::deleteFile(path);
-            throw quor::Exception(
-                quor::translate(L"Insufficient space in temp folder: %0, Requested: %1MB, Free: (%2MB)")
-                    .arg(folder)
-                    .arg(double(bytes) / 1048576.0)
-                    .arg(double(freeBytes) / 1048576.0)
-                    .str());
-        }
-        auto file = std::make_unique<quor::TempFileStream>(path);
-        if (!file->handle().setSize(bytes))
-            throw quor::Exception(quor::translate(L"Failed to create temporary cache file of %0 bytes, '%1'.")
-                                      .arg(static_cast<unsigned long long>(bytes))
-                                      .arg(path)
-                                      .str());
-        // Carry over the cached elements below n from the old store.
-        clipRanges(n);
-        std::vector<T> chunk;
-        for (const Range& range : m_ranges) {
-            for (uint64_t at = range.start; at < range.end(); at += MigrateChunk) {
-                const uint64_t count = std::min(MigrateChunk, range.end() - at);
-                chunk.resize(count);
-                if (oldFile) {
-                    if (!oldFile->seek(static_cast<int64_t>(at * sizeof(T)), quor::SeekFromStart))
-                        throw quor::Exception(quor::translate(L"Seek failed in SampleCache read"));
-                    oldFile->read(chunk.data(), count * sizeof(T));
-                } else {
-                    for (uint64_t k = 0; k < count; ++k) {
-                        const uint64_t index = at + k;
-                        chunk[k] =
-                            index < oldCapacity ? oldBlocks[index / ElementsPerBlock][index % ElementsPerBlock] : T{};
-                    }
-                }
-                if (!file->seek(static_cast<int64_t>(at * sizeof(T)), quor::SeekFromStart))
-                    throw quor::Exception(quor::translate(L"Failed to seek sample cache file"));
-                file->write(chunk.data(), count * sizeof(T));
-            }
-        }
-        quor::CriticalSection::Lock lock(m_fileLock);
-        m_file = std::move(file);
-    } catch (...) {
-        // Without a store the ranges would describe data that is no longer there.
-        m_ranges.clear();
-        throw;
+    // Without a store the ranges would describe data that is no longer there.
+    const auto forgetRanges = quor::onScopeFailure([this] { m_ranges.clear(); });
+    const quor::String path = GenerateTemporaryFileName(L"SampleCache", quor::String());
+    const quor::String folder = quor::getParentPath(path);
+    uint64_t freeBytes = 0;
+    if (!quor::getFreeDiskSpace(folder, &freeBytes)) {
+        quor::deleteFile(path);
+        throw quor::Exception(quor::translate(L"Error getting free space for temp folder: %0").arg(folder).str());
     }
+    if (freeBytes < bytes + kReserveBytes) {
+        quor::deleteFile(path);
+        throw quor::Exception(quor::translate(L"Insufficient space in temp folder: %0, Requested: %1MB, Free: (%2MB)")
+                                  .arg(folder)
+                                  .arg(double(bytes) / 1048576.0)
+                                  .arg(double(freeBytes) / 1048576.0)
+                                  .str());
+    }
+    auto file = std::make_unique<quor::TempFileStream>(path);
+    if (!file->handle().setSize(bytes))
+        throw quor::Exception(quor::translate(L"Failed to create temporary cache file of %0 bytes, '%1'.")
+                                  .arg(static_cast<unsigned long long>(bytes))
+                                  .arg(path)
+                                  .str());
+    // Carry over the cached elements below n from the old store.
+    clipRanges(n);
+    std::vector<T> chunk;
+    for (const Range& range : m_ranges) {
+        for (uint64_t at = range.start; at < range.end(); at += kMigrateChunk) {
+            const uint64_t count = std::min(kMigrateChunk, range.end() - at);
+            chunk.resize(count);
+            if (oldFile) {
+                if (!oldFile->seek(static_cast<int64_t>(at * sizeof(T)), quor::SeekFromStart))
+                    throw quor::Exception(quor::translate(L"Seek failed in SampleCache read"));
+                oldFile->read(chunk.data(), count * sizeof(T));
+            } else {
+                for (uint64_t k = 0; k < count; ++k) {
+                    const uint64_t index = at + k;
+                    chunk[k] =
+                        index < oldCapacity ? oldBlocks[index / kElementsPerBlock][index % kElementsPerBlock] : T{};
+                }
+            }
+            if (!file->seek(static_cast<int64_t>(at * sizeof(T)), quor::SeekFromStart))
+                throw quor::Exception(quor::translate(L"Failed to seek sample cache file"));
+            file->write(chunk.data(), count * sizeof(T));
+        }
+    }
+    quor::CriticalSection::Lock lock(m_fileLock);
+    m_file = std::move(file);
 }
 
 template <class T> ptrdiff_t SampleCache<T>::findRange(uint64_t i) const
@@ -214,9 +204,9 @@ template <class T> void SampleCache<T>::readStore(uint64_t i, T* destination, ui
         return;
     }
     while (count > 0) {
-        const uint64_t offset = i % ElementsPerBlock;
-        const uint64_t run = std::min(count, ElementsPerBlock - offset);
-        std::memcpy(destination, m_blocks[i / ElementsPerBlock] + offset, run * sizeof(T));
+        const uint64_t offset = i % kElementsPerBlock;
+        const uint64_t run = std::min(count, kElementsPerBlock - offset);
+        std::memcpy(destination, m_blocks[i / kElementsPerBlock] + offset, run * sizeof(T));
         destination += run;
         i += run;
         count -= run;
@@ -235,9 +225,9 @@ template <class T> void SampleCache<T>::writeStore(uint64_t i, const T* source, 
     if (m_elementsInUse < i + count)
         growMemory(i + count);
     while (count > 0) {
-        const uint64_t offset = i % ElementsPerBlock;
-        const uint64_t run = std::min(count, ElementsPerBlock - offset);
-        std::memcpy(m_blocks[i / ElementsPerBlock] + offset, source, run * sizeof(T));
+        const uint64_t offset = i % kElementsPerBlock;
+        const uint64_t run = std::min(count, kElementsPerBlock - offset);
+        std::memcpy(m_blocks[i / kElementsPerBlock] + offset, source, run * sizeof(T));
         source += run;
         i += run;
         count -= run;

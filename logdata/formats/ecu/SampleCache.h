@@ -84,8 +84,8 @@ template <> struct SampleCacheBlockInit<MachineValueRecord> {
 // final length, so that long logs do not exhaust memory.
 template <class T> class SampleCache {
 public:
-    static constexpr size_t BlockBytes = 1048576;
-    static constexpr size_t ElementsPerBlock = BlockBytes / sizeof(T);
+    static constexpr size_t kBlockBytes = 1048576;
+    static constexpr size_t kElementsPerBlock = kBlockBytes / sizeof(T);
 
     SampleCache();
     ~SampleCache();

@@ -13,15 +13,20 @@
 #include <thread>
 
 #include "core/diag/Exception.h"
+#include "core/tests/support/TestText.h"
 #include "core/text/CodePage.h"
 #include "logdata/channels/BuiltinChannels.h"
+#include "logdata/channels/Var.h"
 #include "logdata/tests/support/QloTestWriter.h"
 #include "tools/testmain/TestSupport.h"
-#include "core/tests/support/TestText.h"
 
 namespace fs = std::filesystem;
 using namespace zel;
+using quorcom::Var;
 using zel::test::Bytes;
+using zel::test::qloEightTypeChannels;
+using zel::test::qloFixedRateChannel;
+using zel::test::qloIrregularChannel;
 using zel::test::QloTestBlock;
 using zel::test::QloTestChannel;
 using zel::test::QloTestFile;
@@ -32,64 +37,6 @@ namespace {
 using SourcePtr = quor::RCPtr<LogDataSourceQlo>;
 
 using quor::test::pathText;
-
-std::u16string u16(const std::string& s)
-{
-    return std::u16string(s.begin(), s.end());
-}
-
-// Value bits of record i of a channel: real floats and doubles for the float types, a spread of integers (negative
-// ones included for the signed types) for the others.
-uint64_t valueBits(uint32_t valueType, uint64_t seed, uint64_t i)
-{
-    const double x = static_cast<double>(seed * 1000 + i) * 0.37 - 250.0;
-    if (valueType == 0x48)
-        return std::bit_cast<uint64_t>(x);
-    if (valueType == 0x44)
-        return std::bit_cast<uint32_t>(static_cast<float>(x));
-    return static_cast<uint64_t>(static_cast<int64_t>(x * 977.0)) ^ (seed << 40);
-}
-
-std::u16string describe(const std::string& stem)
-{
-    return zel::test::qloChannelXml(u16(stem) + u"_SRC", {{u16(stem), u"u" + u16(stem)}});
-}
-
-QloTestChannel irregular(std::string stem, uint32_t valueType, uint32_t offsetWidth, std::vector<uint64_t> keys,
-                         size_t perBlock, uint64_t step, uint64_t seed)
-{
-    std::u16string description = describe(stem);
-    return zel::test::qloIrregularChannel(
-        std::move(stem), valueType, offsetWidth, keys, perBlock, step, std::move(description),
-        [valueType, seed](uint64_t, size_t, uint64_t n) { return valueBits(valueType, seed, n); });
-}
-
-QloTestChannel fixedRate(std::string stem, uint32_t valueType, size_t blocks, size_t perBlock, uint64_t seed)
-{
-    std::u16string description = describe(stem);
-    return zel::test::qloFixedRateChannel(
-        std::move(stem), valueType, blocks, perBlock, std::move(description),
-        [valueType, seed](uint64_t, size_t, uint64_t n) { return valueBits(valueType, seed, n); });
-}
-
-std::vector<QloTestChannel> mixedChannels()
-{
-    std::vector<QloTestChannel> channels;
-    channels.push_back(irregular("RPM", 0x82, 2, {1000, 5000, 9000}, 300, 10, 1));
-    QloTestChannel speed = fixedRate("Speed", 0x44, 3, 400, 2); // ticks of 10 ms
-    speed.tickDenominator = 100;
-    channels.push_back(speed);
-    channels.push_back(irregular("Lambda", 0x48, 4, {0, 70000, 140000}, 500, 100, 3));
-    channels.push_back(irregular("Gear", 0x01, 1, {10, 400, 800, 1200}, 50, 5, 4));
-    channels.push_back(irregular("Count", 0x88, 8, {0, 1ull << 40}, 100, 1000000, 5));
-    channels.push_back(irregular("Press", 0x83, 3, {50, 100000}, 700, 100, 6));
-    QloTestChannel temp = fixedRate("Temp", 0x04, 2, 333, 7); // short structure, 50 ticks per second
-    temp.structureSize = 20;
-    temp.ticksPerSecond = 50;
-    channels.push_back(temp);
-    channels.push_back(irregular("Flags", 0x81, 2, {0}, 1, 1, 8)); // a single record
-    return channels;
-}
 
 uint64_t bitsOf(const TypedSample& sample, uint32_t valueSize)
 {
@@ -154,7 +101,7 @@ ReadBack readAll(LogChannel& channel, uint64_t run)
 
 TEST_F(LogDataSourceQloTest, OpensIntoChannelsThatReadBackEverySampleAndBlockBoundary)
 {
-    const std::vector<QloTestChannel> channels = mixedChannels();
+    const std::vector<QloTestChannel> channels = qloEightTypeChannels();
     QloTestFile file;
     file.setEcuInfo(u"M150", u"1.2");
     for (const QloTestChannel& c : channels)
@@ -316,7 +263,7 @@ TEST_F(LogDataSourceQloTest, OpensIntoChannelsThatReadBackEverySampleAndBlockBou
 
 TEST_F(LogDataSourceQloTest, RequestsStayWithinEveryOutputAndTheData)
 {
-    QloTestChannel lambda = irregular("Lambda", 0x48, 2, {0}, 150, 2, 1);
+    QloTestChannel lambda = qloIrregularChannel("Lambda", Var::Double, 2, {0}, 150, 2, 1);
     QloTestFile file;
     file.addChannel(lambda);
     const fs::path path = write(file);
@@ -432,7 +379,7 @@ TEST_F(LogDataSourceQloTest, DamagedFilesFailCleanlyOrOpenWhatIsSound)
          60}, // the block before it runs to the end of the data
         {"zero tick length",
          [](QloTestFile& f) {
-             QloTestChannel c = irregular("Zero", 0x02, 2, {0}, 5, 1, 9);
+             QloTestChannel c = qloIrregularChannel("Zero", Var::UInt16, 2, {0}, 5, 1, 9);
              c.tickNumerator = 0;
              f.addChannel(c);
          },
@@ -442,7 +389,7 @@ TEST_F(LogDataSourceQloTest, DamagedFilesFailCleanlyOrOpenWhatIsSound)
          0},
         {"description is not XML",
          [](QloTestFile& f) {
-             QloTestChannel c = irregular("Odd", 0x02, 2, {0}, 5, 1, 9);
+             QloTestChannel c = qloIrregularChannel("Odd", Var::UInt16, 2, {0}, 5, 1, 9);
              c.description = u"<channel><output><name>Odd</name>";
              f.addChannel(c);
          },
@@ -454,9 +401,9 @@ TEST_F(LogDataSourceQloTest, DamagedFilesFailCleanlyOrOpenWhatIsSound)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         QloTestFile file;
-        file.addChannel(irregular("RPM", 0x82, 2, {0, 1000, 2000}, 20, 10, 1));
-        file.addChannel(fixedRate("Speed", 0x44, 2, 30, 2));
-        file.addChannel(irregular("Gear", 0x01, 1, {5}, 10, 3, 3));
+        file.addChannel(qloIrregularChannel("RPM", Var::Int16, 2, {0, 1000, 2000}, 20, 10, 1));
+        file.addChannel(qloFixedRateChannel("Speed", Var::Float, 2, 30, 2));
+        file.addChannel(qloIrregularChannel("Gear", Var::UInt8, 1, {5}, 10, 3, 3));
         row.edit(file);
         const fs::path path = write(file);
 
@@ -482,7 +429,7 @@ TEST_F(LogDataSourceQloTest, DamagedFilesFailCleanlyOrOpenWhatIsSound)
             EXPECT_EQ(source->readSamples(0, request, next), 0u);
             // A failed open leaves the source ready for another file.
             QloTestFile good;
-            good.addChannel(irregular("RPM", 0x82, 2, {0}, 4, 10, 1));
+            good.addChannel(qloIrregularChannel("RPM", Var::Int16, 2, {0}, 4, 10, 1));
             EXPECT_TRUE(source->open(pathText(write(good)), nullptr));
             continue;
         }
@@ -510,10 +457,10 @@ TEST_F(LogDataSourceQloTest, DamagedFilesFailCleanlyOrOpenWhatIsSound)
 TEST_F(LogDataSourceQloTest, ExtremeTimeBasesSaturateInsteadOfOverflowing)
 {
     // A tick of 10^12 seconds on an irregular channel, and a fixed-rate channel whose tick is below a microsecond.
-    QloTestChannel slow = irregular("Slow", 0x82, 8, {0, 1ull << 40}, 3, 1ull << 30, 1);
+    QloTestChannel slow = qloIrregularChannel("Slow", Var::Int16, 8, {0, 1ull << 40}, 3, 1ull << 30, 1);
     slow.tickNumerator = 1000000000000ull;
     slow.tickDenominator = 1;
-    QloTestChannel fast = fixedRate("Fast", 0x02, 1, 50, 2);
+    QloTestChannel fast = qloFixedRateChannel("Fast", Var::UInt16, 1, 50, 2);
     fast.tickNumerator = 1;
     fast.tickDenominator = 10000000; // 0.1 microseconds
     QloTestFile file;
@@ -546,11 +493,11 @@ TEST_F(LogDataSourceQloTest, ThreadsReadingOneStreamEachGetTheirOwnSamples)
 {
     // Two outputs of one stream and a second stream, read by several threads at once: each read positions the
     // shared stream for itself.
-    QloTestChannel shared = irregular("Shared", 0x84, 2, {0, 4000, 8000}, 1000, 3, 1);
+    QloTestChannel shared = qloIrregularChannel("Shared", Var::Int32, 2, {0, 4000, 8000}, 1000, 3, 1);
     shared.description = zel::test::qloChannelXml(u"SRC", {{u"A"}, {u"B"}});
     QloTestFile file;
     file.addChannel(shared);
-    file.addChannel(fixedRate("Other", 0x02, 4, 700, 2));
+    file.addChannel(qloFixedRateChannel("Other", Var::UInt16, 4, 700, 2));
     SourcePtr source = makeSource();
     ASSERT_TRUE(source->open(pathText(write(file)), nullptr));
     const std::vector<QloTestSample> expected = zel::test::qloExpectedSamples(shared);

@@ -21,7 +21,7 @@ public:
         this->info()->setSampleCount(int64_t(m_samples.size()));
     }
 
-    // A description of raw type 72 (or the first sample's type) with the given sample count.
+    // A description of raw type Var::Double (or the first sample's type) with the given sample count.
     static LogChannelInfoPtr defaultInfo(const std::vector<TypedSample>& samples)
     {
         LogChannelInfoPtr info = LogChannelInfo::create();

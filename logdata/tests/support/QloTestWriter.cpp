@@ -1,8 +1,10 @@
 #include "logdata/tests/support/QloTestWriter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <fstream>
+#include <queue>
 #include <stdexcept>
 
 namespace zel::test {
@@ -269,35 +271,70 @@ void QloTestFile::removeStream(const std::string& name)
 
 void QloTestFile::write(const std::filesystem::path& path, uint32_t blockSize) const
 {
-    constexpr uint32_t headerSize = 54;
-    constexpr uint32_t entryFixed = 44;
-    const uint64_t payload = blockSize - 8;
-    const auto blocksFor = [&](uint64_t length) { return std::max<uint64_t>(1, (length + payload - 1) / payload); };
-    const auto lengthOf = [](const Stream& s) { return s.fill ? s.length : static_cast<uint64_t>(s.bytes.size()); };
+    write(path, QloTestLayout{blockSize});
+}
 
-    // Directory: header then one entry per stream; its blocks come first, then each stream's blocks in order.
-    uint64_t directoryLength = headerSize;
+void QloTestFile::write(const std::filesystem::path& path, const QloTestLayout& layout) const
+{
+    constexpr uint32_t kHeaderSize = 54;
+    constexpr uint32_t kEntryFixed = 44;
+    const auto blocksFor = [](uint64_t length, uint32_t blockSize) {
+        const uint64_t payload = blockSize - 8;
+        return std::max<uint64_t>(1, (length + payload - 1) / payload);
+    };
+    const auto lengthOf = [](const Stream& s) { return s.fill ? s.length : static_cast<uint64_t>(s.bytes.size()); };
+    const size_t count = m_streams.size();
+    std::vector<uint32_t> blockSizes(count, layout.blockSize);
+    std::copy_n(layout.streamBlockSizes.begin(), std::min(count, layout.streamBlockSizes.size()), blockSizes.begin());
+    std::vector<uint64_t> blockCounts(count);
+    for (size_t i = 0; i < count; ++i)
+        blockCounts[i] = blocksFor(lengthOf(m_streams[i]), blockSizes[i]);
+
+    // Directory: header then one entry per stream, in blocks at the start of the file.
+    uint64_t directoryLength = kHeaderSize;
     for (const Stream& stream : m_streams)
-        directoryLength += entryFixed + stream.name.size();
-    std::vector<uint64_t> firstBlocks;
-    uint64_t next = blocksFor(directoryLength) * blockSize;
-    for (const Stream& stream : m_streams) {
-        firstBlocks.push_back(next);
-        next += blocksFor(lengthOf(stream)) * blockSize;
+        directoryLength += kEntryFixed + stream.name.size();
+    const uint64_t directoryBlocks = blocksFor(directoryLength, layout.blockSize);
+
+    // The order of the streams' blocks in the file, and so each block's offset.
+    std::vector<uint32_t> order;
+    if (layout.interleaved) {
+        // Block b of a stream of n blocks comes at (b + 1/2) / n of the way through; ties go by stream.
+        using Next = std::pair<double, uint32_t>;
+        std::priority_queue<Next, std::vector<Next>, std::greater<>> queue;
+        std::vector<uint64_t> taken(count, 0);
+        for (uint32_t i = 0; i < count; ++i)
+            queue.push({0.5 / static_cast<double>(blockCounts[i]), i});
+        while (!queue.empty()) {
+            const uint32_t i = queue.top().second;
+            queue.pop();
+            order.push_back(i);
+            if (++taken[i] < blockCounts[i])
+                queue.push({(static_cast<double>(taken[i]) + 0.5) / static_cast<double>(blockCounts[i]), i});
+        }
+    } else {
+        for (uint32_t i = 0; i < count; ++i)
+            order.insert(order.end(), blockCounts[i], i);
+    }
+    std::vector<std::vector<uint64_t>> offsets(count);
+    uint64_t next = directoryBlocks * layout.blockSize;
+    for (uint32_t i : order) {
+        offsets[i].push_back(next);
+        next += blockSizes[i];
     }
 
     Bytes directory;
     for (int copy = 0; copy < 3; ++copy)
         putLE(directory, directoryLength, 8);
-    putLE(directory, blockSize, 4);
+    putLE(directory, layout.blockSize, 4);
     const char magic[26] = "QUOR COMPOUND FILE";
     directory.insert(directory.end(), magic, magic + sizeof magic);
-    for (size_t i = 0; i < m_streams.size(); ++i) {
+    for (size_t i = 0; i < count; ++i) {
         const Stream& stream = m_streams[i];
-        putLE(directory, firstBlocks[i], 8);
+        putLE(directory, offsets[i].front(), 8);
         for (int copy = 0; copy < 3; ++copy)
             putLE(directory, lengthOf(stream), 8);
-        putLE(directory, blockSize, 4);
+        putLE(directory, blockSizes[i], 4);
         putLE(directory, 4 + stream.name.size(), 4);
         putLE(directory, stream.name.size(), 4);
         directory.insert(directory.end(), stream.name.begin(), stream.name.end());
@@ -309,32 +346,34 @@ void QloTestFile::write(const std::filesystem::path& path, uint32_t blockSize) c
         out.write(reinterpret_cast<const char*>(buffer.data()), static_cast<std::streamsize>(buffer.size()));
         buffer.clear();
     };
-    // Chains are written in file order, each block linking to the one after it.
-    const auto writeChain = [&](uint64_t first, uint64_t length, const auto& fill) {
-        const uint64_t blocks = blocksFor(length);
-        for (uint64_t b = 0; b < blocks; ++b) {
-            const uint64_t at = first + b * blockSize;
-            const size_t start = buffer.size();
-            buffer.resize(start + blockSize, 0);
-            setLE(buffer, start, b + 1 < blocks ? at + blockSize : 0, 8);
-            const uint64_t from = b * payload;
-            const uint64_t n = std::min<uint64_t>(payload, length > from ? length - from : 0);
-            if (n > 0)
-                fill(from, buffer.data() + start + 8, static_cast<size_t>(n));
-            if (buffer.size() >= (1u << 20))
-                flush();
-        }
+    // Block b of a chain: the link to the chain's next block (0 after the last), then its share of the bytes.
+    const auto writeBlock = [&](uint64_t b, uint32_t blockSize, uint64_t link, uint64_t length, const auto& fill) {
+        const uint64_t payload = blockSize - 8;
+        const size_t start = buffer.size();
+        buffer.resize(start + blockSize, 0);
+        setLE(buffer, start, link, 8);
+        const uint64_t from = b * payload;
+        const uint64_t n = std::min<uint64_t>(payload, length > from ? length - from : 0);
+        if (n > 0)
+            fill(from, buffer.data() + start + 8, static_cast<size_t>(n));
+        if (buffer.size() >= (1u << 20))
+            flush();
     };
     const auto copyFrom = [](const Bytes& bytes) {
         return [&bytes](uint64_t from, uint8_t* to, size_t n) { std::memcpy(to, bytes.data() + from, n); };
     };
-    writeChain(0, directory.size(), copyFrom(directory));
-    for (size_t i = 0; i < m_streams.size(); ++i) {
+    for (uint64_t b = 0; b < directoryBlocks; ++b)
+        writeBlock(b, layout.blockSize, b + 1 < directoryBlocks ? (b + 1) * layout.blockSize : 0, directory.size(),
+                   copyFrom(directory));
+    std::vector<uint64_t> written(count, 0);
+    for (uint32_t i : order) {
         const Stream& stream = m_streams[i];
+        const uint64_t b = written[i]++;
+        const uint64_t link = b + 1 < blockCounts[i] ? offsets[i][b + 1] : 0;
         if (stream.fill)
-            writeChain(firstBlocks[i], stream.length, stream.fill);
+            writeBlock(b, blockSizes[i], link, stream.length, stream.fill);
         else
-            writeChain(firstBlocks[i], stream.bytes.size(), copyFrom(stream.bytes));
+            writeBlock(b, blockSizes[i], link, stream.bytes.size(), copyFrom(stream.bytes));
     }
     flush();
     if (!out)
@@ -376,6 +415,59 @@ QloTestChannel qloFixedRateChannel(std::string stem, uint32_t valueType, size_t 
         c.blocks.push_back(std::move(block));
     }
     return c;
+}
+
+uint64_t qloValueBits(uint32_t valueType, uint64_t seed, uint64_t n)
+{
+    const double x = static_cast<double>(seed * 1000 + n) * 0.37 - 250.0;
+    if (valueType == quorcom::Var::Double)
+        return std::bit_cast<uint64_t>(x);
+    if (valueType == quorcom::Var::Float)
+        return std::bit_cast<uint32_t>(static_cast<float>(x));
+    return static_cast<uint64_t>(static_cast<int64_t>(x * 977.0)) ^ (seed << 40);
+}
+
+std::u16string qloDescription(const std::string& stem)
+{
+    const std::u16string name(stem.begin(), stem.end());
+    return qloChannelXml(name + u"_SRC", {{name, u"u" + name}});
+}
+
+QloTestChannel qloIrregularChannel(std::string stem, uint32_t valueType, uint32_t offsetWidth,
+                                   const std::vector<uint64_t>& keys, size_t perBlock, uint64_t step, uint64_t seed)
+{
+    std::u16string description = qloDescription(stem);
+    return qloIrregularChannel(
+        std::move(stem), valueType, offsetWidth, keys, perBlock, step, std::move(description),
+        [valueType, seed](uint64_t, size_t, uint64_t n) { return qloValueBits(valueType, seed, n); });
+}
+
+QloTestChannel qloFixedRateChannel(std::string stem, uint32_t valueType, size_t blocks, size_t perBlock, uint64_t seed)
+{
+    std::u16string description = qloDescription(stem);
+    return qloFixedRateChannel(
+        std::move(stem), valueType, blocks, perBlock, std::move(description),
+        [valueType, seed](uint64_t, size_t, uint64_t n) { return qloValueBits(valueType, seed, n); });
+}
+
+std::vector<QloTestChannel> qloEightTypeChannels()
+{
+    using quorcom::Var;
+    std::vector<QloTestChannel> channels;
+    channels.push_back(qloIrregularChannel("RPM", Var::Int16, 2, {1000, 5000, 9000}, 300, 10, 1));
+    QloTestChannel speed = qloFixedRateChannel("Speed", Var::Float, 3, 400, 2);
+    speed.tickDenominator = 100;
+    channels.push_back(speed);
+    channels.push_back(qloIrregularChannel("Lambda", Var::Double, 4, {0, 70000, 140000}, 500, 100, 3));
+    channels.push_back(qloIrregularChannel("Gear", Var::UInt8, 1, {10, 400, 800, 1200}, 50, 5, 4));
+    channels.push_back(qloIrregularChannel("Count", Var::Int64, 8, {0, 1ull << 40}, 100, 1000000, 5));
+    channels.push_back(qloIrregularChannel("Press", Var::Int24, 3, {50, 100000}, 700, 100, 6));
+    QloTestChannel temp = qloFixedRateChannel("Temp", Var::UInt32, 2, 333, 7);
+    temp.structureSize = 20;
+    temp.ticksPerSecond = 50;
+    channels.push_back(temp);
+    channels.push_back(qloIrregularChannel("Flags", Var::Int8, 2, {0}, 1, 1, 8));
+    return channels;
 }
 
 } // namespace zel::test

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "logdata/channels/Var.h"
+
 namespace zel::test {
 
 using Bytes = std::vector<uint8_t>;
@@ -29,7 +31,7 @@ struct QloTestBlock {
 struct QloTestChannel {
     std::string stem;
     std::u16string description;
-    uint32_t valueType = 0x82;
+    uint32_t valueType = quorcom::Var::Int16;
     int64_t dataSize = -1; // -1: the value type's low four bits
     uint32_t offsetWidth = 2;
     uint32_t formatVersion = 2;
@@ -40,7 +42,10 @@ struct QloTestChannel {
     uint32_t positionVersion = 0;
     std::vector<QloTestBlock> blocks;
 
-    uint32_t valueSize() const { return dataSize >= 0 ? static_cast<uint32_t>(dataSize) : (valueType & 0x0F); }
+    uint32_t valueSize() const
+    {
+        return dataSize >= 0 ? static_cast<uint32_t>(dataSize) : (valueType & quorcom::Var::SizeMask);
+    }
     // Only the low byte of the stored offset width counts.
     uint32_t recordOffsetWidth() const { return offsetWidth & 0xFF; }
     uint32_t recordSize() const { return recordOffsetWidth() + valueSize(); }
@@ -103,6 +108,17 @@ struct QloTestMarker {
 // The bytes of a "markers.qlm" stream: a 24-byte header, version, then the markers.
 Bytes markerBytes(const std::vector<QloTestMarker>& markers, uint32_t version = 0);
 
+// How QloTestFile::write lays the streams' blocks out in the file. The directory comes first, in blocks of
+// blockSize.
+struct QloTestLayout {
+    uint32_t blockSize = 512;
+    // Block size of each stream in directory order; streams beyond the list take blockSize.
+    std::vector<uint32_t> streamBlockSizes{};
+    // Each stream's blocks spread evenly through the file, the streams taking turns (as a logger writes them as the
+    // data comes); otherwise every stream's chain lies in one piece, stream after stream.
+    bool interleaved = false;
+};
+
 // A compound log file under construction: named streams in directory order.
 class QloTestFile {
 public:
@@ -123,6 +139,7 @@ public:
     // Writes the compound file; every stream is a chain of blocks of blockSize bytes. The file is written block by
     // block, so generated streams never exist in memory as a whole.
     void write(const std::filesystem::path& path, uint32_t blockSize = 512) const;
+    void write(const std::filesystem::path& path, const QloTestLayout& layout) const;
 
 private:
     // A stream as stored bytes, or as a length and a function that fills any range of it.
@@ -145,5 +162,21 @@ QloTestChannel qloIrregularChannel(std::string stem, uint32_t valueType, uint32_
 // A fixed-rate channel of blocks * perBlock records.
 QloTestChannel qloFixedRateChannel(std::string stem, uint32_t valueType, size_t blocks, size_t perBlock,
                                    std::u16string description, const QloValueFunction& value);
+
+// Value bits of record n of a channel of a value type: real floats and doubles for the float types, a spread of
+// integers (negative ones included for the signed types) for the others; seed tells channels apart.
+uint64_t qloValueBits(uint32_t valueType, uint64_t seed, uint64_t n);
+// The description of a channel with one output named after its stem, in unit "u<stem>", from source "<stem>_SRC".
+std::u16string qloDescription(const std::string& stem);
+// The same channels with that description and the values of qloValueBits.
+QloTestChannel qloIrregularChannel(std::string stem, uint32_t valueType, uint32_t offsetWidth,
+                                   const std::vector<uint64_t>& keys, size_t perBlock, uint64_t step, uint64_t seed);
+QloTestChannel qloFixedRateChannel(std::string stem, uint32_t valueType, size_t blocks, size_t perBlock, uint64_t seed);
+
+// Eight channels of eight value types, one of each offset width and both time bases: "RPM" (Int16, offsets of 2
+// bytes), "Speed" (Float, fixed rate of 10 ms), "Lambda" (Double, 4), "Gear" (UInt8, 1), "Count" (Int64, 8),
+// "Press" (Int24, 3), "Temp" (UInt32, fixed rate, short structure of 50 ticks per second) and "Flags" (Int8, 2,
+// a single record). Blocks start at odd keys and far apart, so runs cross block boundaries.
+std::vector<QloTestChannel> qloEightTypeChannels();
 
 } // namespace zel::test

@@ -6,12 +6,14 @@
 
 #include "core/text/CodePage.h"
 #include "logdata/channels/ChannelDescriptionXml.h"
+#include "logdata/channels/Var.h"
 #include "logdata/formats/compound/ZelQloReader.h"
 #include "logdata/tests/support/QloTestWriter.h"
 #include "tools/testmain/TestSupport.h"
 
 namespace fs = std::filesystem;
 using namespace zel;
+using quorcom::Var;
 using zel::test::QloTestBlock;
 using zel::test::QloTestChannel;
 using zel::test::QloTestFile;
@@ -28,7 +30,9 @@ TEST(QloChannelDescriptionXml, ReadsSourceFieldsAndOneDerivedDescriptionPerOutpu
 {
     const std::u16string xml = zel::test::qloChannelXml(
         u"ENGINE_SPEED",
-        {{u"RPM", u"rpm", -1, u"<comment>engine</comment>"}, {u"RPM_raw", u"", 0x84, u""}, {u"Spare", u"", 0, u""}},
+        {{u"RPM", u"rpm", -1, u"<comment>engine</comment>"},
+         {u"RPM_raw", u"", Var::Int32, u""},
+         {u"Spare", u"", 0, u""}},
         u"<address>0x1F40</address><size>2</size><comcode>513</comcode><comcode32>70000</comcode32>"
         u"<signed>1</signed><units>AngularVelocity:rpm</units><raw_type>130</raw_type>");
 
@@ -36,7 +40,7 @@ TEST(QloChannelDescriptionXml, ReadsSourceFieldsAndOneDerivedDescriptionPerOutpu
     // Left over from an earlier read: removed before reading.
     LogChannelInfo::create(info);
     info->setRate(LogRate{LogRate::Periodic, 1, 100});
-    info->setRawType(0x01);
+    info->setRawType(Var::UInt8);
     ChannelDescriptionSource source;
     ASSERT_TRUE(readChannelDescriptionXml(text(xml), info, &source));
 
@@ -91,7 +95,7 @@ TEST(QloChannelDescriptionXml, TextsThatAreNotADescriptionLeaveOnlyTheReset)
         SCOPED_TRACE(row.what);
         const LogChannelInfoPtr info = LogChannelInfo::create();
         info->setName(L"kept");
-        info->setRawType(0x84);
+        info->setRawType(Var::Int32);
         LogChannelInfo::create(info);
         info->setRate(LogRate{LogRate::Periodic, 1, 1000});
         ChannelDescriptionSource source;
@@ -141,14 +145,15 @@ TEST_F(QloChannelsTest, StreamDescriptionsAndTheirOutputsBecomeTheChannels)
     QloTestFile file;
     // Stream 0: irregular, three outputs, one of them with raw type 0.
     file.addChannel(
-        channel("Engine", 0x82, 2, 10,
+        channel("Engine", Var::Int16, 2, 10,
                 zel::test::qloChannelXml(u"ENG", {{u"RPM", u"rpm"}, {u"RPM2", u"", 0}, {u"RPM4", u"", 4}})));
     // Stream 1: its description is not XML: no channels, and the streams after it still map right.
-    file.addChannel(channel("Broken", 0x01, 1, 4, u"not a description"));
+    file.addChannel(channel("Broken", Var::UInt8, 1, 4, u"not a description"));
     // Stream 2: a description without outputs.
-    file.addChannel(channel("Silent", 0x04, 4, 3, zel::test::qloChannelXml(u"SIL", {})));
+    file.addChannel(channel("Silent", Var::UInt32, 4, 3, zel::test::qloChannelXml(u"SIL", {})));
     // Stream 3: fixed rate of 10 ms, two outputs.
-    QloTestChannel fixed = channel("Speed", 0x44, 0, 7, zel::test::qloChannelXml(u"SPD", {{u"Speed"}, {u"Speed2"}}));
+    QloTestChannel fixed =
+        channel("Speed", Var::Float, 0, 7, zel::test::qloChannelXml(u"SPD", {{u"Speed"}, {u"Speed2"}}));
     fixed.tickDenominator = 100;
     file.addChannel(fixed);
 
@@ -175,9 +180,9 @@ TEST_F(QloChannelsTest, StreamDescriptionsAndTheirOutputsBecomeTheChannels)
         uint8_t rateKind;
     };
     const Expected expected[] = {
-        {L"RPM", 0, 0x82, LogRate::Variable},    {L"RPM2", 0, 0x82, LogRate::Variable},
-        {L"RPM4", 0, 0x04, LogRate::Variable},   {L"Speed", 3, 0x44, LogRate::Periodic},
-        {L"Speed2", 3, 0x44, LogRate::Periodic},
+        {L"RPM", 0, Var::Int16, LogRate::Variable},    {L"RPM2", 0, Var::Int16, LogRate::Variable},
+        {L"RPM4", 0, Var::UInt32, LogRate::Variable},  {L"Speed", 3, Var::Float, LogRate::Periodic},
+        {L"Speed2", 3, Var::Float, LogRate::Periodic},
     };
     ASSERT_EQ(reader.channelCount(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {

@@ -5,55 +5,34 @@
 #include <fstream>
 #include <limits>
 #include <optional>
+#include <unistd.h>
 
 #include "core/diag/Exception.h"
 #include "core/tests/support/TestText.h"
 #include "core/text/CodePage.h"
+#include "logdata/channels/Var.h"
 #include "logdata/formats/compound/ZelQloReader.h"
 #include "logdata/tests/support/QloTestWriter.h"
 #include "tools/testmain/TestSupport.h"
 
 namespace fs = std::filesystem;
 using namespace zel;
+using quorcom::Var;
 using zel::test::Bytes;
+using zel::test::qloEightTypeChannels;
+using zel::test::qloExpectedSamples;
+using zel::test::qloFixedRateChannel;
+using zel::test::qloIrregularChannel;
 using zel::test::QloTestBlock;
 using zel::test::QloTestChannel;
 using zel::test::QloTestFile;
 using zel::test::QloTestRecord;
+using zel::test::QloTestSample;
+using zel::test::qloTickMicros;
 
 namespace {
 
 using quor::test::pathText;
-
-// Expected time in microseconds of a tick, computed independently of the reader.
-int64_t expectedMicros(const QloTestChannel& c, uint64_t tick)
-{
-    uint64_t num = c.tickNumerator, den = c.tickDenominator;
-    if (c.structureSize <= 20 || den == 0) {
-        num = 1;
-        den = c.ticksPerSecond == 0 ? 1000 : c.ticksPerSecond;
-    }
-    return static_cast<int64_t>(static_cast<unsigned __int128>(tick) * num * 1000000 / den);
-}
-
-struct Sample {
-    int64_t micros;
-    uint64_t value;
-};
-
-// The samples a channel holds, in data-stream order, with value bits cut to the value size.
-std::vector<Sample> expectedSamples(const QloTestChannel& c)
-{
-    std::vector<Sample> out;
-    const uint64_t mask = c.valueSize() >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * c.valueSize())) - 1;
-    for (const QloTestBlock& block : c.blocks) {
-        for (size_t i = 0; i < block.records.size(); ++i) {
-            const uint64_t tick = c.offsetWidth == 0 ? block.key + i : block.records[i].tick;
-            out.push_back({expectedMicros(c, tick), block.records[i].value & mask});
-        }
-    }
-    return out;
-}
 
 // Reads up to count records with the operation whose element width equals the value size.
 uint32_t readNative(QloReaderStream& s, uint64_t* values, int64_t* times, uint32_t count)
@@ -86,10 +65,10 @@ uint32_t readNative(QloReaderStream& s, uint64_t* values, int64_t* times, uint32
 
 class QloReaderTest : public testing::Test {
 protected:
-    fs::path write(const QloTestFile& file, uint32_t blockSize = 512)
+    fs::path write(const QloTestFile& file, const zel::test::QloTestLayout& layout = {})
     {
         const fs::path path = m_folder / ("log" + std::to_string(m_count++) + ".qlo");
-        file.write(path, blockSize);
+        file.write(path, layout);
         return path;
     }
 
@@ -105,45 +84,9 @@ protected:
     int m_count = 0;
 };
 
-QloTestChannel irregular(std::string stem, uint32_t valueType, uint32_t offsetWidth, std::vector<uint64_t> keys,
-                         size_t perBlock, uint64_t step, uint64_t seed)
-{
-    std::u16string description =
-        u"<channel><src_name>" + std::u16string(stem.begin(), stem.end()) + u"</src_name></channel>";
-    return zel::test::qloIrregularChannel(
-        std::move(stem), valueType, offsetWidth, keys, perBlock, step, std::move(description),
-        [seed](uint64_t key, size_t i, uint64_t) { return seed * 0x9E3779B97F4A7C15ull + key * 131 + i * 7919; });
-}
-
-QloTestChannel fixedRate(std::string stem, uint32_t valueType, size_t blocks, size_t perBlock, uint64_t seed)
-{
-    return zel::test::qloFixedRateChannel(
-        std::move(stem), valueType, blocks, perBlock, u"<channel/>",
-        [seed](uint64_t b, size_t i, uint64_t) { return seed * 0x2545F4914F6CDD1Dull ^ (b * 1000003 + i * 104729); });
-}
-
-std::vector<QloTestChannel> mixedChannels()
-{
-    std::vector<QloTestChannel> channels;
-    channels.push_back(irregular("RPM", 0x82, 2, {1000, 5000, 9000}, 300, 10, 1));
-    QloTestChannel speed = fixedRate("Speed", 0x44, 3, 400, 2); // ticks of 1/100 s
-    speed.tickDenominator = 100;
-    channels.push_back(speed);
-    channels.push_back(irregular("Lambda", 0x48, 4, {0, 70000, 140000}, 500, 100, 3));
-    channels.push_back(irregular("Gear", 0x01, 1, {10, 400, 800, 1200}, 50, 5, 4));
-    channels.push_back(irregular("Count", 0x88, 8, {0, 1ull << 40}, 100, 1000000, 5));
-    channels.push_back(irregular("Press", 0x83, 3, {50, 100000}, 700, 100, 6));
-    QloTestChannel temp = fixedRate("Temp", 0x04, 2, 333, 7); // short structure, 50 ticks per second
-    temp.structureSize = 20;
-    temp.ticksPerSecond = 50;
-    channels.push_back(temp);
-    channels.push_back(irregular("Flags", 0x02, 2, {0}, 1, 1, 8)); // a single record
-    return channels;
-}
-
 TEST_F(QloReaderTest, ReadsBackEveryChannelSampleTimeAndBlockBoundary)
 {
-    const std::vector<QloTestChannel> channels = mixedChannels();
+    const std::vector<QloTestChannel> channels = qloEightTypeChannels();
     QloTestFile file;
     file.setEcuInfo(u"M150", u"1.2.3");
     for (const QloTestChannel& c : channels)
@@ -152,114 +95,123 @@ TEST_F(QloReaderTest, ReadsBackEveryChannelSampleTimeAndBlockBoundary)
     file.setMetaNotes(u"<notes/>");
     file.setMarkers({{1500, 0, 0, u"Pit in"}, {98000, 3, 7, u""}});
 
-    ZelQloReader reader;
-    ASSERT_TRUE(reader.open(pathText(write(file))));
-    EXPECT_EQ(reader.ecuType(), L"M150");
-    EXPECT_EQ(reader.ecuVersion(), L"1.2.3");
-    EXPECT_EQ(reader.notes(), L"Practice 2, wet");
-    EXPECT_EQ(reader.metaNotes(), L"<notes/>");
-    ASSERT_EQ(reader.markers().size(), 2u);
-    EXPECT_EQ(reader.markers()[0].timeMillis, 1500);
-    EXPECT_EQ(reader.markers()[0].text, L"Pit in");
-    EXPECT_EQ(reader.markers()[1].type, 3u);
-    EXPECT_EQ(reader.markers()[1].second, 7u);
-    ASSERT_EQ(reader.streamCount(), channels.size());
+    // Each stream in one run of blocks; and the streams taking turns through the file in blocks of 64 to 512 bytes,
+    // as a logger writes them.
+    zel::test::QloTestLayout scattered{128, {}, true};
+    for (uint32_t i = 0; i < 2 * channels.size() + 4; ++i)
+        scattered.streamBlockSizes.push_back(64 + i * 149 % 449);
+    for (const zel::test::QloTestLayout& layout : {zel::test::QloTestLayout{512}, scattered}) {
+        SCOPED_TRACE(layout.interleaved ? "scattered" : "in runs");
+        ZelQloReader reader;
+        ASSERT_TRUE(reader.open(pathText(write(file, layout))));
+        EXPECT_EQ(reader.ecuType(), L"M150");
+        EXPECT_EQ(reader.ecuVersion(), L"1.2.3");
+        EXPECT_EQ(reader.notes(), L"Practice 2, wet");
+        EXPECT_EQ(reader.metaNotes(), L"<notes/>");
+        ASSERT_EQ(reader.markers().size(), 2u);
+        EXPECT_EQ(reader.markers()[0].timeMillis, 1500);
+        EXPECT_EQ(reader.markers()[0].text, L"Pit in");
+        EXPECT_EQ(reader.markers()[1].type, 3u);
+        EXPECT_EQ(reader.markers()[1].second, 7u);
+        ASSERT_EQ(reader.streamCount(), channels.size());
 
-    int64_t duration = 0;
-    for (size_t ci = 0; ci < channels.size(); ++ci) {
-        const QloTestChannel& c = channels[ci];
-        SCOPED_TRACE(c.stem);
-        QloReaderStream& s = reader.stream(ci);
-        const QloStreamInfo& info = reader.streamInfos()[ci];
-        const std::vector<Sample> expected = expectedSamples(c);
-        EXPECT_EQ(info.streamIndex, ci);
-        EXPECT_EQ(info.rawType, c.valueType);
-        EXPECT_EQ(info.rawSize, c.valueSize());
-        EXPECT_EQ(info.sampleCount, expected.size());
-        EXPECT_EQ(quor::toUtf16(info.description), c.description);
-        if (c.offsetWidth == 0) {
-            EXPECT_EQ(info.rate.kind, 1);
-            EXPECT_EQ(info.rate.numerator, static_cast<int64_t>(s.tickLengthMicros()));
-            EXPECT_EQ(info.rate.denominator, 1000000);
-        } else {
-            EXPECT_EQ(info.rate.kind, 255);
-        }
-
-        // Everything, in runs of 64 as the data source reads.
-        ASSERT_TRUE(s.seekBytePosition(0));
-        std::vector<uint64_t> values(expected.size() + 64);
-        std::vector<int64_t> times(expected.size() + 64);
-        size_t got = 0;
-        for (uint32_t n; (n = readNative(s, values.data() + got, times.data() + got, 64)) > 0;)
-            got += n;
-        ASSERT_EQ(got, expected.size());
-        for (size_t i = 0; i < got; ++i) {
-            ASSERT_EQ(values[i], expected[i].value) << "sample " << i;
-            ASSERT_EQ(times[i], expected[i].micros) << "sample " << i;
-        }
-        EXPECT_EQ(s.position() / s.recordSize(), expected.size());
-
-        // The first and last sample of every block, and the step across each boundary.
-        size_t first = 0;
-        for (size_t b = 0; b < c.blocks.size(); ++b) {
-            const size_t last = first + c.blocks[b].records.size() - 1;
-            uint64_t value;
-            int64_t time;
-            ASSERT_TRUE(s.seekBytePosition(first * s.recordSize())) << "block " << b;
-            ASSERT_EQ(readNative(s, &value, &time, 1), 1u);
-            EXPECT_EQ(value, expected[first].value) << "block " << b;
-            EXPECT_EQ(time, expected[first].micros) << "block " << b;
-            ASSERT_TRUE(s.seekBytePosition(last * s.recordSize()));
-            uint64_t pair[2];
-            int64_t pairTimes[2];
-            const uint32_t n = readNative(s, pair, pairTimes, 2);
-            EXPECT_EQ(pair[0], expected[last].value) << "block " << b;
-            EXPECT_EQ(pairTimes[0], expected[last].micros) << "block " << b;
-            if (last + 1 < expected.size()) {
-                ASSERT_EQ(n, 2u);
-                EXPECT_EQ(pair[1], expected[last + 1].value) << "block " << b;
-                EXPECT_EQ(pairTimes[1], expected[last + 1].micros) << "block " << b;
+        int64_t duration = 0;
+        for (size_t ci = 0; ci < channels.size(); ++ci) {
+            const QloTestChannel& c = channels[ci];
+            SCOPED_TRACE(c.stem);
+            QloReaderStream& s = reader.stream(ci);
+            const QloStreamInfo& info = reader.streamInfos()[ci];
+            const std::vector<QloTestSample> expected = qloExpectedSamples(c);
+            EXPECT_EQ(info.streamIndex, ci);
+            EXPECT_EQ(info.rawType, c.valueType);
+            EXPECT_EQ(info.rawSize, c.valueSize());
+            EXPECT_EQ(info.sampleCount, expected.size());
+            EXPECT_EQ(quor::toUtf16(info.description), c.description);
+            if (c.offsetWidth == 0) {
+                EXPECT_EQ(info.rate.kind, 1);
+                EXPECT_EQ(info.rate.numerator, static_cast<int64_t>(s.tickLengthMicros()));
+                EXPECT_EQ(info.rate.denominator, 1000000);
             } else {
-                EXPECT_EQ(n, 1u);
+                EXPECT_EQ(info.rate.kind, 255);
             }
-            // Seeking by the time of each block's first sample lands on it.
-            s.seekTimeMicros(static_cast<uint64_t>(expected[first].micros));
-            int64_t next;
-            ASSERT_TRUE(s.nextTime(next));
-            EXPECT_EQ(next, expected[first].micros) << "block " << b;
-            first = last + 1;
-        }
-        EXPECT_FALSE(s.seekBytePosition(expected.size() * s.recordSize()));
 
-        // Times one by one from the start.
-        s.seekTick(0);
-        int64_t t;
-        size_t count = 0;
-        while (s.nextTime(t)) {
-            ASSERT_LT(count, expected.size());
-            ASSERT_EQ(t, expected[count].micros) << "sample " << count;
-            ++count;
+            // Everything, in runs of 64 as the data source reads.
+            ASSERT_TRUE(s.seekBytePosition(0));
+            std::vector<uint64_t> values(expected.size() + 64);
+            std::vector<int64_t> times(expected.size() + 64);
+            size_t got = 0;
+            for (uint32_t n; (n = readNative(s, values.data() + got, times.data() + got, 64)) > 0;)
+                got += n;
+            ASSERT_EQ(got, expected.size());
+            for (size_t i = 0; i < got; ++i) {
+                ASSERT_EQ(values[i], expected[i].bits) << "sample " << i;
+                ASSERT_EQ(times[i], expected[i].micros) << "sample " << i;
+            }
+            EXPECT_EQ(s.position() / s.recordSize(), expected.size());
+
+            // The first and last sample of every block, and the step across each boundary.
+            size_t first = 0;
+            for (size_t b = 0; b < c.blocks.size(); ++b) {
+                const size_t last = first + c.blocks[b].records.size() - 1;
+                uint64_t value;
+                int64_t time;
+                ASSERT_TRUE(s.seekBytePosition(first * s.recordSize())) << "block " << b;
+                ASSERT_EQ(readNative(s, &value, &time, 1), 1u);
+                EXPECT_EQ(value, expected[first].bits) << "block " << b;
+                EXPECT_EQ(time, expected[first].micros) << "block " << b;
+                ASSERT_TRUE(s.seekBytePosition(last * s.recordSize()));
+                uint64_t pair[2];
+                int64_t pairTimes[2];
+                const uint32_t n = readNative(s, pair, pairTimes, 2);
+                EXPECT_EQ(pair[0], expected[last].bits) << "block " << b;
+                EXPECT_EQ(pairTimes[0], expected[last].micros) << "block " << b;
+                if (last + 1 < expected.size()) {
+                    ASSERT_EQ(n, 2u);
+                    EXPECT_EQ(pair[1], expected[last + 1].bits) << "block " << b;
+                    EXPECT_EQ(pairTimes[1], expected[last + 1].micros) << "block " << b;
+                } else {
+                    EXPECT_EQ(n, 1u);
+                }
+                // Seeking by the time of each block's first sample lands on it.
+                s.seekTimeMicros(static_cast<uint64_t>(expected[first].micros));
+                int64_t next;
+                ASSERT_TRUE(s.nextTime(next));
+                EXPECT_EQ(next, expected[first].micros) << "block " << b;
+                first = last + 1;
+            }
+            EXPECT_FALSE(s.seekBytePosition(expected.size() * s.recordSize()));
+
+            // Times one by one from the start.
+            s.seekTick(0);
+            int64_t t;
+            size_t count = 0;
+            while (s.nextTime(t)) {
+                ASSERT_LT(count, expected.size());
+                ASSERT_EQ(t, expected[count].micros) << "sample " << count;
+                ++count;
+            }
+            EXPECT_EQ(count, expected.size());
+            duration =
+                std::max(duration, c.offsetWidth == 0 ? qloTickMicros(c, expected.size()) : expected.back().micros);
         }
-        EXPECT_EQ(count, expected.size());
-        duration = std::max(duration, c.offsetWidth == 0 ? expectedMicros(c, expected.size()) : expected.back().micros);
+        EXPECT_EQ(reader.duration(), duration);
+
+        reader.close();
+        EXPECT_EQ(reader.streamCount(), 0u);
+        EXPECT_TRUE(reader.streamInfos().empty());
+        EXPECT_EQ(reader.duration(), 0);
+        EXPECT_TRUE(reader.ecuType().empty());
     }
-    EXPECT_EQ(reader.duration(), duration);
-
-    reader.close();
-    EXPECT_EQ(reader.streamCount(), 0u);
-    EXPECT_TRUE(reader.streamInfos().empty());
-    EXPECT_EQ(reader.duration(), 0);
-    EXPECT_TRUE(reader.ecuType().empty());
 }
 
 TEST_F(QloReaderTest, StreamsAreMatchedByPatternAndStayDense)
 {
     QloTestFile file;
-    file.addChannel(irregular("RPM", 0x82, 2, {0}, 5, 1, 1));
-    file.addChannel(irregular("Throttle", 0x02, 2, {0}, 5, 1, 2));
-    QloTestChannel lambda = irregular("Lambda", 0x48, 4, {}, 0, 1, 3); // indexes no block
+    file.addChannel(qloIrregularChannel("RPM", Var::Int16, 2, {0}, 5, 1, 1));
+    file.addChannel(qloIrregularChannel("Throttle", Var::UInt16, 2, {0}, 5, 1, 2));
+    QloTestChannel lambda = qloIrregularChannel("Lambda", Var::Double, 4, {}, 0, 1, 3); // indexes no block
     file.addChannel(lambda);
-    QloTestChannel upper = irregular("Oil", 0x01, 1, {0}, 3, 1, 4);
+    QloTestChannel upper = qloIrregularChannel("Oil", Var::UInt8, 1, {0}, 3, 1, 4);
     file.addStream("logs/Oil.QCF", zel::test::qcfBytes(upper)); // data stream named from the stem alone
     file.addStream("Oil.qcd", zel::test::qcdBytes(upper));
     file.addStream("readme.qcfx", {1, 2, 3});
@@ -298,8 +250,8 @@ TEST_F(QloReaderTest, FormatStreamFieldsAndRejections)
         uint32_t valueType;
     };
     const Row rows[] = {
-        {"defaults", [](QloTestChannel&) {}, {}, true, 1, 1000, 0x82},
-        {"version 0", [](QloTestChannel& c) { c.formatVersion = 0; }, {}, true, 1, 1000, 0x82},
+        {"defaults", [](QloTestChannel&) {}, {}, true, 1, 1000, Var::Int16},
+        {"version 0", [](QloTestChannel& c) { c.formatVersion = 0; }, {}, true, 1, 1000, Var::Int16},
         {"version 3", [](QloTestChannel& c) { c.formatVersion = 3; },
          L"QLO version not supported by this application (version=3).", false, 0, 0, 0},
         {"structure 20, ticks/s 0",
@@ -311,7 +263,7 @@ TEST_F(QloReaderTest, FormatStreamFieldsAndRejections)
          true,
          1,
          1000,
-         0x82},
+         Var::Int16},
         {"structure 20, ticks/s 250",
          [](QloTestChannel& c) {
              c.structureSize = 20;
@@ -321,7 +273,7 @@ TEST_F(QloReaderTest, FormatStreamFieldsAndRejections)
          true,
          1,
          250,
-         0x82},
+         Var::Int16},
         {"structure 36, denominator 0",
          [](QloTestChannel& c) {
              c.tickNumerator = 5;
@@ -331,14 +283,14 @@ TEST_F(QloReaderTest, FormatStreamFieldsAndRejections)
          true,
          1,
          1000,
-         0x82},
+         Var::Int16},
         {"structure 36, 3/1000000",
          [](QloTestChannel& c) { c.tickNumerator = 3, c.tickDenominator = 1000000; },
          {},
          true,
          3,
          1000000,
-         0x82},
+         Var::Int16},
         {"structure 37", [](QloTestChannel& c) { c.structureSize = 37; }, L"Unsupported record format structure size",
          false, 0, 0, 0},
         {"value type 0, size 4",
@@ -350,10 +302,10 @@ TEST_F(QloReaderTest, FormatStreamFieldsAndRejections)
          true,
          1,
          1000,
-         0x04},
-        {"0x84 with size 2",
+         Var::UInt32},
+        {"Int32 with size 2",
          [](QloTestChannel& c) {
-             c.valueType = 0x84;
+             c.valueType = Var::Int32;
              c.dataSize = 2;
          },
          L"Data field size mismatch with value type size", false, 0, 0, 0},
@@ -379,7 +331,7 @@ TEST_F(QloReaderTest, FormatStreamFieldsAndRejections)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        QloTestChannel c = irregular("Ch", 0x82, 2, {0, 100}, 4, 10, 1);
+        QloTestChannel c = qloIrregularChannel("Ch", Var::Int16, 2, {0, 100}, 4, 10, 1);
         row.edit(c);
         // Records follow the edited layout so that good rows read back.
         ZelQloReader reader;
@@ -415,9 +367,9 @@ TEST_F(QloReaderTest, FormatStreamFieldsAndRejections)
 
 TEST_F(QloReaderTest, DamagedFormatStreams)
 {
-    const QloTestChannel c = irregular("Ch", 0x82, 2, {0, 100, 200}, 4, 10, 1);
+    const QloTestChannel c = qloIrregularChannel("Ch", Var::Int16, 2, {0, 100, 200}, 4, 10, 1);
     const Bytes full = zel::test::qcfBytes(c);
-    const size_t recordsStart = full.size() - 3 * QloChannelHeader::PositionRecordSize;
+    const size_t recordsStart = full.size() - 3 * QloChannelHeader::kPositionRecordSize;
 
     // Cut anywhere before the position records: the channel (and so the file) does not open, and nothing throws.
     for (size_t length = 0; length < recordsStart; ++length) {
@@ -433,7 +385,7 @@ TEST_F(QloReaderTest, DamagedFormatStreams)
         file.addChannel(c);
         file.stream("Ch.qcf").resize(length);
         ZelQloReader reader;
-        const size_t records = (length - recordsStart) / QloChannelHeader::PositionRecordSize;
+        const size_t records = (length - recordsStart) / QloChannelHeader::kPositionRecordSize;
         if (records == 0) {
             ASSERT_TRUE(reader.open(pathText(write(file))));
             EXPECT_EQ(reader.streamCount(), 0u) << "a channel without blocks is skipped";
@@ -444,7 +396,7 @@ TEST_F(QloReaderTest, DamagedFormatStreams)
     }
 
     // A partial last record in a stream that ends exactly on a 4096-byte window boundary.
-    QloTestChannel padded = irregular("Ch", 0x82, 2, {0, 100, 200, 300}, 4, 10, 1);
+    QloTestChannel padded = qloIrregularChannel("Ch", Var::Int16, 2, {0, 100, 200, 300}, 4, 10, 1);
     padded.description.assign(1967, u'x');
     QloTestFile file;
     file.addChannel(padded);
@@ -515,7 +467,7 @@ TEST_F(QloReaderTest, SeekingByTick)
     // Irregular channel: offsets 0, 10, 25 from key 1000, then a second block at 3000.
     QloTestChannel c;
     c.stem = "Ch";
-    c.valueType = 0x82;
+    c.valueType = Var::Int16;
     c.offsetWidth = 2;
     c.blocks = {{1000, {{1000, 1}, {1010, 2}, {1025, 3}}}, {3000, {{3000, 4}, {3004, 5}}}};
     ZelQloReader reader;
@@ -538,7 +490,7 @@ TEST_F(QloReaderTest, SeekingByTick)
     EXPECT_EQ(reader.duration(), 3004000);
 
     // Fixed-rate float channel, one block from key 0.
-    QloTestChannel f = fixedRate("F", 0x44, 1, 20, 1);
+    QloTestChannel f = qloFixedRateChannel("F", Var::Float, 1, 20, 1);
     ZelQloReader fixed;
     ASSERT_TRUE(openOne(fixed, f));
     QloReaderStream& fs = fixed.stream(0);
@@ -564,8 +516,8 @@ TEST_F(QloReaderTest, ElementWidthsAndShortRuns)
     for (uint32_t size : {8u, 1u, 2u, 3u, 4u}) {
         for (uint32_t offsetWidth : {1u, 0u}) {
             const std::string stem = "V" + std::to_string(size) + "_" + std::to_string(offsetWidth);
-            QloTestChannel c =
-                offsetWidth == 0 ? fixedRate(stem, size, 1, 6, 1) : irregular(stem, size, 1, {0}, 6, 1, 1);
+            QloTestChannel c = offsetWidth == 0 ? qloFixedRateChannel(stem, size, 1, 6, 1)
+                                                : qloIrregularChannel(stem, size, 1, {0}, 6, 1, 1);
             c.blocks[0].records[0].value = 0x0807060504030201ull;
             file.addChannel(c);
             sizes.push_back(size);
@@ -632,7 +584,7 @@ TEST_F(QloReaderTest, DamagedDataStreamsAndBlockIndexStayInRange)
 {
     // A data stream cut inside its last record: the file opens, the cut record is not delivered.
     {
-        QloTestChannel c = irregular("Ch", 0x84, 4, {0, 1000}, 10, 10, 1);
+        QloTestChannel c = qloIrregularChannel("Ch", Var::Int32, 4, {0, 1000}, 10, 10, 1);
         QloTestFile file;
         file.addChannel(c);
         file.stream("Ch.qcd").resize(20 * 8 - 3);
@@ -640,12 +592,12 @@ TEST_F(QloReaderTest, DamagedDataStreamsAndBlockIndexStayInRange)
         ASSERT_TRUE(reader.open(pathText(write(file))));
         QloReaderStream& s = reader.stream(0);
         EXPECT_EQ(reader.streamInfos()[0].sampleCount, 19u);
-        const std::vector<Sample> expected = expectedSamples(c);
+        const std::vector<QloTestSample> expected = qloExpectedSamples(c);
         ASSERT_TRUE(s.seekBytePosition(0));
         uint64_t values[32];
         int64_t times[32];
         ASSERT_EQ(readNative(s, values, times, 32), 19u);
-        EXPECT_EQ(values[18], expected[18].value);
+        EXPECT_EQ(values[18], expected[18].bits);
         EXPECT_EQ(reader.duration(), expected[18].micros);
     }
 
@@ -661,13 +613,13 @@ TEST_F(QloReaderTest, DamagedDataStreamsAndBlockIndexStayInRange)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        QloTestChannel c = irregular("Ch", 0x82, 2, {0, 1000, 2000}, 10, 10, 1);
-        QloTestChannel other = fixedRate("Other", 0x01, 2, 10, 2);
+        QloTestChannel c = qloIrregularChannel("Ch", Var::Int16, 2, {0, 1000, 2000}, 10, 10, 1);
+        QloTestChannel other = qloFixedRateChannel("Other", Var::UInt8, 2, 10, 2);
         QloTestFile file;
         file.addChannel(c);
         file.addChannel(other);
         Bytes& qcf = file.stream("Ch.qcf");
-        const size_t recordsAt = qcf.size() - 3 * QloChannelHeader::PositionRecordSize;
+        const size_t recordsAt = qcf.size() - 3 * QloChannelHeader::kPositionRecordSize;
         for (size_t b = 0; b < 3; ++b) {
             for (unsigned i = 0; i < 8; ++i)
                 qcf[recordsAt + b * 24 + 8 + i] = static_cast<uint8_t>(row.offsets[b] >> (8 * i));
@@ -700,9 +652,51 @@ TEST_F(QloReaderTest, DamagedDataStreamsAndBlockIndexStayInRange)
     }
 }
 
+// A file cut short while the reader has it open (its streams taking turns in small blocks, read through the file's
+// mapping): each stream delivers its samples up to where its bytes end now and stops there, and nothing crashes.
+TEST_F(QloReaderTest, FileCutShortWhileOpen)
+{
+    const std::vector<QloTestChannel> channels = qloEightTypeChannels();
+    QloTestFile file;
+    for (const QloTestChannel& c : channels)
+        file.addChannel(c);
+    const fs::path path = write(file, {128, std::vector<uint32_t>(2 * channels.size(), 96), true});
+    const long page = ::sysconf(_SC_PAGESIZE);
+    const auto cut = static_cast<uintmax_t>(fs::file_size(path) / 2 / page * page);
+    ZelQloReader reader;
+    ASSERT_TRUE(reader.open(pathText(path)));
+    ASSERT_EQ(reader.streamCount(), channels.size());
+    fs::resize_file(path, cut);
+
+    size_t shortened = 0;
+    for (size_t ci = 0; ci < channels.size(); ++ci) {
+        SCOPED_TRACE(channels[ci].stem);
+        const std::vector<QloTestSample> expected = qloExpectedSamples(channels[ci]);
+        QloReaderStream& s = reader.stream(ci);
+        std::vector<uint64_t> values(expected.size() + 64);
+        std::vector<int64_t> times(expected.size() + 64);
+        size_t got = 0;
+        if (s.seekBytePosition(0)) {
+            for (uint32_t n; (n = s.readValues64(values.data() + got, times.data() + got, 64)) > 0;)
+                got += n;
+        }
+        ASSERT_LE(got, expected.size());
+        for (size_t i = 0; i < got; ++i) {
+            ASSERT_EQ(values[i], expected[i].bits) << "sample " << i;
+            ASSERT_EQ(times[i], expected[i].micros) << "sample " << i;
+        }
+        shortened += got < expected.size();
+        s.seekTick(0);
+        for (int64_t t; s.nextTime(t);) {
+        }
+        s.endTick();
+    }
+    EXPECT_GT(shortened, 0u);
+}
+
 TEST_F(QloReaderTest, HugeTicksSaturateInsteadOfWrapping)
 {
-    QloTestChannel c = irregular("Ch", 0x82, 8, {0, 1ull << 62}, 3, 1ull << 58, 1);
+    QloTestChannel c = qloIrregularChannel("Ch", Var::Int16, 8, {0, 1ull << 62}, 3, 1ull << 58, 1);
     c.tickNumerator = 1000000000000ull; // 10^12 seconds per tick
     c.tickDenominator = 1;
     ZelQloReader reader;
@@ -719,7 +713,7 @@ TEST_F(QloReaderTest, HugeTicksSaturateInsteadOfWrapping)
 
 TEST_F(QloReaderTest, FileLevelStreamsAndContainerDamage)
 {
-    const QloTestChannel c = irregular("Ch", 0x82, 2, {0, 100}, 20, 3, 1);
+    const QloTestChannel c = qloIrregularChannel("Ch", Var::Int16, 2, {0, 100}, 20, 3, 1);
     struct Row {
         const char* what;
         void (*edit)(QloTestFile&);
@@ -765,9 +759,9 @@ TEST_F(QloReaderTest, FileLevelStreamsAndContainerDamage)
     // The whole file cut at many lengths: open answers (or reports a bad format) and every read stays in range.
     QloTestFile file;
     file.addChannel(c);
-    file.addChannel(fixedRate("F", 0x48, 2, 30, 2));
+    file.addChannel(qloFixedRateChannel("F", Var::Double, 2, 30, 2));
     file.setNotes(u"Notes");
-    const fs::path whole = write(file, 128);
+    const fs::path whole = write(file, {128});
     const auto size = fs::file_size(whole);
     std::vector<char> bytes(size);
     std::ifstream(whole, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(size));

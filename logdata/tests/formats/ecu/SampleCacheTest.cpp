@@ -24,15 +24,15 @@ std::vector<double> iota(size_t count, double start)
     return values;
 }
 
-TEST(SampleCacheTest, BlockSizesPerElementType)
+TEST(SampleCache, BlockSizesPerElementType)
 {
-    EXPECT_EQ(SampleCache<SampleValue>::ElementsPerBlock, 131072u);
-    EXPECT_EQ(SampleCache<double>::ElementsPerBlock, 131072u);
-    EXPECT_EQ(SampleCache<TypedSampleValue>::ElementsPerBlock, 116508u);
-    EXPECT_EQ(SampleCache<MachineValueRecord>::ElementsPerBlock, 43690u);
+    EXPECT_EQ(SampleCache<SampleValue>::kElementsPerBlock, 131072u);
+    EXPECT_EQ(SampleCache<double>::kElementsPerBlock, 131072u);
+    EXPECT_EQ(SampleCache<TypedSampleValue>::kElementsPerBlock, 116508u);
+    EXPECT_EQ(SampleCache<MachineValueRecord>::kElementsPerBlock, 43690u);
 }
 
-TEST(SampleCacheTest, ResizeChoosesMemoryUpToOneMebibyte)
+TEST(SampleCache, ResizeChoosesMemoryUpToOneMebibyte)
 {
     Cache cache;
     cache.resize(131072);
@@ -43,7 +43,7 @@ TEST(SampleCacheTest, ResizeChoosesMemoryUpToOneMebibyte)
     EXPECT_FALSE(cache.isFileBacked());
 }
 
-TEST(SampleCacheTest, RangesMergeAndReadsStopAtTheirEnd)
+TEST(SampleCache, RangesMergeAndReadsStopAtTheirEnd)
 {
     Cache cache;
     cache.writeOne(5, 5);
@@ -77,7 +77,7 @@ TEST(SampleCacheTest, RangesMergeAndReadsStopAtTheirEnd)
     EXPECT_EQ(spans.ranges()[0].count, 25u);
 }
 
-TEST(SampleCacheTest, LastCachedBelow)
+TEST(SampleCache, LastCachedBelow)
 {
     Cache cache;
     cache.writeOne(3, 0);
@@ -92,26 +92,26 @@ TEST(SampleCacheTest, LastCachedBelow)
 }
 
 // Writes in chunks that straddle block boundaries and reads back in other chunks, in memory and in the file.
-TEST(SampleCacheTest, ReadBackEqualsWrittenAcrossBlocks)
+TEST(SampleCache, ReadBackEqualsWrittenAcrossBlocks)
 {
     struct Row {
         const char* name;
         uint64_t reserve; // elements passed to resize first (0: none)
         bool fileBacked;
     } rows[] = {{"memory", 0, false}, {"memory-sized", 1000, false}, {"file", 400000, true}};
-    constexpr uint64_t B = Cache::ElementsPerBlock;
+    constexpr uint64_t kPerBlock = Cache::kElementsPerBlock;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Cache cache;
         if (row.reserve)
             cache.resize(row.reserve);
         EXPECT_EQ(cache.isFileBacked(), row.fileBacked);
-        const auto values = iota(3 * B + 17, 1.0);
+        const auto values = iota(3 * kPerBlock + 17, 1.0);
         // Out of order, overlapping chunks crossing block edges.
-        cache.writeRange(B - 5, values.data() + B - 5, B + 10);
-        cache.writeRange(0, values.data(), B - 5);
-        cache.writeRange(2 * B + 3, values.data() + 2 * B + 3, B + 14);
-        cache.writeRange(2 * B - 100, values.data() + 2 * B - 100, 200);
+        cache.writeRange(kPerBlock - 5, values.data() + kPerBlock - 5, kPerBlock + 10);
+        cache.writeRange(0, values.data(), kPerBlock - 5);
+        cache.writeRange(2 * kPerBlock + 3, values.data() + 2 * kPerBlock + 3, kPerBlock + 14);
+        cache.writeRange(2 * kPerBlock - 100, values.data() + 2 * kPerBlock - 100, 200);
         ASSERT_EQ(cache.ranges().size(), 1u);
         EXPECT_EQ(cache.available(0), values.size());
 
@@ -120,11 +120,11 @@ TEST(SampleCacheTest, ReadBackEqualsWrittenAcrossBlocks)
         while (at < values.size())
             at += cache.readRange(at, out.data() + at, 7777);
         EXPECT_EQ(out, values);
-        EXPECT_EQ(cache.readOne(B).value(), values[B]);
+        EXPECT_EQ(cache.readOne(kPerBlock).value(), values[kPerBlock]);
     }
 }
 
-TEST(SampleCacheTest, ResizeKeepsCachedElementsWhenTheStoreChanges)
+TEST(SampleCache, ResizeKeepsCachedElementsWhenTheStoreChanges)
 {
     Cache cache;
     const auto values = iota(1000, 0.5);
@@ -141,7 +141,7 @@ TEST(SampleCacheTest, ResizeKeepsCachedElementsWhenTheStoreChanges)
     EXPECT_TRUE(std::equal(out.begin(), out.begin() + 490, values.begin()));
 }
 
-TEST(SampleCacheTest, OtherElementTypesRoundTrip)
+TEST(SampleCache, OtherElementTypesRoundTrip)
 {
     SampleCache<TypedSampleValue> typed;
     std::vector<TypedSampleValue> in(200000);
@@ -156,7 +156,7 @@ TEST(SampleCacheTest, OtherElementTypesRoundTrip)
     EXPECT_EQ(std::memcmp(in.data(), out.data(), in.size() * sizeof(TypedSampleValue)), 0);
 }
 
-TEST(SubsampledSampleCacheTest, StoresEveryPowerOfTwoSample)
+TEST(SubsampledSampleCache, StoresEveryPowerOfTwoSample)
 {
     SubsampledSampleCache view(2); // every 4th sample
     for (uint64_t i = 0; i < 20; ++i)
@@ -172,7 +172,7 @@ TEST(SubsampledSampleCacheTest, StoresEveryPowerOfTwoSample)
         EXPECT_EQ(view.lastStoredBefore(row.i), row.expected) << "i=" << row.i;
 }
 
-TEST(DiskBufferedChannelTest, SpillsAtOneMebibyteAndWritesOutPastFourKibibytes)
+TEST(DiskBufferedChannel, SpillsAtOneMebibyteAndWritesOutPastFourKibibytes)
 {
     quor::String path;
     {
@@ -213,7 +213,7 @@ TEST(DiskBufferedChannelTest, SpillsAtOneMebibyteAndWritesOutPastFourKibibytes)
     EXPECT_FALSE(quor::pathExists(path)); // destruction deletes the file
 }
 
-TEST(DiskBufferedChannelTest, SmallChannelsStayInMemory)
+TEST(DiskBufferedChannel, SmallChannelsStayInMemory)
 {
     quorcom::DiskBufferedChannel channel;
     channel.setSampleSize(4);
