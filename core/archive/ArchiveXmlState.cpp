@@ -227,11 +227,7 @@ bool ArchiveXmlState::hasAttribute(const wchar_t* name) const
         return true;
     const DomNode* node = readCursor.node();
     const DomElement* element = node ? node->asElement() : nullptr;
-    if (!element)
-        return false;
-    bool found = false;
-    element->attribute(nameOf(name), &found);
-    return found;
+    return element && element->findAttribute(nameOf(name)) != nullptr;
 }
 
 bool ArchiveXmlState::beginFirstChild()
@@ -253,36 +249,34 @@ String ArchiveXmlState::elementName() const
 
 bool ArchiveXmlState::readValue(String& value) const
 {
+    // Values are copied out of the tree without keeping a String in it: a document read whole stays compact.
     const DomNode* node = readCursor.node();
     if (!node)
         return false;
     if (!attributeName.empty()) {
         const DomElement* element = node->asElement();
-        if (!element)
-            return false;
-        bool found = false;
-        const String& text = element->attribute(attributeName, &found);
-        if (found)
-            value = text;
-        return found;
+        const DomAttribute* attribute = element ? element->findAttribute(attributeName) : nullptr;
+        if (attribute)
+            attribute->second.copyTo(value);
+        return attribute != nullptr;
     }
     if (const DomText* text = node->asText()) {
-        value = text->text();
+        text->textData().copyTo(value);
         return true;
     }
     if (const DomCDATA* cdata = node->asCDATA()) {
-        value = cdata->text();
+        cdata->textData().copyTo(value);
         return true;
     }
     if (const DomComposite* composite = node->asComposite()) {
         // Only the first child counts: in <a>x<b/>y</a> the value of a is x.
         if (const DomNode* first = composite->firstChild()) {
             if (const DomText* text = first->asText()) {
-                value = text->text();
+                text->textData().copyTo(value);
                 return true;
             }
             if (const DomCDATA* cdata = first->asCDATA()) {
-                value = cdata->text();
+                cdata->textData().copyTo(value);
                 return true;
             }
         }

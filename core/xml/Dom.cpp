@@ -1,36 +1,458 @@
 #include "core/xml/Dom.h"
 
 #include <algorithm>
+#include <cstring>
+#include <ostream>
+#include <vector>
 
 #include "core/archive/Archive.h"
+#include "core/text/CodePage.h"
+#include "core/xml/DomArena.h"
+#include "core/xml/XmlUtf8.h"
 #include "core/xml/XmlWriteOptions.h"
 
 namespace quor {
 
-void DomComposite::destroyNodes(ChildList& nodes)
+namespace {
+
+const String& sharedEmpty()
 {
-    // Children are moved onto a work list before their parent is deleted, so that a very deep tree cannot exhaust
-    // the stack.
-    std::vector<DomNode*> pending(nodes.begin(), nodes.end());
-    nodes.clear();
-    while (!pending.empty()) {
-        DomNode* node = pending.back();
-        pending.pop_back();
-        if (DomComposite* composite = node->asComposite()) {
-            pending.insert(pending.end(), composite->m_children.begin(), composite->m_children.end());
-            composite->m_children.clear();
-            composite->m_count = 0;
-        }
-        delete node;
+    static const String s_empty;
+    return s_empty;
+}
+
+// Writes a value through a saving archive from a copy, or lets a loading archive change the stored String.
+void serializeText(Archive& archive, DomString& text)
+{
+    if (archive.isLoading()) {
+        archive.serializeValue(text.mutableStr());
+        return;
     }
+    String value;
+    text.copyTo(value);
+    archive.serializeValue(value);
+}
+
+} // namespace
+
+// ---- DomString ----
+
+DomString::DomString(const String& text)
+{
+    if (!text.empty())
+        m_string.store(new String(text), std::memory_order_relaxed);
+}
+
+DomString::DomString(const DomString& other)
+{
+    copyFrom(other);
+}
+
+DomString::DomString(DomString&& other)
+{
+    if (String* form = other.m_string.load(std::memory_order_relaxed)) {
+        m_string.store(form, std::memory_order_relaxed);
+        other.m_string.store(nullptr, std::memory_order_relaxed);
+        other.release();
+    } else if (other.m_flags & kOwnsBytes) {
+        m_bytes = other.m_bytes;
+        m_size = other.m_size;
+        m_flags = other.m_flags;
+        other.m_bytes = nullptr;
+        other.m_size = 0;
+        other.m_flags = kAscii;
+    } else {
+        copyFrom(other); // bytes of an arena: the copy gets its own
+    }
+}
+
+DomString& DomString::operator=(const DomString& other)
+{
+    if (this == &other)
+        return *this;
+    if (String* form = m_string.load(std::memory_order_relaxed)) {
+        // A String handed out by text() stays valid for the life of the node.
+        other.copyTo(*form);
+        if (m_flags & kOwnsBytes)
+            delete[] m_bytes;
+        m_bytes = nullptr;
+        m_size = 0;
+        m_flags = kAscii;
+        return *this;
+    }
+    release();
+    copyFrom(other);
+    return *this;
+}
+
+DomString& DomString::operator=(const String& text)
+{
+    if (String* form = m_string.load(std::memory_order_relaxed))
+        *form = text;
+    else if (!text.empty())
+        m_string.store(new String(text), std::memory_order_release);
+    if (m_flags & kOwnsBytes)
+        delete[] m_bytes;
+    m_bytes = nullptr;
+    m_size = 0;
+    m_flags = kAscii;
+    return *this;
+}
+
+DomString::~DomString()
+{
+    release();
+}
+
+void DomString::release()
+{
+    delete m_string.load(std::memory_order_relaxed);
+    m_string.store(nullptr, std::memory_order_relaxed);
+    if (m_flags & kOwnsBytes)
+        delete[] m_bytes;
+    m_bytes = nullptr;
+    m_size = 0;
+    m_flags = kAscii;
+}
+
+void DomString::copyFrom(const DomString& other)
+{
+    if (const String* form = other.stringForm()) {
+        if (!form->empty())
+            m_string.store(new String(*form), std::memory_order_relaxed);
+        return;
+    }
+    if (other.m_size == 0)
+        return;
+    char* bytes = new char[other.m_size];
+    std::memcpy(bytes, other.m_bytes, other.m_size);
+    m_bytes = bytes;
+    m_size = other.m_size;
+    m_flags = static_cast<uint8_t>((other.m_flags & kAscii) | kOwnsBytes);
+}
+
+void DomString::borrow(const char* bytes, uint32_t size, bool ascii)
+{
+    m_bytes = bytes;
+    m_size = size;
+    m_flags = ascii ? kAscii : 0;
+}
+
+const String& DomString::str() const
+{
+    if (const String* form = m_string.load(std::memory_order_acquire))
+        return *form;
+    auto* fresh = new String;
+    if (m_size != 0)
+        xmlutf8::toString(m_bytes, m_size, ascii(), *fresh);
+    String* expected = nullptr;
+    if (!m_string.compare_exchange_strong(expected, fresh, std::memory_order_acq_rel, std::memory_order_acquire)) {
+        delete fresh; // another thread was first
+        return *expected;
+    }
+    return *fresh;
+}
+
+String& DomString::mutableStr()
+{
+    auto& form = const_cast<String&>(str());
+    if (m_flags & kOwnsBytes)
+        delete[] m_bytes;
+    m_bytes = nullptr;
+    m_size = 0;
+    m_flags = kAscii;
+    return form;
+}
+
+void DomString::copyTo(String& out) const
+{
+    if (const String* form = stringForm())
+        out = *form;
+    else if (m_size == 0)
+        out.clear();
+    else
+        xmlutf8::toString(m_bytes, m_size, ascii(), out);
+}
+
+void DomString::appendTo(String& out) const
+{
+    if (const String* form = stringForm())
+        out += *form;
+    else if (m_size != 0)
+        xmlutf8::appendToString(m_bytes, m_size, ascii(), out);
+}
+
+bool DomString::empty() const
+{
+    const String* form = stringForm();
+    return form ? form->empty() : m_size == 0;
+}
+
+void DomString::clear()
+{
+    if (String* form = m_string.load(std::memory_order_relaxed))
+        form->clear();
+    if (m_flags & kOwnsBytes)
+        delete[] m_bytes;
+    m_bytes = nullptr;
+    m_size = 0;
+    m_flags = kAscii;
+}
+
+bool DomString::equals(const String& text) const
+{
+    if (const String* form = stringForm())
+        return *form == text;
+    if (ascii()) {
+        if (text.length() != m_size)
+            return false;
+        const wchar_t* units = text.wx_str();
+        for (uint32_t i = 0; i < m_size; ++i) {
+            if (static_cast<wchar_t>(static_cast<unsigned char>(m_bytes[i])) != units[i])
+                return false;
+        }
+        return true;
+    }
+    String decoded;
+    copyTo(decoded);
+    return decoded == text;
+}
+
+bool DomString::equals(const DomString& other) const
+{
+    const String* form = stringForm();
+    const String* otherForm = other.stringForm();
+    if (!form && !otherForm)
+        return m_size == other.m_size && (m_size == 0 || std::memcmp(m_bytes, other.m_bytes, m_size) == 0);
+    return form ? other.equals(*form) : equals(*otherForm);
+}
+
+bool operator==(const DomString& left, const DomString& right)
+{
+    return left.equals(right);
+}
+
+bool operator==(const DomString& left, const String& right)
+{
+    return left.equals(right);
+}
+
+bool operator==(const DomString& left, const wchar_t* right)
+{
+    return left.equals(String(right));
+}
+
+std::ostream& operator<<(std::ostream& stream, const DomString& text)
+{
+    String value;
+    text.copyTo(value);
+    return stream << toUtf8(value);
+}
+
+// ---- DomName ----
+
+DomName::DomName(const String& name) : m_bits(reinterpret_cast<uintptr_t>(DomNameData::create(name)) | 1)
+{
+}
+
+DomName::DomName(const DomName& other)
+{
+    if (const DomNameData* data = other.data())
+        m_bits = reinterpret_cast<uintptr_t>(DomNameData::copy(*data)) | 1;
+}
+
+DomName::DomName(DomName&& other)
+{
+    if (other.owned()) {
+        m_bits = other.m_bits;
+        other.m_bits = 0;
+    } else if (const DomNameData* data = other.data()) {
+        m_bits = reinterpret_cast<uintptr_t>(DomNameData::copy(*data)) | 1;
+    }
+}
+
+DomName& DomName::operator=(const DomName& other)
+{
+    if (this != &other) {
+        DomName copy(other);
+        std::swap(m_bits, copy.m_bits);
+    }
+    return *this;
+}
+
+DomName& DomName::operator=(const String& name)
+{
+    // Made before the old name goes: name may be the old name's own String.
+    const uintptr_t fresh = reinterpret_cast<uintptr_t>(DomNameData::create(name)) | 1;
+    release();
+    m_bits = fresh;
+    return *this;
+}
+
+DomName::~DomName()
+{
+    release();
+}
+
+void DomName::release()
+{
+    if (owned())
+        DomNameData::destroy(const_cast<DomNameData*>(data()));
+    m_bits = 0;
+}
+
+const String& DomName::str() const
+{
+    const DomNameData* entry = data();
+    return entry ? entry->str() : sharedEmpty();
+}
+
+bool operator==(const DomName& left, const DomName& right)
+{
+    const DomNameData* a = left.data();
+    const DomNameData* b = right.data();
+    if (a == b)
+        return true;
+    const uint32_t lengthA = a ? a->length : 0;
+    const uint32_t lengthB = b ? b->length : 0;
+    return lengthA == lengthB && (lengthA == 0 || std::memcmp(a->bytes, b->bytes, lengthA) == 0);
+}
+
+bool operator==(const DomName& left, const String& right)
+{
+    return left.str() == right;
+}
+
+bool operator==(const DomName& left, const wchar_t* right)
+{
+    return left.str() == String(right);
+}
+
+std::ostream& operator<<(std::ostream& stream, const DomName& name)
+{
+    return stream << toUtf8(name.str());
+}
+
+// ---- attributes ----
+
+bool operator==(const DomAttribute& left, const DomAttribute& right)
+{
+    return left.first == right.first && left.second.equals(right.second);
+}
+
+std::ostream& operator<<(std::ostream& stream, const DomAttribute& attribute)
+{
+    return stream << attribute.first << "=\"" << attribute.second << '"';
+}
+
+DomAttributeList::DomAttributeList(const DomAttributeList& other)
+{
+    reserve(other.m_size);
+    for (const DomAttribute& attribute : other)
+        new (m_items + m_size++) DomAttribute(attribute);
+}
+
+DomAttributeList& DomAttributeList::operator=(const DomAttributeList& other)
+{
+    if (this != &other) {
+        DomAttributeList copy(other);
+        std::swap(m_items, copy.m_items);
+        std::swap(m_size, copy.m_size);
+        std::swap(m_capacity, copy.m_capacity);
+    }
+    return *this;
+}
+
+DomAttributeList::~DomAttributeList()
+{
+    clear();
+    if (!borrowed())
+        ::operator delete(m_items);
+}
+
+void DomAttributeList::grow(size_t count)
+{
+    const size_t capacity = std::max<size_t>({count, 2 * size_t(m_capacity), 4});
+    auto* items = static_cast<DomAttribute*>(::operator new(capacity * sizeof(DomAttribute)));
+    for (uint32_t i = 0; i < m_size; ++i) {
+        new (items + i) DomAttribute(std::move(m_items[i]));
+        m_items[i].~DomAttribute();
+    }
+    if (!borrowed())
+        ::operator delete(m_items);
+    m_items = items;
+    m_capacity = static_cast<uint32_t>(capacity);
+}
+
+void DomAttributeList::reserve(size_t count)
+{
+    if (count > m_capacity || borrowed())
+        grow(count);
+}
+
+DomAttribute& DomAttributeList::emplace_back(const String& name, const String& value)
+{
+    DomAttribute attribute(name, value); // made first: name or value may lie in this list
+    if (m_size == m_capacity || borrowed())
+        grow(size_t(m_size) + 1);
+    return *new (m_items + m_size++) DomAttribute(std::move(attribute));
+}
+
+void DomAttributeList::push_back(const DomAttribute& attribute)
+{
+    DomAttribute copy(attribute);
+    if (m_size == m_capacity || borrowed())
+        grow(size_t(m_size) + 1);
+    new (m_items + m_size++) DomAttribute(std::move(copy));
+}
+
+void DomAttributeList::erase(const_iterator position)
+{
+    const size_t index = static_cast<size_t>(position - m_items);
+    if (index >= m_size)
+        return;
+    for (size_t i = index; i + 1 < m_size; ++i)
+        m_items[i] = m_items[i + 1];
+    m_items[--m_size].~DomAttribute();
+}
+
+void DomAttributeList::clear()
+{
+    for (uint32_t i = 0; i < m_size; ++i)
+        m_items[i].~DomAttribute();
+    m_size = 0;
+}
+
+bool operator==(const DomAttributeList& left, const DomAttributeList& right)
+{
+    return left.size() == right.size() && std::equal(left.begin(), left.end(), right.begin());
 }
 
 // ---- DomNode ----
 
+void DomNode::operator delete(DomNode* node, std::destroying_delete_t)
+{
+    const uint32_t flags = node->m_flags;
+    DomArena* held = (flags & kHoldsArena) ? &DomArena::of(node) : nullptr;
+    node->~DomNode();
+    if (!(flags & kInArena))
+        ::operator delete(node);
+    // Last: the arena may hold the node's own memory.
+    if (held)
+        held->release();
+}
+
+void DomNode::holdArena()
+{
+    if ((m_flags & (kInArena | kHoldsArena)) == kInArena) {
+        DomArena::of(this).addRef();
+        m_flags |= kHoldsArena;
+    }
+}
+
 const String& DomNode::emptyText()
 {
-    static const String s_empty;
-    return s_empty;
+    return sharedEmpty();
 }
 
 const String& DomNode::attribute(const String&, bool* found) const
@@ -52,18 +474,81 @@ void DomNode::serializeContents(Archive&)
 
 DomComposite::DomComposite(const DomComposite& other) : DomNode(other)
 {
+    m_flags |= kComposite;
     copyChildren(other);
 }
 
 DomComposite::~DomComposite()
 {
-    destroyNodes(m_children);
+    destroyChildren();
+}
+
+void DomComposite::destroyChildren()
+{
+    // Children join a work list linked through their own sibling pointers before their parent goes.
+    DomNode* pending = m_children.m_first;
+    m_children = ChildList();
+    m_count = 0;
+    std::vector<DomArena*> held;
+    while (pending) {
+        DomNode* node = pending;
+        pending = node->m_next;
+        if (node->m_flags & kComposite) {
+            auto* composite = static_cast<DomComposite*>(node);
+            if (composite->m_children.m_first) {
+                composite->m_children.m_last->m_next = pending;
+                pending = composite->m_children.m_first;
+                composite->m_children = ChildList();
+                composite->m_count = 0;
+            }
+        }
+        // A node that holds its arena lets go only when everything below it is gone.
+        if (node->m_flags & kHoldsArena) {
+            held.push_back(&DomArena::of(node));
+            node->m_flags &= ~kHoldsArena;
+        }
+        delete node;
+    }
+    for (DomArena* arena : held)
+        arena->release();
 }
 
 void DomComposite::clear()
 {
-    destroyNodes(m_children);
-    m_count = 0;
+    destroyChildren();
+}
+
+void DomComposite::link(DomNode* node, DomNode* next)
+{
+    node->m_parent = this;
+    node->m_next = next;
+    DomNode* previous = next ? next->m_prev : m_children.m_last;
+    node->m_prev = previous;
+    if (next)
+        next->m_prev = node;
+    else
+        m_children.m_last = node;
+    if (previous)
+        previous->m_next = node;
+    else
+        m_children.m_first = node;
+    ++m_count;
+}
+
+void DomComposite::unlink(DomNode* node)
+{
+    if (node->m_prev)
+        node->m_prev->m_next = node->m_next;
+    else
+        m_children.m_first = node->m_next;
+    if (node->m_next)
+        node->m_next->m_prev = node->m_prev;
+    else
+        m_children.m_last = node->m_prev;
+    node->m_parent = nullptr;
+    node->m_prev = nullptr;
+    node->m_next = nullptr;
+    --m_count;
 }
 
 DomNode* DomComposite::appendChild(std::unique_ptr<DomNode> node)
@@ -73,33 +558,33 @@ DomNode* DomComposite::appendChild(std::unique_ptr<DomNode> node)
 
 DomComposite::Position DomComposite::appendChildAt(std::unique_ptr<DomNode> node)
 {
-    m_children.push_back(node.get());
-    node.release()->m_parent = this;
-    ++m_count;
-    return std::prev(m_children.end());
+    DomNode* raw = node.release();
+    link(raw, nullptr);
+    return Position(raw, &m_children);
 }
 
 DomComposite::Position DomComposite::insertChildBefore(DomNode* existing, std::unique_ptr<DomNode>& node)
 {
-    auto it = std::find(m_children.begin(), m_children.end(), existing);
-    if (it == m_children.end())
-        return m_children.end();
-    node->m_parent = this;
-    auto inserted = m_children.insert(it, node.release());
-    ++m_count;
-    return inserted;
+    // The children are searched, so that any pointer may be passed.
+    DomNode* child = m_children.m_first;
+    while (child && child != existing)
+        child = child->m_next;
+    if (!child)
+        return end();
+    DomNode* raw = node.release();
+    link(raw, child);
+    return Position(raw, &m_children);
 }
 
 void DomComposite::removeChild(DomNode* node)
 {
-    auto it = std::find(m_children.begin(), m_children.end(), node);
-    if (it == m_children.end())
+    DomNode* child = m_children.m_first;
+    while (child && child != node)
+        child = child->m_next;
+    if (!child)
         return;
-    m_children.erase(it);
-    --m_count;
-    node->m_parent = nullptr;
-    ChildList single{node};
-    destroyNodes(single);
+    unlink(child);
+    delete child;
 }
 
 std::unique_ptr<DomNode> DomComposite::takeChild(DomNode* node)
@@ -107,35 +592,30 @@ std::unique_ptr<DomNode> DomComposite::takeChild(DomNode* node)
     if (!node)
         return nullptr;
     // Scanning from the back makes taking the last child (the usual case) constant time.
-    bool found = false;
-    for (auto it = m_children.end(); it != m_children.begin();) {
-        --it;
-        if (*it == node) {
-            m_children.erase(it);
-            --m_count;
-            found = true;
-            break; // a node is linked at most once
-        }
-    }
-    if (!found)
+    DomNode* child = m_children.m_last;
+    while (child && child != node)
+        child = child->m_prev;
+    if (!child)
         return nullptr;
-    node->m_parent = nullptr;
-    return std::unique_ptr<DomNode>(node);
+    unlink(child);
+    child->holdArena();
+    return std::unique_ptr<DomNode>(child);
 }
 
 DomNode* DomComposite::childAt(uint64_t index) const
 {
     if (index >= m_count)
         return nullptr;
-    auto it = m_children.begin();
-    std::advance(it, static_cast<std::ptrdiff_t>(index));
-    return *it;
+    DomNode* child = m_children.m_first;
+    for (uint64_t i = 0; i < index; ++i)
+        child = child->m_next;
+    return child;
 }
 
 uint32_t DomComposite::indexOfChild(const DomNode* node) const
 {
     uint32_t index = 0;
-    for (const DomNode* child : m_children) {
+    for (const DomNode* child = m_children.m_first; child; child = child->m_next) {
         if (child == node)
             return index;
         ++index;
@@ -145,7 +625,7 @@ uint32_t DomComposite::indexOfChild(const DomNode* node) const
 
 DomElement* DomComposite::findChildElement(const String& name) const
 {
-    for (DomNode* child : m_children) {
+    for (DomNode* child = m_children.m_first; child; child = child->m_next) {
         DomElement* element = child->asElement();
         if (element && element->name() == name)
             return element;
@@ -190,25 +670,30 @@ DomElement* DomComposite::ensureElementByPath(DomComposite* node, const String& 
 
 void DomComposite::swapChildren(DomComposite& other)
 {
-    m_children.swap(other.m_children);
+    std::swap(m_children, other.m_children);
     std::swap(m_count, other.m_count);
-    for (DomNode* child : m_children)
+    // Nodes that change trees keep their arenas alive: their old document may go first.
+    for (DomNode* child = m_children.m_first; child; child = child->m_next) {
         child->m_parent = this;
-    for (DomNode* child : other.m_children)
+        child->holdArena();
+    }
+    for (DomNode* child = other.m_children.m_first; child; child = child->m_next) {
         child->m_parent = &other;
+        child->holdArena();
+    }
 }
 
 void DomComposite::copyChildren(const DomComposite& from)
 {
-    for (const DomNode* child : from.m_children)
+    for (const DomNode* child = from.m_children.m_first; child; child = child->m_next)
         appendChild(child->clone());
 }
 
 void DomComposite::gatherText(String& out) const
 {
-    for (const DomNode* child : m_children) {
+    for (const DomNode* child = m_children.m_first; child; child = child->m_next) {
         if (const DomText* text = child->asText()) {
-            out += text->text();
+            text->textData().appendTo(out);
         } else if (const DomElement* element = child->asElement()) {
             if (element->name() == L"br")
                 out += L'\n';
@@ -220,7 +705,7 @@ void DomComposite::gatherText(String& out) const
 
 void DomComposite::serializeContents(Archive& archive)
 {
-    for (DomNode* child : m_children)
+    for (DomNode* child = m_children.m_first; child; child = child->m_next)
         child->serialize(archive);
 }
 
@@ -236,14 +721,21 @@ std::unique_ptr<DomNode> DomElement::clone() const
     return std::make_unique<DomElement>(*this);
 }
 
+const DomAttribute* DomElement::findAttribute(const String& name) const
+{
+    for (const DomAttribute& a : m_attributes) {
+        if (a.first.str() == name)
+            return &a;
+    }
+    return nullptr;
+}
+
 const String& DomElement::attribute(const String& name, bool* found) const
 {
-    for (const Attribute& a : m_attributes) {
-        if (a.first == name) {
-            if (found)
-                *found = true;
-            return a.second;
-        }
+    if (const DomAttribute* a = findAttribute(name)) {
+        if (found)
+            *found = true;
+        return a->second.str();
     }
     return DomNode::attribute(name, found);
 }
@@ -252,40 +744,42 @@ void DomElement::serialize(Archive& archive)
 {
     // The element is closed when the scope ends, also when an exception passes.
     ArchiveElementScope element(archive);
-    if (!element.begin(m_name.wx_str()))
+    if (!element.begin(m_name.str().wx_str()))
         element.end(); // a refused element is closed at once; its contents still go through the archive
     serializeContents(archive);
 }
 
 void DomElement::serializeContents(Archive& archive)
 {
-    for (Attribute& a : m_attributes) {
-        const ArchiveAttributeScope attribute(archive, a.first.wx_str());
-        archive.serializeValue(a.second);
+    for (DomAttribute& a : m_attributes) {
+        const ArchiveAttributeScope attribute(archive, a.first.str().wx_str());
+        serializeText(archive, a.second);
     }
     DomComposite::serializeContents(archive);
 }
 
 void DomText::serialize(Archive& archive)
 {
-    archive.serializeValue(m_text);
+    serializeText(archive, m_text);
 }
 
 void DomComment::serialize(Archive& archive)
 {
-    archive.writeComment(m_text);
+    String text;
+    m_text.copyTo(text);
+    archive.writeComment(text);
 }
 
 void DomCDATA::serialize(Archive& archive)
 {
     const ArchiveCDataScope cdata(archive);
-    archive.serializeValue(m_text);
+    serializeText(archive, m_text);
 }
 
 void DomElement::setAttribute(const String& name, const String& value)
 {
-    for (Attribute& a : m_attributes) {
-        if (a.first == name) {
+    for (DomAttribute& a : m_attributes) {
+        if (a.first.str() == name) {
             a.second = value;
             return;
         }
@@ -315,12 +809,42 @@ Dom::Dom()
     reset();
 }
 
-Dom::~Dom() = default;
+Dom::~Dom()
+{
+    // The tree goes before the arena that holds it.
+    m_holder.clear();
+    dropArena();
+}
 
 void Dom::reset()
 {
     m_holder.clear();
+    dropArena();
     m_holder.appendChild(std::make_unique<DomRoot>());
+}
+
+void Dom::dropArena()
+{
+    if (m_arena) {
+        m_arena->release();
+        m_arena = nullptr;
+    }
+}
+
+DomArena& Dom::resetForReading()
+{
+    m_holder.clear();
+    dropArena();
+    m_arena = DomArena::create();
+    auto* root = new (m_arena->allocateNode(sizeof(DomRoot))) DomRoot;
+    root->m_flags |= DomNode::kInArena;
+    m_holder.link(root, nullptr);
+    return *m_arena;
+}
+
+size_t Dom::arenaBytes() const
+{
+    return m_arena ? m_arena->reservedBytes() : 0;
 }
 
 DomRoot* Dom::documentRoot() const

@@ -1,9 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "core/diag/Exception.h"
@@ -12,7 +11,9 @@
 
 namespace quor {
 
+class DomArena;
 class XmlWriteOptions;
+struct DomNameData;
 
 // A byte stream's XML text did not parse; carries the line and column of the failure.
 class DomXmlException : public Exception {
@@ -33,45 +34,73 @@ struct XmlDeclaration {
     bool standalone = false;
 };
 
-// Fills a Dom from the events of the scanner: a stack of open nodes whose bottom is the document root.
+// Fills a Dom from the events of the scanner: a stack of open nodes whose bottom is the document root. Names, values
+// and texts come as ranges of the internal UTF-8 input (core/xml/XmlUtf8.h); nodes, names and texts go into the
+// document's arena, names once per distinct name.
 class DomBuilder {
 public:
+    // Resets dom for reading. With a translator, texts and attribute values are normalised as
+    // XmlWriteOptions::translateText says; without one they are kept as written.
     DomBuilder(Dom& dom, const XmlWriteOptions* translator, XmlDeclaration* declaration = nullptr);
 
     // False when the nesting limit is reached.
-    bool startElement(const wchar_t* name, size_t length);
+    bool startElement(const char* name, size_t length);
     void endElement();
     // False when the element already holds the most attributes allowed.
-    bool attribute(const wchar_t* name, size_t nameLength, const wchar_t* value, size_t valueLength);
-    void text(const wchar_t* text, size_t length);
-    void cdata(const wchar_t* text, size_t length);
-    void comment(const wchar_t* text, size_t length);
-    void pseudoAttribute(const wchar_t* name, size_t nameLength, const wchar_t* value, size_t valueLength);
+    bool attribute(const char* name, size_t nameLength, const char* value, size_t valueLength);
+    void text(const char* text, size_t length);
+    void cdata(const char* text, size_t length);
+    void comment(const char* text, size_t length);
+    void pseudoAttribute(const char* name, size_t nameLength, const char* value, size_t valueLength);
+    // Gives the open start tag's element the attributes read so far; called at the end, also after a failure, so
+    // that the tree keeps what was read.
+    void finish();
 
 private:
-    void translate(const wchar_t* text, size_t length, String& out) const;
+    // An attribute of the open start tag; the tag's attributes become one array in the arena when it closes.
+    struct PendingAttribute {
+        const DomNameData* name;
+        const char* value;
+        uint32_t length;
+        bool ascii;
+    };
+    struct Stored {
+        const char* bytes;
+        uint32_t length;
+        bool ascii;
+    };
+
+    void commitAttributes();
+    Stored store(const char* text, size_t length, bool translate);
+    template <class Node> Node* makeLeaf(const char* text, size_t length, bool translate);
 
     Dom& m_dom;
-    const XmlWriteOptions* m_translator;
+    DomArena* m_arena;
+    bool m_translate;
     XmlDeclaration* m_declaration;
     std::vector<DomComposite*> m_stack;
-    // Names of the current start tag's attributes as ranges of the input, for the duplicate test; a hash index is
-    // built once a tag holds many attributes so that huge attribute lists stay linear.
-    std::vector<std::wstring_view> m_attributeNames;
-    std::unordered_map<std::wstring_view, size_t> m_attributeIndex;
-    String m_scratch;
+    DomElement* m_tagElement = nullptr;
+    std::vector<PendingAttribute> m_attributes;
+    // Numbers the start tags; a name whose stamp is the current one came before in this tag (duplicates are found
+    // in constant time however many attributes a tag holds).
+    uint32_t m_tagStamp = 0;
 };
 
-// The character automaton of the XML tree reader: one step per character, no backtracking; names, values and texts
-// are ranges of the input handed to the builder.
+// The character automaton of the XML tree reader over internal UTF-8: no backtracking; names, values and texts are
+// ranges of the input handed to the builder. A state consumes whole runs (a text up to "<", a quoted value up to
+// its quote), so the work per character is a table lookup or less.
 class DomScanner {
 public:
     explicit DomScanner(DomBuilder& builder) : m_builder(builder) {}
 
-    // Runs over the text; false at the first character that fails (line and column then locate it).
-    bool run(const wchar_t* text, size_t length);
+    // Runs over the text; false at the first character that fails, with line and column moved to it. After a
+    // successful run they are unchanged (advance moves them over the text when the end position is wanted).
+    bool run(const char* text, size_t length);
     // True when the input ended between nodes and every element was closed.
     bool complete() const;
+    // Moves line and column over the characters of text: a line feed starts a line, a carriage return is not
+    // counted.
+    void advance(const char* text, size_t length);
 
     int line = 1;
     int column = 0;
@@ -108,15 +137,13 @@ private:
         Content = 26,              // between nodes inside and after the document element: "<" or the start of a text
         CDataKeyword = 27,         // after "<![": the six characters "CDATA["
         CDataStart = 28,           // the first character of a CDATA section
-        CData = 29,                // in a CDATA section, watching for "]]>"
+        CData = 29,                // in a CDATA section, up to the first "]]>"
         CommentStart = 30,         // after "<!-": the second "-"
         CommentFirst = 31,         // the first character of a comment
-        Comment = 32,              // in a comment, watching for "-"
+        Comment = 32,              // in a comment, up to the first "--"
         CommentDash = 33,          // after a "-" in a comment: a second one ends the text
         CommentEnd = 34,           // after "--": ">" expected
     };
-
-    bool step(const wchar_t* text, size_t i);
 
     DomBuilder& m_builder;
     State m_state = State::Prolog;
@@ -126,11 +153,12 @@ private:
     size_t m_endMark = 0;
     size_t m_nameMark = 0;
     size_t m_nameEnd = 0;
-    wchar_t m_quote = 0;
+    unsigned char m_quote = 0;
     bool m_quoted = false;
     int m_depth = 0;
-    wchar_t m_accumulator[8] = {};
+    // Characters of "CDATA[" seen, and whether they matched so far.
     int m_accumulated = 0;
+    bool m_keywordMatches = true;
 };
 
 } // namespace quor

@@ -17,7 +17,7 @@ bool splitNumberSuffix(String& text, int& number);
 void appendNumber(String& out, const String& base, int number);
 
 // The NameStartChar production of XML 1.0 (fifth edition), ":" and "_" included.
-inline bool isXmlNameStart(wchar_t c)
+constexpr bool isXmlNameStart(wchar_t c)
 {
     const unsigned long u = static_cast<unsigned long>(c);
     if (u < 0x80)
@@ -29,7 +29,7 @@ inline bool isXmlNameStart(wchar_t c)
 }
 
 // A name start, a digit, "-", ".", U+00B7, U+0300 to U+036F, U+203F or U+2040.
-inline bool isXmlNameChar(wchar_t c)
+constexpr bool isXmlNameChar(wchar_t c)
 {
     const unsigned long u = static_cast<unsigned long>(c);
     if (u < 0x80)

@@ -1,299 +1,658 @@
 #include "core/xml/XmlWriteOptions.h"
 
-#include <cwchar>
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <ostream>
 
 #include "core/text/CodePage.h"
-#include "core/xml/NamedEntities.h"
+#include "core/xml/DomArena.h"
+#include "core/xml/XmlUtf8.h"
 
 namespace quor {
 
-// Where the writer puts its output: markup pieces (ASCII) and text pieces (any characters).
-class XmlWriteOptions::Sink {
+namespace {
+
+// ---- output ----
+
+// Size of the writer's buffer in units; pieces are flushed from it to their target.
+constexpr size_t kChunk = 64 * 1024;
+// Most units one character can take when written: "&#x" + 8 hexadecimal digits + ";".
+constexpr size_t kWorstUnits = 12;
+// Texts are escaped in slices that always fit into the buffer.
+constexpr size_t kSlice = kChunk / kWorstUnits - 16;
+
+// One buffer the writer appends to; when full, its content goes to the target (a byte string, a stream, a String).
+// It starts small, so that short texts cost little, and grows to the largest piece asked for.
+template <class Unit> class ChunkBuffer {
 public:
-    virtual ~Sink() = default;
-    virtual void markup(const wchar_t* text, size_t count) = 0;
-    virtual void text(const wchar_t* text, size_t count) = 0;
-    void markup(const wchar_t* text) { markup(text, std::wcslen(text)); }
-    void text(const String& text) { this->text(text.wx_str(), text.length()); }
-};
+    using Flush = void (*)(void* target, const Unit* units, size_t count);
 
-// Appends everything to a wide String.
-class XmlWriteOptions::WideSink : public Sink {
-public:
-    explicit WideSink(String& out) : m_out(out) {}
-    void markup(const wchar_t* text, size_t count) override { m_out.wxString::append(text, count); }
-    void text(const wchar_t* text, size_t count) override { m_out.wxString::append(text, count); }
+    ChunkBuffer(Flush flush, void* target) : m_flush(flush), m_target(target) {}
 
-private:
-    String& m_out;
-};
-
-// Writes bytes: markup as single bytes, text encoded in the target code page without its terminating zero.
-class XmlWriteOptions::ByteSink : public Sink {
-public:
-    ByteSink(std::ostream& stream, int codePage) : m_stream(stream), m_codePage(codePage) {}
-    ~ByteSink() override { flush(); }
-
-    void markup(const wchar_t* text, size_t count) override
+    // Room for count units (at most kChunk).
+    Unit* room(size_t count)
     {
-        for (size_t i = 0; i < count; ++i)
-            m_buffer.push_back(static_cast<char>(text[i]));
-        flushIfFull();
+        if (m_capacity - m_size < count) {
+            flush();
+            if (m_capacity < count) {
+                m_capacity = std::max(count, std::min(kChunk, 4 * m_capacity + 1024));
+                m_data.reset(new Unit[m_capacity]);
+            }
+        }
+        return m_data.get() + m_size;
     }
-    void text(const wchar_t* text, size_t count) override
+    void commit(Unit* end) { m_size = static_cast<size_t>(end - m_data.get()); }
+    void ascii(const char* text, size_t count)
     {
-        if (count == 0)
-            return;
-        m_piece.assign(text, count);
-        EncodeString(m_piece, m_bytes, static_cast<unsigned>(m_codePage));
-        const size_t terminator = m_codePage == 1200 ? 2 : 1;
-        if (m_bytes.size() >= terminator)
-            m_buffer.append(m_bytes.data(), m_bytes.size() - terminator);
-        flushIfFull();
+        while (count > 0) {
+            const size_t piece = count < kChunk ? count : kChunk;
+            Unit* out = room(piece);
+            for (size_t i = 0; i < piece; ++i)
+                out[i] = static_cast<Unit>(static_cast<unsigned char>(text[i]));
+            commit(out + piece);
+            text += piece;
+            count -= piece;
+        }
+    }
+    void repeat(char unit, size_t count)
+    {
+        while (count > 0) {
+            const size_t piece = count < kChunk ? count : kChunk;
+            Unit* out = room(piece);
+            for (size_t i = 0; i < piece; ++i)
+                out[i] = static_cast<Unit>(unit);
+            commit(out + piece);
+            count -= piece;
+        }
     }
     void flush()
     {
-        if (!m_buffer.empty())
-            m_stream.write(m_buffer.data(), static_cast<std::streamsize>(m_buffer.size()));
-        m_buffer.clear();
+        if (m_size != 0)
+            m_flush(m_target, m_data.get(), m_size);
+        m_size = 0;
     }
 
 private:
-    void flushIfFull()
-    {
-        if (m_buffer.size() >= 64 * 1024)
-            flush();
-    }
-
-    std::ostream& m_stream;
-    int m_codePage;
-    std::string m_buffer;
-    std::vector<char> m_bytes;
-    String m_piece;
+    std::unique_ptr<Unit[]> m_data;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+    Flush m_flush;
+    void* m_target;
 };
 
-namespace {
+void flushToString(void* target, const char* units, size_t count)
+{
+    static_cast<std::string*>(target)->append(units, count);
+}
 
-const wchar_t* encodingName(int codePage)
+void flushToStream(void* target, const char* units, size_t count)
+{
+    static_cast<std::ostream*>(target)->write(units, static_cast<std::streamsize>(count));
+}
+
+void flushToWide(void* target, const wchar_t* units, size_t count)
+{
+    static_cast<String*>(target)->wxString::append(units, count);
+}
+
+void flushToWideString(void* target, const wchar_t* units, size_t count)
+{
+    static_cast<std::wstring*>(target)->append(units, count);
+}
+
+template <class Unit> Unit* putAscii(const char* text, Unit* out)
+{
+    while (*text)
+        *out++ = static_cast<Unit>(*text++);
+    return out;
+}
+
+template <class Unit> Unit* putHexReference(uint32_t unit, Unit* out)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    out = putAscii("&#x", out);
+    int shift = 28;
+    while (shift > 0 && ((unit >> shift) & 0xF) == 0)
+        shift -= 4;
+    for (; shift >= 0; shift -= 4)
+        *out++ = static_cast<Unit>(kDigits[(unit >> shift) & 0xF]);
+    *out++ = static_cast<Unit>(';');
+    return out;
+}
+
+// Standard UTF-8 of a character (at most U+10FFFF, no surrogate).
+char* putUtf8(uint32_t unit, char* out)
+{
+    return out + xmlutf8::encodeUnit(unit, out);
+}
+
+// ---- escaping ----
+
+enum : uint8_t { kAsIs = 0, kSpaceRun = 1, kReference = 2 };
+
+// How the characters of one kind of text are written: an action per ASCII character, the references, and the
+// highest character written plain.
+struct EscapeRules {
+    uint8_t action[128] = {};
+    const char* reference[128] = {};
+    uint32_t plainLimit = 0x10FFFF;
+    bool protectSpaces = false;
+};
+
+// The references of the ASCII characters that may need one.
+struct AsciiReferences {
+    char text[128][8] = {};
+    AsciiReferences()
+    {
+        for (int c = 0; c < 32; ++c) {
+            char* out = putHexReference(static_cast<uint32_t>(c), text[c]);
+            *out = '\0';
+        }
+        std::strcpy(text['\t'], "&#9;");
+        std::strcpy(text['\n'], "&#10;");
+        std::strcpy(text['\r'], "&#13;");
+        std::strcpy(text[' '], "&#32;");
+        std::strcpy(text['&'], "&amp;");
+        std::strcpy(text['<'], "&lt;");
+        std::strcpy(text['>'], "&gt;");
+        std::strcpy(text['"'], "&quot;");
+    }
+};
+
+const AsciiReferences& asciiReferences()
+{
+    static const AsciiReferences s_references;
+    return s_references;
+}
+
+EscapeRules makeRules(bool attribute, bool protectSpaces, uint32_t plainLimit)
+{
+    const AsciiReferences& references = asciiReferences();
+    EscapeRules rules;
+    rules.plainLimit = plainLimit;
+    rules.protectSpaces = protectSpaces;
+    // A reader turns raw CR, LF and TAB into spaces, so wherever the text must survive a reading (attribute values,
+    // protected text) they are written as character references.
+    const bool referenceBreaks = attribute || protectSpaces;
+    for (int c = 0; c < 128; ++c) {
+        bool reference = c < 32 || c == '&' || c == '<' || c == '>' || (attribute && c == '"');
+        if (c == '\t' || c == '\n' || c == '\r')
+            reference = referenceBreaks;
+        rules.action[c] = reference ? kReference : kAsIs;
+        rules.reference[c] = references.text[c];
+    }
+    // Every second space of a run, and a leading and a trailing one, become references: a run survives the
+    // reader's collapsing.
+    if (protectSpaces)
+        rules.action[' '] = kSpaceRun;
+    return rules;
+}
+
+// Written plain: characters of the code page apart from the C1 controls and the units that are no characters.
+inline bool isPlain(uint32_t unit, uint32_t limit)
+{
+    return unit <= limit && unit >= 0xA0 && (unit < 0xD800 || unit > 0xDFFF) && unit != 0xFFFE && unit != 0xFFFF;
+}
+
+// Tracks the position of a space within its run for kSpaceRun.
+struct SpaceRun {
+    size_t last = static_cast<size_t>(-2);
+    size_t index = 0;
+
+    // True when the space at position of a text of length units is written as a reference.
+    bool asReference(size_t position, size_t length)
+    {
+        index = last + 1 == position ? index + 1 : 0;
+        last = position;
+        return position == 0 || position + 1 == length || (index & 1) != 0;
+    }
+};
+
+// Escapes internal UTF-8 bytes into out.
+template <class Unit> void escapeBytes(ChunkBuffer<Unit>& out, const char* bytes, size_t size, const EscapeRules& rules)
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes);
+    SpaceRun spaces;
+    size_t i = 0;
+    while (i < size) {
+        size_t sliceEnd = size - i > kSlice ? i + kSlice : size;
+        while (sliceEnd < size && (s[sliceEnd] & 0xC0) == 0x80)
+            --sliceEnd; // a slice ends on a character boundary
+        Unit* o = out.room(kWorstUnits * (sliceEnd - i));
+        while (i < sliceEnd) {
+            const unsigned char c = s[i];
+            if (c < 0x80) {
+                const uint8_t action = rules.action[c];
+                if (action == kAsIs) {
+                    *o++ = static_cast<Unit>(c);
+                } else if (action == kSpaceRun && !spaces.asReference(i, size)) {
+                    *o++ = static_cast<Unit>(' ');
+                } else {
+                    o = putAscii(rules.reference[c], o);
+                }
+                ++i;
+                continue;
+            }
+            size_t length;
+            const uint32_t unit = xmlutf8::decodeUnit(s + i, length);
+            if (!isPlain(unit, rules.plainLimit)) {
+                o = putHexReference(unit, o);
+            } else if constexpr (sizeof(Unit) == 1) {
+                std::memcpy(o, s + i, length); // a character's internal bytes are its UTF-8
+                o += length;
+            } else {
+                *o++ = static_cast<Unit>(unit);
+            }
+            i += length;
+        }
+        out.commit(o);
+    }
+}
+
+// Escapes wide units into out.
+template <class Unit>
+void escapeWide(ChunkBuffer<Unit>& out, const wchar_t* text, size_t count, const EscapeRules& rules)
+{
+    SpaceRun spaces;
+    size_t i = 0;
+    while (i < count) {
+        const size_t sliceEnd = count - i > kSlice ? i + kSlice : count;
+        Unit* o = out.room(kWorstUnits * (sliceEnd - i));
+        for (; i < sliceEnd; ++i) {
+            const uint32_t c = static_cast<uint32_t>(text[i]);
+            if (c < 0x80) {
+                const uint8_t action = rules.action[c];
+                if (action == kAsIs)
+                    *o++ = static_cast<Unit>(c);
+                else if (action == kSpaceRun && !spaces.asReference(i, count))
+                    *o++ = static_cast<Unit>(' ');
+                else
+                    o = putAscii(rules.reference[c], o);
+            } else if (!isPlain(c, rules.plainLimit)) {
+                o = putHexReference(c, o);
+            } else if constexpr (sizeof(Unit) == 1) {
+                o = putUtf8(c, o);
+            } else {
+                *o++ = static_cast<Unit>(c);
+            }
+        }
+        out.commit(o);
+    }
+}
+
+// Wide units written as they are: into UTF-8 the way the code-page conversion does it (a surrogate pair joins,
+// other units that are no characters become U+FFFD), into wide text unchanged.
+void rawWide(ChunkBuffer<char>& out, const wchar_t* text, size_t count)
+{
+    size_t i = 0;
+    while (i < count) {
+        const size_t sliceEnd = count - i > kSlice ? i + kSlice : count;
+        char* o = out.room(4 * (sliceEnd - i + 1));
+        for (; i < sliceEnd; ++i) {
+            uint32_t c = static_cast<uint32_t>(text[i]);
+            if (c < 0x80) {
+                *o++ = static_cast<char>(c);
+                continue;
+            }
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < count && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint32_t>(text[i + 1]) - 0xDC00);
+                ++i;
+            } else if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
+                c = 0xFFFD;
+            }
+            o = putUtf8(c, o);
+        }
+        out.commit(o);
+    }
+}
+
+void rawWide(ChunkBuffer<wchar_t>& out, const wchar_t* text, size_t count)
+{
+    while (count > 0) {
+        const size_t piece = count < kChunk ? count : kChunk;
+        wchar_t* o = out.room(piece);
+        std::memcpy(o, text, piece * sizeof(wchar_t));
+        out.commit(o + piece);
+        text += piece;
+        count -= piece;
+    }
+}
+
+template <class Unit> void rawBytes(ChunkBuffer<Unit>& out, const char* bytes, size_t size, bool ascii)
+{
+    if (ascii) {
+        out.ascii(bytes, size);
+        return;
+    }
+    std::wstring units;
+    xmlutf8::appendToWide(bytes, size, units);
+    rawWide(out, units.data(), units.size());
+}
+
+// ---- sinks: where the tree writer puts markup and texts ----
+
+// UTF-8 bytes or wide text: markup and text go into one buffer.
+template <class Unit> class DirectSink {
+public:
+    DirectSink(typename ChunkBuffer<Unit>::Flush flush, void* target) : m_out(flush, target) {}
+    ~DirectSink() { m_out.flush(); }
+
+    void markup(const char* text, size_t count) { m_out.ascii(text, count); }
+    void repeat(char unit, size_t count) { m_out.repeat(unit, count); }
+    void name(const DomName& name)
+    {
+        if (const DomNameData* data = name.data())
+            rawBytes(m_out, data->bytes, data->length, data->ascii);
+    }
+    void escaped(const DomString& text, const EscapeRules& rules)
+    {
+        if (const String* form = text.stringForm())
+            escapeWide(m_out, form->wx_str(), form->length(), rules);
+        else
+            escapeBytes(m_out, text.bytes(), text.byteCount(), rules);
+    }
+    void escaped(const String& text, const EscapeRules& rules)
+    {
+        escapeWide(m_out, text.wx_str(), text.length(), rules);
+    }
+    void raw(const DomString& text)
+    {
+        if (const String* form = text.stringForm())
+            rawWide(m_out, form->wx_str(), form->length());
+        else
+            rawBytes(m_out, text.bytes(), text.byteCount(), text.ascii());
+    }
+    // A CDATA section's content: every "]]>" split across two sections.
+    void cdata(const DomString& text)
+    {
+        if (!text.stringForm() && !::memmem(text.bytes(), text.byteCount(), "]]>", 3)) {
+            raw(text);
+            return;
+        }
+        String form;
+        text.copyTo(form);
+        if (form.find(L"]]>") == String::npos) {
+            raw(text);
+            return;
+        }
+        form.replaceAll(L"]]>", L"]]]]><![CDATA[>");
+        rawWide(m_out, form.wx_str(), form.length());
+    }
+    void flush() { m_out.flush(); }
+
+private:
+    ChunkBuffer<Unit> m_out;
+};
+
+// Bytes of another code page: markup as single bytes, each text piece encoded on its own.
+class EncodingSink {
+public:
+    EncodingSink(ChunkBuffer<char>::Flush flush, void* target, int codePage)
+        : m_out(flush, target), m_piece(&flushToWideString, &m_units), m_codePage(codePage)
+    {
+    }
+    ~EncodingSink() { m_out.flush(); }
+
+    void markup(const char* text, size_t count) { m_out.ascii(text, count); }
+    void repeat(char unit, size_t count) { m_out.repeat(unit, count); }
+    void name(const DomName& name) { encode(name.str()); }
+    void escaped(const DomString& text, const EscapeRules& rules)
+    {
+        if (const String* form = text.stringForm())
+            escapeWide(m_piece, form->wx_str(), form->length(), rules);
+        else
+            escapeBytes(m_piece, text.bytes(), text.byteCount(), rules);
+        encodePiece();
+    }
+    void escaped(const String& text, const EscapeRules& rules)
+    {
+        escapeWide(m_piece, text.wx_str(), text.length(), rules);
+        encodePiece();
+    }
+    void raw(const DomString& text)
+    {
+        String form;
+        text.copyTo(form);
+        encode(form);
+    }
+    void cdata(const DomString& text)
+    {
+        String form;
+        text.copyTo(form);
+        form.replaceAll(L"]]>", L"]]]]><![CDATA[>");
+        encode(form);
+    }
+    void flush() { m_out.flush(); }
+
+private:
+    void encodePiece()
+    {
+        m_piece.flush();
+        encode(String(m_units));
+        m_units.clear();
+    }
+    // The text's bytes in the code page without the terminating zero that the conversion adds.
+    void encode(const String& text)
+    {
+        if (text.empty())
+            return;
+        EncodeString(text, m_bytes, static_cast<unsigned>(m_codePage));
+        const size_t terminator = m_codePage == 1200 ? 2 : 1;
+        if (m_bytes.size() < terminator)
+            return;
+        size_t count = m_bytes.size() - terminator;
+        const char* bytes = m_bytes.data();
+        while (count > 0) {
+            const size_t piece = count < kChunk ? count : kChunk;
+            char* o = m_out.room(piece);
+            std::memcpy(o, bytes, piece);
+            m_out.commit(o + piece);
+            bytes += piece;
+            count -= piece;
+        }
+    }
+
+    ChunkBuffer<char> m_out;
+    std::wstring m_units;
+    ChunkBuffer<wchar_t> m_piece;
+    std::vector<char> m_bytes;
+    int m_codePage;
+};
+
+const char* encodingName(int codePage)
 {
     switch (codePage) {
     case 1200:
     case 1201:
-        return L"UTF-16";
+        return "UTF-16";
     case 12000:
     case 12001:
-        return L"UCS-4";
+        return "UCS-4";
     case 28591:
-        return L"ISO-8859-1";
+        return "ISO-8859-1";
     case 65001:
-        return L"UTF-8";
+        return "UTF-8";
     default:
-        return L"";
+        return "";
+    }
+}
+
+bool endsWithLineFeed(const DomString& text)
+{
+    if (const String* form = text.stringForm())
+        return !form->empty() && form->Last() == L'\n';
+    return text.byteCount() != 0 && text.bytes()[text.byteCount() - 1] == '\n';
+}
+
+// Writes nodes into a sink with the layout of the options.
+template <class Sink> class TreeWriter {
+public:
+    TreeWriter(const XmlWriteOptions& options, Sink& sink)
+        : m_options(options), m_sink(sink), m_text(makeRules(false, false, options.plainLimit())),
+          m_protected(makeRules(false, true, options.plainLimit())),
+          m_attribute(makeRules(true, true, options.plainLimit()))
+    {
+    }
+
+    void declaration()
+    {
+        put("<?xml version=\"1.0\" encoding=\"");
+        put(encodingName(m_options.codePage()));
+        put("\" standalone=\"yes\" ?>");
+        if (m_options.lineBreaks())
+            m_sink.markup("\n", 1);
+    }
+
+    void node(const DomNode& current)
+    {
+        const bool lineBreaks = m_options.lineBreaks();
+        if (const DomElement* element = current.asElement()) {
+            indent();
+            m_sink.markup("<", 1);
+            m_sink.name(element->nameData());
+            for (const DomAttribute& a : element->attributes()) {
+                m_sink.markup(" ", 1);
+                m_sink.name(a.first);
+                m_sink.markup("=\"", 2);
+                m_sink.escaped(a.second, m_attribute);
+                m_sink.markup("\"", 1);
+            }
+            if (!element->hasChildren()) {
+                m_sink.markup("/>", 2);
+            } else {
+                m_sink.markup(">", 1);
+                const DomText* only = element->childCount() == 1 ? element->firstChild()->asText() : nullptr;
+                if (only) {
+                    textContent(*only);
+                    // A text that ends in a raw line break puts the end tag on a line of its own (an escaped break
+                    // is written as a reference and does not).
+                    const bool rawBreaks = only->verbatim || !m_options.translateEntities() || !only->escapeSpaces;
+                    if (lineBreaks && rawBreaks && endsWithLineFeed(only->textData()))
+                        indent();
+                } else {
+                    if (lineBreaks) {
+                        m_sink.markup("\n", 1);
+                        m_indent += m_options.indentWidth();
+                    }
+                    for (const DomNode* child = element->firstChild(); child; child = child->nextSibling())
+                        node(*child);
+                    if (lineBreaks) {
+                        m_indent -= m_options.indentWidth();
+                        indent();
+                    }
+                }
+                m_sink.markup("</", 2);
+                m_sink.name(element->nameData());
+                m_sink.markup(">", 1);
+            }
+            if (lineBreaks)
+                m_sink.markup("\n", 1);
+        } else if (const DomComposite* composite = current.asComposite()) {
+            children(*composite);
+        } else if (const DomText* text = current.asText()) {
+            indent();
+            textContent(*text);
+            if (lineBreaks)
+                m_sink.markup("\n", 1);
+        } else if (const DomCDATA* cdata = current.asCDATA()) {
+            m_sink.markup("<![CDATA[", 9);
+            m_sink.cdata(cdata->textData());
+            m_sink.markup("]]>", 3);
+            if (lineBreaks)
+                m_sink.markup("\n", 1);
+        }
+        // Comments are kept in the tree but never written.
+    }
+
+    void children(const DomComposite& composite)
+    {
+        for (const DomNode* child = composite.firstChild(); child; child = child->nextSibling())
+            node(*child);
+    }
+
+    void escape(const String& text) { m_sink.escaped(text, m_protected); }
+
+private:
+    void put(const char* markup) { m_sink.markup(markup, std::strlen(markup)); }
+
+    void indent()
+    {
+        if (m_indent <= 0)
+            return;
+        const int width = m_options.indentWidth();
+        if (m_options.useTabs()) {
+            // A width of 0 or less would divide by zero; such a setting simply writes no indentation.
+            if (width > 0)
+                m_sink.repeat('\t', static_cast<size_t>(m_indent / width));
+        } else {
+            m_sink.repeat(' ', static_cast<size_t>(m_indent));
+        }
+    }
+
+    void textContent(const DomText& text)
+    {
+        if (text.verbatim || !m_options.translateEntities())
+            m_sink.raw(text.textData());
+        else
+            m_sink.escaped(text.textData(), text.escapeSpaces ? m_protected : m_text);
+    }
+
+    const XmlWriteOptions& m_options;
+    Sink& m_sink;
+    EscapeRules m_text;
+    EscapeRules m_protected;
+    EscapeRules m_attribute;
+    int m_indent = 0;
+};
+
+template <class Sink> void writeDocument(const XmlWriteOptions& options, const Dom& dom, Sink& sink)
+{
+    TreeWriter<Sink> writer(options, sink);
+    if (options.writeDeclaration())
+        writer.declaration();
+    writer.node(*dom.documentRoot());
+    sink.flush();
+}
+
+// Writes the document's bytes to a byte target in the options' code page.
+void writeBytes(const XmlWriteOptions& options, const Dom& dom, ChunkBuffer<char>::Flush flush, void* target)
+{
+    if (options.codePage() == 65001) {
+        DirectSink<char> sink(flush, target);
+        writeDocument(options, dom, sink);
+    } else {
+        EncodingSink sink(flush, target, options.codePage());
+        writeDocument(options, dom, sink);
     }
 }
 
 } // namespace
 
-void XmlWriteOptions::writeDeclarationTo(Sink& sink)
+uint32_t XmlWriteOptions::plainLimit() const
 {
-    sink.markup(L"<?xml version=\"1.0\" encoding=\"");
-    sink.markup(encodingName(m_codePage));
-    sink.markup(L"\" standalone=\"yes\" ?>");
-    if (m_lineBreaks)
-        sink.markup(L"\n", 1);
-}
-
-void XmlWriteOptions::writeIndent(Sink& sink)
-{
-    if (m_indent <= 0)
-        return;
-    if (m_useTabs) {
-        // A width of 0 or less would divide by zero; such a setting simply writes no indentation.
-        if (m_indentWidth > 0)
-            sink.markup(std::wstring(static_cast<size_t>(m_indent / m_indentWidth), L'\t').c_str());
-    } else {
-        sink.markup(std::wstring(static_cast<size_t>(m_indent), L' ').c_str());
+    switch (m_codePage) {
+    case 65001:
+    case 1200:
+    case 1201:
+    case 12000:
+    case 12001:
+        return 0x10FFFF;
+    case 28591:
+        return 0xFF;
+    default:
+        return 0x7F;
     }
-}
-
-void XmlWriteOptions::escapeInto(const String& text, EscapeMode mode, bool protectSpaces, String& out) const
-{
-    out.clear();
-    if (text.empty())
-        return;
-    std::wstring& buffer = m_escaped;
-    buffer.clear();
-    appendEscaped(text.wx_str(), text.length(), mode, protectSpaces, buffer);
-    out.assign(buffer);
-}
-
-void XmlWriteOptions::appendEscaped(const wchar_t* text, size_t count, EscapeMode mode, bool protectSpaces,
-                                    std::wstring& out) const
-{
-    if (count == 0)
-        return;
-    const size_t start = out.size();
-    const bool attribute = mode == EscapeMode::Attribute;
-    // A reader turns raw CR, LF and TAB into spaces, so wherever the text must survive a reading (attribute values,
-    // protected text) they are written as character references.
-    const bool referenceBreaks = attribute || protectSpaces;
-    size_t spaceRun = 0;
-    const wchar_t* run = text;
-    const wchar_t* const end = text + count;
-    auto flush = [&](const wchar_t* upTo) { out.append(run, static_cast<size_t>(upTo - run)); };
-    for (const wchar_t* p = text; p < end; ++p) {
-        const wchar_t c = *p;
-        if (c == L' ') {
-            // Every second space of a run becomes "&nbsp;": a run of spaces survives the reader's collapsing.
-            if (protectSpaces && (spaceRun & 1) != 0) {
-                flush(p);
-                out.append(L"&nbsp;");
-                run = p + 1;
-            }
-            ++spaceRun;
-            continue;
-        }
-        spaceRun = 0;
-        if (c > L' ' && c <= 127 && c != L'&' && c != L'<' && c != L'>' && c != L'"')
-            continue;
-        const wchar_t* replacement = nullptr;
-        wchar_t numeric[16];
-        switch (c) {
-        case L'&':
-            replacement = L"&amp;";
-            break;
-        case L'<':
-            replacement = L"&lt;";
-            break;
-        case L'>':
-            replacement = L"&gt;";
-            break;
-        case L'"':
-            if (attribute)
-                replacement = L"&quot;";
-            break;
-        case L'\t':
-            if (referenceBreaks)
-                replacement = L"&#9;";
-            break;
-        case L'\n':
-            if (referenceBreaks)
-                replacement = L"&#10;";
-            break;
-        case L'\r':
-            if (referenceBreaks)
-                replacement = L"&#13;";
-            break;
-        default:
-            // Control characters and everything beyond ASCII: the entity name, else a hexadecimal reference.
-            replacement = namedEntityTable().reference(c);
-            if (!replacement) {
-                std::swprintf(numeric, 16, L"&#x%lX;", static_cast<unsigned long>(c));
-                replacement = numeric;
-            }
-            break;
-        }
-        if (!replacement)
-            continue;
-        flush(p);
-        out.append(replacement);
-        run = p + 1;
-    }
-    flush(end);
-    if (!protectSpaces)
-        return;
-    if (out[start] == L' ')
-        out.replace(start, 1, L"&nbsp;");
-    if (out.size() - start > 1 && out.back() == L' ')
-        out.replace(out.size() - 1, 1, L"&nbsp;");
 }
 
 String XmlWriteOptions::escape(const String& text) const
 {
     String out;
-    escapeInto(text, EscapeMode::Text, true, out);
+    DirectSink<wchar_t> sink(&flushToWide, &out);
+    TreeWriter<DirectSink<wchar_t>> writer(*this, sink);
+    writer.escape(text);
+    sink.flush();
     return out;
-}
-
-void XmlWriteOptions::writeTextContent(const DomText& node, Sink& sink)
-{
-    if (node.verbatim || !m_translateEntities) {
-        sink.text(node.text());
-        return;
-    }
-    m_escaped.clear();
-    appendEscaped(node.text().wx_str(), node.text().length(), EscapeMode::Text, node.escapeSpaces, m_escaped);
-    sink.text(m_escaped.data(), m_escaped.size());
-}
-
-void XmlWriteOptions::writeNode(const DomNode& node, Sink& sink)
-{
-    if (const DomElement* element = node.asElement()) {
-        writeIndent(sink);
-        sink.markup(L"<", 1);
-        sink.text(element->name());
-        for (const DomElement::Attribute& a : element->attributes()) {
-            sink.markup(L" ", 1);
-            sink.text(a.first);
-            sink.markup(L"=\"", 2);
-            m_escaped.clear();
-            appendEscaped(a.second.wx_str(), a.second.length(), EscapeMode::Attribute, true, m_escaped);
-            sink.text(m_escaped.data(), m_escaped.size());
-            sink.markup(L"\"", 1);
-        }
-        if (!element->hasChildren()) {
-            sink.markup(L"/>", 2);
-        } else {
-            sink.markup(L">", 1);
-            const DomText* only = element->childCount() == 1 ? element->firstChild()->asText() : nullptr;
-            if (only) {
-                writeTextContent(*only, sink);
-                // A text that ends in a raw line break puts the end tag on a line of its own (an escaped break
-                // is written as a reference and does not).
-                const bool rawBreaks = only->verbatim || !m_translateEntities || !only->escapeSpaces;
-                if (m_lineBreaks && rawBreaks && only->text().length() > 0 && only->text().Last() == L'\n')
-                    writeIndent(sink);
-            } else {
-                if (m_lineBreaks) {
-                    sink.markup(L"\n", 1);
-                    m_indent += m_indentWidth;
-                }
-                for (const DomNode* child : element->children())
-                    writeNode(*child, sink);
-                if (m_lineBreaks) {
-                    m_indent -= m_indentWidth;
-                    writeIndent(sink);
-                }
-            }
-            sink.markup(L"</", 2);
-            sink.text(element->name());
-            sink.markup(L">", 1);
-        }
-        if (m_lineBreaks)
-            sink.markup(L"\n", 1);
-    } else if (const DomComposite* composite = node.asComposite()) {
-        for (const DomNode* child : composite->children())
-            writeNode(*child, sink);
-    } else if (const DomText* text = node.asText()) {
-        writeIndent(sink);
-        writeTextContent(*text, sink);
-        if (m_lineBreaks)
-            sink.markup(L"\n", 1);
-    } else if (const DomCDATA* cdata = node.asCDATA()) {
-        sink.markup(L"<![CDATA[");
-        if (cdata->text().find(L"]]>") == String::npos) {
-            sink.text(cdata->text());
-        } else {
-            String split(cdata->text());
-            split.replaceAll(L"]]>", L"]]]]><![CDATA[>");
-            sink.text(split);
-        }
-        sink.markup(L"]]>", 3);
-        if (m_lineBreaks)
-            sink.markup(L"\n", 1);
-    }
-    // Comments are kept in the tree but never written.
 }
 
 void XmlWriteOptions::write(const Dom& dom, std::wostream& stream)
@@ -305,30 +664,29 @@ void XmlWriteOptions::write(const Dom& dom, std::wostream& stream)
 
 void XmlWriteOptions::write(const Dom& dom, std::ostream& stream)
 {
-    ByteSink sink(stream, m_codePage);
-    if (m_writeDeclaration)
-        writeDeclarationTo(sink);
-    m_indent = 0;
-    writeNode(*dom.documentRoot(), sink);
-    sink.flush();
+    writeBytes(*this, dom, &flushToStream, &stream);
+}
+
+void XmlWriteOptions::toBytes(const Dom& dom, std::string& out)
+{
+    out.clear();
+    writeBytes(*this, dom, &flushToString, &out);
 }
 
 void XmlWriteOptions::toString(const Dom& dom, String& out)
 {
     out.clear();
-    WideSink sink(out);
-    if (m_writeDeclaration)
-        writeDeclarationTo(sink);
-    m_indent = 0;
-    writeNode(*dom.documentRoot(), sink);
+    DirectSink<wchar_t> sink(&flushToWide, &out);
+    writeDocument(*this, dom, sink);
 }
 
 void XmlWriteOptions::nodeToString(const DomNode& node, String& out)
 {
     out.clear();
-    WideSink sink(out);
-    m_indent = 0;
-    writeNode(node, sink);
+    DirectSink<wchar_t> sink(&flushToWide, &out);
+    TreeWriter<DirectSink<wchar_t>> writer(*this, sink);
+    writer.node(node);
+    sink.flush();
 }
 
 void XmlWriteOptions::childrenToString(const DomNode& node, String& out)
@@ -337,10 +695,10 @@ void XmlWriteOptions::childrenToString(const DomNode& node, String& out)
     const DomComposite* composite = node.asComposite();
     if (!composite)
         return;
-    WideSink sink(out);
-    m_indent = 0;
-    for (const DomNode* child : composite->children())
-        writeNode(*child, sink);
+    DirectSink<wchar_t> sink(&flushToWide, &out);
+    TreeWriter<DirectSink<wchar_t>> writer(*this, sink);
+    writer.children(*composite);
+    sink.flush();
 }
 
 } // namespace quor

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@ namespace quor {
 
 // Settings of the XML tree reader and writer, and the operations that read text into a Dom and write a Dom (or one
 // of its nodes) as XML text. Also offers the escaping of character data used to build XML or HTML by hand.
+// The writer writes standard XML: the five predefined entities, character references for spaces, breaks and
+// control characters that must survive a reading, and every other character plain where the code page has it.
 class XmlWriteOptions {
 public:
     XmlWriteOptions() = default;
@@ -30,12 +33,19 @@ public:
     // ---- writing ----
 
     void write(const Dom& dom, std::wostream& stream);
+    // Bytes in the code page: UTF-8 is written plain; other code pages encode the text pieces.
     void write(const Dom& dom, std::ostream& stream);
+    // The bytes write would give, into out.
+    void toBytes(const Dom& dom, std::string& out);
     void toString(const Dom& dom, String& out);
     void nodeToString(const DomNode& node, String& out);
     void childrenToString(const DomNode& node, String& out);
     // Character data escaped with space protection.
     String escape(const String& text) const;
+    // Characters above this one are written as character references; the code page (UTF-8 and the other Unicode
+    // forms: every character; ISO-8859-1: up to U+00FF; any other: ASCII) decides. Control characters (other than
+    // TAB, LF and CR in unprotected text) are always references.
+    uint32_t plainLimit() const;
 
     void setCodePage(int codePage) { m_codePage = codePage; }
     void setLineBreaks(bool on) { m_lineBreaks = on; }
@@ -58,19 +68,6 @@ public:
     static constexpr size_t kMaxAttributes = 10000;
 
 private:
-    class Sink;
-    class WideSink;
-    class ByteSink;
-
-    enum class EscapeMode { Text, Attribute };
-
-    void writeDeclarationTo(Sink& sink);
-    void writeNode(const DomNode& node, Sink& sink);
-    void writeTextContent(const DomText& text, Sink& sink);
-    void writeIndent(Sink& sink);
-    void escapeInto(const String& text, EscapeMode mode, bool protectSpaces, String& out) const;
-    void appendEscaped(const wchar_t* text, size_t count, EscapeMode mode, bool protectSpaces, std::wstring& out) const;
-
     int m_codePage = 65001;
     bool m_throwOnError = true;
     bool m_lineBreaks = false;
@@ -78,9 +75,6 @@ private:
     bool m_translateEntities = true;
     int m_indentWidth = 4;
     bool m_useTabs = true;
-    int m_indent = 0;
-    // Scratch buffer of the escaped texts.
-    mutable std::wstring m_escaped;
 };
 
 } // namespace quor

@@ -6,8 +6,8 @@
 
 #include "core/diag/Exception.h"
 #include "core/objects/RCPtr.h"
-#include "core/xml/DomReader.h"
 #include "core/tests/support/DomTestSupport.h"
+#include "core/xml/DomReader.h"
 
 namespace {
 
@@ -41,12 +41,12 @@ TEST(DomWriterTest, Escaping)
         const wchar_t* asAttribute;
     };
     const Row rows[] = {
-        {L" ", L"&nbsp;", L"&nbsp;"},
-        {L"   ", L"&nbsp;&nbsp;&nbsp;", L"&nbsp;&nbsp;&nbsp;"},
-        {L"a  b ", L"a &nbsp;b&nbsp;", L"a &nbsp;b&nbsp;"},
+        {L" ", L"&#32;", L"&#32;"},
+        {L"   ", L"&#32;&#32;&#32;", L"&#32;&#32;&#32;"},
+        {L"a  b ", L"a &#32;b&#32;", L"a &#32;b&#32;"},
         {L"say \"hi\"", L"say \"hi\"", L"say &quot;hi&quot;"},
         {L"it's", L"it's", L"it's"},
-        {L"\u00e9\u00a0\u20ac", L"&eacute;&#xA0;&euro;", L"&eacute;&#xA0;&euro;"},
+        {L"\u00e9\u00a0\u20ac", L"\u00e9\u00a0\u20ac", L"\u00e9\u00a0\u20ac"}, // UTF-8 documents: plain
         {L"\x01"
          L"a\tb\nc",
          L"&#x1;a&#9;b&#10;c", L"&#x1;a&#9;b&#10;c"}, // breaks and tabs survive a reading
@@ -63,7 +63,7 @@ TEST(DomWriterTest, Escaping)
         EXPECT_EQ(out, String(L"<e v=\"") + r.asAttribute + L"\">" + r.asText + L"</e>") << String(r.text);
     }
     XmlWriteOptions options;
-    EXPECT_EQ(options.escape(L"  "), L"&nbsp;&nbsp;"); // the pair, then its leading space
+    EXPECT_EQ(options.escape(L"  "), L"&#32;&#32;"); // the pair, then its leading space
 }
 
 TEST(DomWriterTest, VerbatimAndUnprotectedText)
