@@ -1,8 +1,11 @@
 #include "app/AppMainFrame.h"
 
 #include "gui/wx/App.h"
+#include "gui/wx/GeometrySetting.h"
 #include "gui/wx/Panel.h"
+#include "units/colour/SmartColour.h"
 
+#include <wx/settings.h>
 #include <wx/sizer.h>
 
 AppMainFrame::AppMainFrame()
@@ -17,4 +20,20 @@ AppMainFrame::AppMainFrame()
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(content, 1, wxEXPAND);
     SetSizer(sizer);
+
+    settings().loadFromAppSettings();
+    Bind(wxEVT_CLOSE_WINDOW, &AppMainFrame::onClose, this);
+}
+
+quor::SettingsProperties AppMainFrame::settings()
+{
+    quor::SettingsProperties properties;
+    properties.add(quor::gui::wx::GeometrySetting(L"AppMainFrame/geometry", this));
+    return properties;
+}
+
+void AppMainFrame::onClose(wxCloseEvent& event)
+{
+    settings().saveToAppSettings();
+    event.Skip();
 }

@@ -7,6 +7,7 @@
 #include "units/colour/SmartColour.h"
 
 #include <wx/settings.h>
+#include <wx/textctrl.h>
 
 namespace quor::gui::wx {
 
@@ -101,7 +102,10 @@ void Dialog::onCancel(wxCommandEvent& /*event*/)
 
 void Dialog::onCharHook(wxKeyEvent& event)
 {
-    if (event.GetKeyCode() != WXK_ESCAPE) {
+    const int key = event.GetKeyCode();
+    if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && pressDefaultButton(event))
+        return;
+    if (key != WXK_ESCAPE) {
         event.Skip();
         return;
     }
@@ -122,6 +126,23 @@ void Dialog::onCharHook(wxKeyEvent& event)
     wxKeyEvent character(down);
     character.SetEventType(wxEVT_CHAR);
     focus->HandleWindowEvent(character);
+}
+
+bool Dialog::pressDefaultButton(const wxKeyEvent& event)
+{
+    if (event.HasAnyModifiers())
+        return false;
+    // A text field that takes Enter itself (multi-line, or asking for Enter) keeps it.
+    if (const auto* text = dynamic_cast<const wxTextCtrl*>(FindFocus());
+        text && text->HasFlag(wxTE_MULTILINE | wxTE_PROCESS_ENTER))
+        return false;
+    wxWindow* button = GetDefaultItem();
+    if (!button || !button->IsEnabled() || !button->IsShownOnScreen() || wxGetTopLevelParent(button) != this)
+        return false;
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
+    return true;
 }
 
 bool Dialog::onEscapeKey(wxKeyEvent& /*event*/)

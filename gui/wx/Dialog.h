@@ -66,6 +66,8 @@ protected:
 
 private:
     void onButton(wxCommandEvent& event);
+    // Enter presses the default button, unless the focused text field takes Enter itself; whether it did.
+    bool pressDefaultButton(const wxKeyEvent& event);
 
     int m_affirmativeCode = wxID_OK;
     int m_escapeCode = wxID_CANCEL;

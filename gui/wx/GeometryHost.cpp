@@ -21,7 +21,7 @@ std::map<const wxWindow*, wxRect>& normalRects()
 
 void recordNormalRect(wxWindow* window)
 {
-    auto* top = wxDynamicCast(window, wxTopLevelWindow);
+    auto* top = dynamic_cast<wxTopLevelWindow*>(window);
     if (top && !top->IsMaximized() && !top->IsIconized())
         normalRects()[window] = window->GetRect();
 }
@@ -42,12 +42,12 @@ public:
     }
     bool isIconised(const wxWindow& window) const override
     {
-        const auto* top = wxDynamicCast(&window, wxTopLevelWindow);
+        const auto* top = dynamic_cast<const wxTopLevelWindow*>(&window);
         return top && top->IsIconized();
     }
     bool isMaximised(const wxWindow& window) const override
     {
-        const auto* top = wxDynamicCast(&window, wxTopLevelWindow);
+        const auto* top = dynamic_cast<const wxTopLevelWindow*>(&window);
         return top && (top->IsMaximized() || top->IsFullScreen());
     }
     wxRect rect(const wxWindow& window) const override { return window.GetRect(); }
@@ -62,7 +62,7 @@ public:
     void setRect(wxWindow& window, const wxRect& rect) override { window.SetSize(rect); }
     void maximise(wxWindow& window) override
     {
-        if (auto* top = wxDynamicCast(&window, wxTopLevelWindow))
+        if (auto* top = dynamic_cast<wxTopLevelWindow*>(&window))
             top->Maximize();
     }
 };

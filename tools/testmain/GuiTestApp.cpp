@@ -2,6 +2,10 @@
 
 #include "gui/wx/RegisterGuiClasses.h"
 
+#include <gtest/gtest.h>
+
+#include <wx/debug.h>
+
 namespace quor::test {
 
 void GuiTestApp::reportException(const String& message)
@@ -15,9 +19,23 @@ GuiTestApp* guiTestApp()
     return dynamic_cast<GuiTestApp*>(quor::gui::wx::App::instance());
 }
 
+namespace {
+
+// A toolkit assertion fails the running test instead of opening the toolkit's assertion dialog, which nobody
+// would answer (the modal-dialog checks of wx/testing.h report through it too).
+void failOnToolkitAssert(const wxString& file, int line, const wxString& function, const wxString& condition,
+                         const wxString& message)
+{
+    ADD_FAILURE_AT(file.utf8_str().data(), line) << "toolkit assertion in " << function.utf8_str().data() << ": "
+                                                 << condition.utf8_str().data() << " " << message.utf8_str().data();
+}
+
+} // namespace
+
 wxApp* createGuiTestApp()
 {
     quor::gui::wx::registerGuiClasses();
+    wxSetAssertHandler(&failOnToolkitAssert);
     return new GuiTestApp;
 }
 

@@ -8,6 +8,7 @@
 #include <wx/bitmap.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/toplevel.h>
 #include <wx/uiaction.h>
 #include <wx/window.h>
 
@@ -15,18 +16,23 @@
 
 namespace quor::test {
 
-// Shows the frame at a fixed place and moves the pointer onto it: without a window manager the focus follows the
-// pointer. Answers whether the frame is shown.
+// Shows the top-level window at a fixed place and moves the pointer onto it: without a window manager the focus
+// follows the pointer. Answers whether the window is shown.
+inline bool showWithPointerOn(wxTopLevelWindow& window)
+{
+    window.SetPosition(wxPoint(40, 40));
+    window.Show();
+    window.Raise();
+    pumpUntil([&] { return window.IsShownOnScreen(); });
+    wxUIActionSimulator input;
+    input.MouseMove(window.GetScreenPosition() + wxPoint(window.GetSize().x / 2, window.GetSize().y / 2));
+    pumpFor(std::chrono::milliseconds(50));
+    return window.IsShownOnScreen();
+}
+
 inline bool showWithPointer(wxFrame& frame)
 {
-    frame.SetPosition(wxPoint(40, 40));
-    frame.Show();
-    frame.Raise();
-    pumpUntil([&] { return frame.IsShownOnScreen(); });
-    wxUIActionSimulator input;
-    input.MouseMove(frame.GetScreenPosition() + wxPoint(frame.GetSize().x / 2, frame.GetSize().y / 2));
-    pumpFor(std::chrono::milliseconds(50));
-    return frame.IsShownOnScreen();
+    return showWithPointerOn(frame);
 }
 
 // Gives the window the keyboard focus and waits until the toolkit reports it there.

@@ -54,12 +54,15 @@ public:
         click.SetEventObject(button);
         button->ProcessWindowEvent(click);
     }
-    void escape()
+    void escape() { hook(WXK_ESCAPE); }
+    // Sends the key to the dialog's char hook; answers whether it went on (was skipped).
+    bool hook(int keyCode)
     {
         wxKeyEvent key(wxEVT_CHAR_HOOK);
-        key.m_keyCode = WXK_ESCAPE;
+        key.m_keyCode = keyCode;
         key.SetEventObject(this);
         ProcessWindowEvent(key);
+        return key.GetSkipped();
     }
 
     static constexpr int kCustomId = wxID_HIGHEST + 17;
@@ -151,6 +154,23 @@ TEST(Dialog, EscapeThatTheSubclassDeclinesReachesTheFocusedControl)
     EXPECT_TRUE(dialog.IsShown());
     EXPECT_EQ(dialog.rejectedCount, 0);
     dialog.Hide();
+}
+
+TEST(Dialog, EnterPressesTheDefaultButtonUnlessTheFocusedFieldTakesIt)
+{
+    ProbeDialog dialog;
+    auto* notes = new wxTextCtrl(&dialog, wxID_ANY, "", wxPoint(0, 60), wxSize(100, 50), wxTE_MULTILINE);
+    dialog.SetDefaultItem(dialog.FindWindow(wxID_OK));
+    ASSERT_TRUE(quor::test::showWithPointerOn(dialog));
+
+    ASSERT_TRUE(quor::test::focusWindow(notes));
+    EXPECT_TRUE(dialog.hook(WXK_RETURN)); // a multi-line field keeps Enter
+    EXPECT_EQ(dialog.acceptedCount, 0);
+
+    ASSERT_TRUE(quor::test::focusWindow(dialog.edit));
+    EXPECT_FALSE(dialog.hook(WXK_RETURN));
+    EXPECT_EQ(dialog.acceptedCount, 1);
+    EXPECT_FALSE(dialog.IsShown());
 }
 
 TEST(Dialog, ApplyValidatesAndTransfersWhileTheDialogStaysOpen)
