@@ -235,7 +235,9 @@ void readAllChannels(benchmark::State& state, const BenchFile& file)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.bytes));
     state.counters["decoded_MB_held"] = static_cast<double>(held) / 1e6;
     // Resident before reading (program, libraries, open source and the decode buffer) and the peak while reading;
-    // the difference is what reading itself takes.
+    // the difference is what reading itself takes. Pages of the file that the source read through its mapping count
+    // as resident too (shared with the system's file cache): opening a log in small scattered blocks touches most of
+    // it.
     state.counters["rss_before_MB"] = static_cast<double>(rssBefore) / 1e6;
     if (resettable) {
         state.counters["peak_rss_MB"] = static_cast<double>(peak) / 1e6;

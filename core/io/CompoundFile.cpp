@@ -22,8 +22,9 @@ constexpr uint32_t kEntryFixedSize = 44; // entry fields before the name area
 constexpr uint32_t kMaxRecordLength = 0x10000000;
 constexpr uint32_t kDirectoryWindow = 4096;
 constexpr char kMagic[] = "QUOR COMPOUND FILE"; // compared with its terminating zero
-// Reads of a mapped file shorter than this copy from the mapping; longer ones are worth their system call.
-constexpr uint32_t kMappedReadLimit = 16 * 1024;
+// Reads of a mapped file shorter than a page copy from the mapping; a page or more is worth its system call, and
+// leaves nothing of the file resident in the process.
+constexpr uint32_t kMappedReadLimit = 4096;
 // How many blocks ahead a stream scattered through a mapped file asks for the memory of its blocks.
 constexpr int64_t kPrefetchBlocks = 8;
 

@@ -24,11 +24,11 @@
 // failures of the operating system raise CompoundFileException.
 //
 // Streams written a few small blocks at a time lie scattered through the file, and reading one block at a time
-// costs a system call each. So a regular file is mapped into memory as long as it is when opened, and short reads
-// (single blocks, short runs) copy from the mapping; long runs of blocks are still read with system calls, which
-// leave nothing of the file resident in the process. Every read stays within the mapped length, and a file cut
-// short under the mapping makes the reads that reach past its new end answer false. Files that cannot be mapped
-// are read with system calls throughout.
+// costs a system call each. So a regular file is mapped into memory as long as it is when opened, and reads shorter
+// than a page (single small blocks, the start of a run) copy from the mapping; a page or more is still read with a
+// system call, which leaves nothing of the file resident in the process. Every read stays within the mapped length,
+// and a file cut short under the mapping makes the reads that reach past its new end answer false. Files that cannot
+// be mapped are read with system calls throughout.
 
 namespace quor {
 
