@@ -2,6 +2,8 @@
 
 #include "core/diag/Logger.h"
 #include "core/objects/MessageDelegateServer.h"
+#include "gui/wx/IconSources.h"
+#include "gui/wx/IconVariants.h"
 #include "gui/wx/MemorySettings.h"
 #include "gui/wx/PngResources.h"
 #include "units/colour/ColourGroup.h"
@@ -215,9 +217,30 @@ ISettings& App::settings()
 
 Icon App::iconSource(const String& name)
 {
-    // The icon sources over the collection come with the icon library; until then every name is unknown.
-    (void)name;
-    return Icon();
+    // The picture's file name: ".png" is added to a name without an extension.
+    const size_t dot = name.find_last_of(L'.');
+    const size_t slash = name.find_last_of(L"/\\");
+    const bool hasExtension = dot != String::npos && (slash == String::npos || dot > slash);
+    const String file = hasExtension ? name : String(name + L".png");
+    const PngResources& pictures = pngResources();
+    if (m_themeMode == 1) {
+        const String dark = L"dark-" + file;
+        if (pictures.contains(dark))
+            return Icon(std::make_shared<IconSourcePngResource>(dark, &pictures));
+    }
+    String found;
+    if (pictures.contains(file))
+        found = file;
+    else if (pictures.contains(L"__" + file))
+        found = L"__" + file;
+    else
+        return Icon();
+    auto picture = std::make_shared<IconSourcePngResource>(found, &pictures);
+    // A built-in picture without a dark variant is inverted in the dark theme; names beginning with "__" are
+    // pictures whose colours stay.
+    if (m_themeMode == 1 && !found.startsWith(L"__"))
+        return Icon(std::make_shared<IconSourceResource>(std::make_shared<IconSourceAutoTheme>(picture), name));
+    return Icon(picture);
 }
 
 PngResources& App::pngResources()
