@@ -111,6 +111,20 @@ TEST(App, SlotThatThrowsIsReportedAndTheOtherEmissionsStillRun)
     EXPECT_EQ(testApp->reportedExceptions[0], L"slot failed");
 }
 
+TEST(App, ExceptionThrownByAnEventHandlerIsReportedAndGoesNoFurther)
+{
+    auto* testApp = quor::test::guiTestApp();
+    ASSERT_NE(testApp, nullptr);
+    testApp->reportedExceptions.clear();
+    wxFrame frame(nullptr, wxID_ANY, "handler");
+    frame.Bind(wxEVT_BUTTON, [](wxCommandEvent&) { throw std::runtime_error("handler failed"); });
+    wxCommandEvent click(wxEVT_BUTTON);
+    click.SetEventObject(&frame);
+    EXPECT_NO_THROW(frame.HandleWindowEvent(click));
+    ASSERT_EQ(testApp->reportedExceptions.size(), 1u);
+    EXPECT_EQ(testApp->reportedExceptions[0], L"handler failed");
+}
+
 struct FilterProbe {
     std::vector<std::string>* calls;
     std::string name;
