@@ -4,7 +4,9 @@
 #include "core/diag/FileLoggerPolicy.h"
 #include "core/diag/Logger.h"
 #include "core/io/KnownFolders.h"
+#include "core/props/HandlePropertyException.h"
 #include "core/props/ISettings.h"
+#include "gui/wx/MessageBox.h"
 #include "gui/wx/RegisterGuiClasses.h"
 
 #include <csignal>
@@ -21,6 +23,19 @@ void logInfo(const char* text)
         logger->info(text);
 }
 
+// An exception raised while a property was set: shown while the program has a window, kept while message boxes
+// are quiet on this thread; without a window the log gets it.
+bool reportPropertyException(const quor::String& message)
+{
+    namespace msgbox = quor::gui::wx::msgbox;
+    if (!wxTheApp || !wxTheApp->GetTopWindow())
+        return false;
+    if (msgbox::QuietDepth() > 0)
+        return msgbox::AppErrorBox(message) == wxID_CANCEL;
+    msgbox::AppMessageBox(message, quor::gui::wx::App::applicationTitle(), wxOK | wxICON_ERROR);
+    return true;
+}
+
 } // namespace
 
 bool App::darkThemeChosen(quor::ISettings& settings)
@@ -35,6 +50,7 @@ bool App::OnInit()
         quor::logging::installLogFile();
         quor::gui::wx::registerGuiClasses();
         setThemeMode(darkThemeChosen(settings()) ? 1 : 0);
+        quor::setPropertyExceptionReporter(&reportPropertyException);
 
         auto* frame = new AppMainFrame;
         SetTopWindow(frame);
@@ -54,14 +70,15 @@ bool App::OnInit()
 
 int App::OnExit()
 {
+    quor::setPropertyExceptionReporter(nullptr);
     logInfo("Application exits.");
     return quor::gui::wx::App::OnExit();
 }
 
 void App::reportException(const quor::String& message)
 {
-    quor::gui::wx::App::reportException(message);
-    wxMessageBox(message, applicationTitle(), wxOK | wxICON_ERROR, GetTopWindow());
+    // The message box writes the text to the log first.
+    quor::gui::wx::msgbox::AppMessageBox(message, applicationTitle(), wxOK | wxICON_ERROR);
 }
 
 // Runs on the GUI thread, from the event loop (the toolkit notes the signal and calls this later). The close is
