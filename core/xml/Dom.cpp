@@ -39,8 +39,22 @@ void serializeText(Archive& archive, DomString& text)
 
 DomString::DomString(const String& text)
 {
-    if (!text.empty())
-        m_string.store(new String(text), std::memory_order_relaxed);
+    encode(text);
+}
+
+void DomString::encode(const String& text)
+{
+    // Text given through the API is kept in the internal form too: a quarter of the wide form for most texts, and
+    // the writer copies it rather than converting it.
+    const size_t count = text.length();
+    if (count == 0)
+        return;
+    const size_t size = xmlutf8::encodedLength(text.wx_str(), count);
+    char* bytes = new char[size];
+    xmlutf8::encodeInto(text.wx_str(), count, bytes);
+    m_bytes = bytes;
+    m_size = static_cast<uint32_t>(size);
+    m_flags = static_cast<uint8_t>(kOwnsBytes | (size == count ? kAscii : 0));
 }
 
 DomString::DomString(const DomString& other)
@@ -58,9 +72,8 @@ DomString::DomString(DomString&& other)
         m_bytes = other.m_bytes;
         m_size = other.m_size;
         m_flags = other.m_flags;
-        other.m_bytes = nullptr;
-        other.m_size = 0;
-        other.m_flags = kAscii;
+        other.m_flags = 0; // the bytes are ours now
+        other.dropBytes();
     } else {
         copyFrom(other); // bytes of an arena: the copy gets its own
     }
@@ -73,11 +86,7 @@ DomString& DomString::operator=(const DomString& other)
     if (String* form = m_string.load(std::memory_order_relaxed)) {
         // A String handed out by text() stays valid for the life of the node.
         other.copyTo(*form);
-        if (m_flags & kOwnsBytes)
-            delete[] m_bytes;
-        m_bytes = nullptr;
-        m_size = 0;
-        m_flags = kAscii;
+        dropBytes();
         return *this;
     }
     release();
@@ -87,16 +96,24 @@ DomString& DomString::operator=(const DomString& other)
 
 DomString& DomString::operator=(const String& text)
 {
-    if (String* form = m_string.load(std::memory_order_relaxed))
+    if (String* form = m_string.load(std::memory_order_relaxed)) {
+        // A String handed out by text() stays valid for the life of the node.
         *form = text;
-    else if (!text.empty())
-        m_string.store(new String(text), std::memory_order_release);
+        dropBytes();
+        return *this;
+    }
+    dropBytes();
+    encode(text);
+    return *this;
+}
+
+void DomString::dropBytes()
+{
     if (m_flags & kOwnsBytes)
         delete[] m_bytes;
     m_bytes = nullptr;
     m_size = 0;
     m_flags = kAscii;
-    return *this;
 }
 
 DomString::~DomString()
@@ -108,18 +125,13 @@ void DomString::release()
 {
     delete m_string.load(std::memory_order_relaxed);
     m_string.store(nullptr, std::memory_order_relaxed);
-    if (m_flags & kOwnsBytes)
-        delete[] m_bytes;
-    m_bytes = nullptr;
-    m_size = 0;
-    m_flags = kAscii;
+    dropBytes();
 }
 
 void DomString::copyFrom(const DomString& other)
 {
     if (const String* form = other.stringForm()) {
-        if (!form->empty())
-            m_string.store(new String(*form), std::memory_order_relaxed);
+        encode(*form);
         return;
     }
     if (other.m_size == 0)
@@ -156,11 +168,7 @@ const String& DomString::str() const
 String& DomString::mutableStr()
 {
     auto& form = const_cast<String&>(str());
-    if (m_flags & kOwnsBytes)
-        delete[] m_bytes;
-    m_bytes = nullptr;
-    m_size = 0;
-    m_flags = kAscii;
+    dropBytes();
     return form;
 }
 
@@ -192,11 +200,7 @@ void DomString::clear()
 {
     if (String* form = m_string.load(std::memory_order_relaxed))
         form->clear();
-    if (m_flags & kOwnsBytes)
-        delete[] m_bytes;
-    m_bytes = nullptr;
-    m_size = 0;
-    m_flags = kAscii;
+    dropBytes();
 }
 
 bool DomString::equals(const String& text) const

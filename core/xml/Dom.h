@@ -33,9 +33,9 @@ struct XmlParseResult {
 };
 using DomParseResult = XmlParseResult;
 
-// The text of a node or of an attribute value. What the reader read stays in the document's arena in the tree's
-// internal UTF-8 (core/xml/XmlUtf8.h); its String is made on first request and kept, and from then on the String is
-// the text. Text set through the API is a String from the start. Copies never share storage with their source.
+// The text of a node or of an attribute value, kept in the tree's internal UTF-8 (core/xml/XmlUtf8.h): what the
+// reader read stays in the document's arena, text set through the API gets bytes of its own. Its String is made on
+// first request and kept, and from then on the String is the text. Copies never share storage with their source.
 class DomString {
 public:
     DomString() = default;
@@ -71,6 +71,8 @@ private:
 
     // Internal bytes that belong to an arena: nothing to free.
     void borrow(const char* bytes, uint32_t size, bool ascii);
+    void encode(const String& text);
+    void dropBytes();
     void copyFrom(const DomString& other);
     void release();
 

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+
 #include "core/xml/XmlUtf8.h"
 
 namespace quor {
@@ -21,20 +23,21 @@ size_t roundUp8(size_t size)
     return (size + 7) & ~size_t(7);
 }
 
-uint32_t hashBytes(const char* bytes, size_t length)
+// The first eight bytes of a name, zero-filled: most names are compared by this word and their length alone.
+uint64_t prefixOf(const char* bytes, size_t length)
 {
-    uint64_t h = 0x9E3779B97F4A7C15ull ^ length;
-    size_t i = 0;
-    for (; i + 8 <= length; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, bytes + i, 8);
-        h = (h ^ word) * 0xFF51AFD7ED558CCDull;
-        h ^= h >> 29;
-    }
-    if (i < length) {
+    uint64_t word = 0;
+    std::memcpy(&word, bytes, length < 8 ? length : 8);
+    return word;
+}
+
+uint32_t hashBytes(uint64_t prefix, const char* bytes, size_t length)
+{
+    uint64_t h = (prefix ^ (0x9E3779B97F4A7C15ull * length)) * 0xFF51AFD7ED558CCDull;
+    for (size_t i = 8; i < length; i += 8) {
         uint64_t word = 0;
-        std::memcpy(&word, bytes + i, length - i);
-        h = (h ^ word) * 0xC4CEB9FE1A85EC53ull;
+        std::memcpy(&word, bytes + i, length - i < 8 ? length - i : 8);
+        h = (h ^ (h >> 29) ^ word) * 0xC4CEB9FE1A85EC53ull;
     }
     h ^= h >> 32;
     return static_cast<uint32_t>(h);
@@ -49,6 +52,17 @@ bool isAscii(const char* bytes, size_t length)
 }
 
 } // namespace
+
+void prefaultMemory(void* block, size_t size)
+{
+#ifdef MADV_POPULATE_WRITE
+    constexpr uintptr_t kPage = 4096;
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + kPage - 1) & ~(kPage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) & ~(kPage - 1);
+    if (size >= 64 * 1024 && end > start)
+        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#endif
+}
 
 // ---- DomNameData ----
 
@@ -68,16 +82,15 @@ const String& DomNameData::str() const
 
 DomNameData* DomNameData::create(const String& name)
 {
-    std::string utf8;
-    xmlutf8::appendWide(name.wx_str(), name.length(), utf8);
-    void* memory = ::operator new(sizeof(DomNameData) + utf8.size());
+    // One allocation for the entry and its bytes; the String is made when asked for.
+    const size_t length = xmlutf8::encodedLength(name.wx_str(), name.length());
+    void* memory = ::operator new(sizeof(DomNameData) + length);
     auto* data = new (memory) DomNameData;
     char* bytes = reinterpret_cast<char*>(data + 1);
-    std::memcpy(bytes, utf8.data(), utf8.size());
+    xmlutf8::encodeInto(name.wx_str(), name.length(), bytes);
     data->bytes = bytes;
-    data->length = static_cast<uint32_t>(utf8.size());
-    data->ascii = isAscii(bytes, utf8.size());
-    data->text.store(new String(name), std::memory_order_relaxed);
+    data->length = static_cast<uint32_t>(length);
+    data->ascii = length == name.length();
     return data;
 }
 
@@ -136,14 +149,23 @@ void DomArena::release() noexcept
         delete this;
 }
 
+void DomArena::expect(size_t inputBytes)
+{
+    m_blockSize = std::clamp((inputBytes / 4 + kUnit - 1) / kUnit * kUnit, kUnit, kLargestBlock);
+}
+
 void DomArena::newNodeBlock()
 {
-    m_nodeBlockUnits = m_nodeBlockUnits == 0 ? 1 : std::min(2 * m_nodeBlockUnits, kLargestNodeBlockUnits);
+    if (m_blockSize != 0)
+        m_nodeBlockUnits = m_blockSize / kUnit;
+    else
+        m_nodeBlockUnits = m_nodeBlockUnits == 0 ? 1 : std::min(2 * m_nodeBlockUnits, kLargestNodeBlockUnits);
     const size_t size = m_nodeBlockUnits * kUnit;
     m_nodeBlocks.reserve(m_nodeBlocks.size() + 1);
     char* block = static_cast<char*>(::operator new(size, std::align_val_t(kUnit)));
     m_nodeBlocks.push_back(block);
     m_reserved += size;
+    prefaultMemory(block, size);
     m_nodeNext = block;
     m_nodeUnitEnd = block;
     m_nodeBlockEnd = block + size;
@@ -167,12 +189,16 @@ void* DomArena::allocateNode(size_t size)
 
 void DomArena::newByteBlock(size_t atLeast)
 {
-    m_byteBlockSize = m_byteBlockSize == 0 ? kFirstByteBlock : std::min(2 * m_byteBlockSize, kLargestBlock);
+    if (m_blockSize != 0)
+        m_byteBlockSize = m_blockSize;
+    else
+        m_byteBlockSize = m_byteBlockSize == 0 ? kFirstByteBlock : std::min(2 * m_byteBlockSize, kLargestBlock);
     const size_t size = std::max(m_byteBlockSize, atLeast);
     m_byteBlocks.reserve(m_byteBlocks.size() + 1);
     char* block = static_cast<char*>(::operator new(size));
     m_byteBlocks.push_back(block);
     m_reserved += size;
+    prefaultMemory(block, size);
     m_byteNext = block;
     m_byteEnd = block + size;
 }
@@ -250,13 +276,15 @@ DomNameData* DomArena::intern(const char* bytes, size_t length)
 {
     if (2 * (m_names + 1) > m_tableSize)
         growTable();
-    const uint32_t hash = hashBytes(bytes, length);
+    const uint64_t prefix = prefixOf(bytes, length);
+    const uint32_t hash = hashBytes(prefix, bytes, length);
     size_t slot = hash & (m_tableSize - 1);
     for (;;) {
         DomNameData* name = m_table[slot];
         if (!name)
             break;
-        if (name->hash == hash && name->length == length && std::memcmp(name->bytes, bytes, length) == 0)
+        if (name->prefix == prefix && name->length == length &&
+            (length <= 8 || std::memcmp(name->bytes + 8, bytes + 8, length - 8) == 0))
             return name;
         slot = (slot + 1) & (m_tableSize - 1);
     }
@@ -266,6 +294,7 @@ DomNameData* DomArena::intern(const char* bytes, size_t length)
     name->bytes = copy;
     name->length = static_cast<uint32_t>(length);
     name->hash = hash;
+    name->prefix = prefix;
     name->ascii = isAscii(bytes, length);
     m_table[slot] = name;
     ++m_names;

@@ -14,6 +14,8 @@ namespace quor {
 // owned by its node.
 struct DomNameData {
     const char* bytes = nullptr;
+    // The first eight bytes, zero-filled (the table compares names by it first).
+    uint64_t prefix = 0;
     uint32_t length = 0;
     uint32_t hash = 0;
     // Used by the reader: the start tag in which the name last came as an attribute, and its index there.
@@ -52,6 +54,9 @@ public:
     // Room for at most capacity text bytes; finishBytes gives the unused end back.
     char* beginBytes(size_t capacity);
     void finishBytes(char* start, size_t used);
+    // Sizes the blocks for a text of that many bytes: about a quarter of it each, so that the last block's unused
+    // end stays small next to the document. Without it blocks double in size up to the largest.
+    void expect(size_t inputBytes);
     // The table entry of a name, made on first use.
     DomNameData* intern(const char* bytes, size_t length);
 
@@ -77,6 +82,8 @@ private:
     char* m_byteNext = nullptr;
     char* m_byteEnd = nullptr;
     size_t m_byteBlockSize = 0;
+    // The size of every block after expect, 0 before.
+    size_t m_blockSize = 0;
     // The piece of the current block that finishBytes may shrink.
     char* m_lastBytes = nullptr;
     std::vector<void*> m_nodeBlocks;
@@ -87,5 +94,9 @@ private:
     size_t m_names = 0;
     size_t m_reserved = 0;
 };
+
+// Faults a fresh block of at least 64 KiB in with one call instead of one trap per page, where the system offers
+// that; for memory about to be written whole (a block of the arena, the buffer a file is read into).
+void prefaultMemory(void* block, size_t size);
 
 } // namespace quor

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <istream>
+#include <memory>
 #include <string_view>
 
 #include "core/archive/BomDecoder.h"
@@ -52,13 +53,33 @@ inline bool isValueBreaking(unsigned char c)
 }
 
 // Bytes of the name character at p (0 when it is none); start asks for a name start character.
+size_t wideNameCharacter(const unsigned char* p, bool start)
+{
+    size_t length;
+    const wchar_t unit = static_cast<wchar_t>(xmlutf8::decodeUnit(p, length));
+    return (start ? isXmlNameStart(unit) : isXmlNameChar(unit)) ? length : 0;
+}
+
 inline size_t nameCharacter(const unsigned char* p, bool start)
 {
     if (*p < 0x80)
         return (s_classes.of[*p] & (start ? kNameStart : kNameChar)) != 0;
-    size_t length;
-    const wchar_t unit = static_cast<wchar_t>(xmlutf8::decodeUnit(p, length));
-    return (start ? isXmlNameStart(unit) : isXmlNameChar(unit)) ? length : 0;
+    return wideNameCharacter(p, start);
+}
+
+// Moves i past the name characters that follow; ASCII ones take a table lookup each.
+inline size_t skipNameCharacters(const unsigned char* s, size_t i, size_t n)
+{
+    for (;;) {
+        while (i < n && (s_classes.of[s[i]] & kNameChar))
+            ++i;
+        if (i == n || s[i] < 0x80)
+            return i;
+        const size_t step = wideNameCharacter(s + i, false);
+        if (step == 0)
+            return i;
+        i += step;
+    }
 }
 
 bool holdsNonSpace(const char* text, size_t length)
@@ -276,6 +297,11 @@ void DomBuilder::commitAttributes()
         m_attributes.clear();
     }
     m_tagElement = nullptr;
+}
+
+void DomBuilder::expectInput(size_t bytes)
+{
+    m_arena->expect(bytes);
 }
 
 void DomBuilder::finish()
@@ -532,8 +558,7 @@ TagOpen:
     goto ElementName;
 
 ElementName:
-    while (i < n && (step = nameCharacter(s + i, false)) != 0)
-        i += step;
+    i = skipNameCharacters(s, i, n);
     XML_AT_END(ElementName)
     c = s[i];
     if (!isSpace(c) && c != '/' && c != '>')
@@ -570,8 +595,7 @@ InTag:
     XML_FAIL(i);
 
 AttributeName:
-    while (i < n && (step = nameCharacter(s + i, false)) != 0)
-        i += step;
+    i = skipNameCharacters(s, i, n);
     XML_AT_END(AttributeName)
     c = s[i];
     m_nameMark = m_mark;
@@ -667,8 +691,7 @@ EndTagStart:
 
 EndTagName:
     // End tags are not compared with their start tags.
-    while (i < n && (step = nameCharacter(s + i, false)) != 0)
-        i += step;
+    i = skipNameCharacters(s, i, n);
     XML_AT_END(EndTagName)
     c = s[i];
     if (c != '>' && !isSpace(c))
@@ -748,8 +771,7 @@ InstructionStart:
     goto InstructionTarget;
 
 InstructionTarget:
-    while (i < n && (step = nameCharacter(s + i, false)) != 0)
-        i += step;
+    i = skipNameCharacters(s, i, n);
     XML_AT_END(InstructionTarget)
     c = s[i];
     if (!isSpace(c) && c != '?')
@@ -781,8 +803,7 @@ PseudoAttributes:
     goto InstructionEnd;
 
 PseudoAttributeName:
-    while (i < n && (step = nameCharacter(s + i, false)) != 0)
-        i += step;
+    i = skipNameCharacters(s, i, n);
     XML_AT_END(PseudoAttributeName)
     c = s[i];
     m_nameMark = m_mark;
@@ -932,6 +953,7 @@ XmlParseResult parseInto(Dom& dom, const char* text, size_t length, const XmlWri
 {
     XmlParseResult result;
     DomBuilder builder(dom, translator);
+    builder.expectInput(length);
     DomScanner scanner(builder);
     scanner.line = firstLine;
     scanner.column = firstColumn;
@@ -1004,29 +1026,46 @@ void XmlWriteOptions::read(XmlParseResult& result, Dom& dom, std::istream& strea
         stream.seekg(start);
     }
 
-    // The rest of the stream in one piece: a seekable stream tells its size, so the bytes are read into one
-    // buffer without the copies of a growing one.
-    std::string bytes;
+    // The rest of the stream in one piece, read straight into one buffer: a seekable stream tells its size, so it
+    // is read without the copies of a growing buffer.
+    size_t capacity = 64 * 1024;
     const std::istream::pos_type from = stream.tellg();
     if (from != std::istream::pos_type(-1) && stream.seekg(0, std::ios::end)) {
         const std::istream::pos_type to = stream.tellg();
         stream.seekg(from);
         if (to != std::istream::pos_type(-1) && to > from)
-            bytes.reserve(static_cast<size_t>(to - from));
+            capacity = static_cast<size_t>(to - from) + 1; // one more, so that the first read meets the end
     }
     stream.clear();
-    char buffer[64 * 1024];
-    while (stream.read(buffer, sizeof buffer) || stream.gcount() > 0)
-        bytes.append(buffer, static_cast<size_t>(stream.gcount()));
+    std::unique_ptr<char[]> data(new char[capacity]);
+    prefaultMemory(data.get(), capacity);
+    size_t size = 0;
+    for (;;) {
+        if (size == capacity) {
+            std::unique_ptr<char[]> grown(new char[2 * capacity]);
+            std::memcpy(grown.get(), data.get(), size);
+            data = std::move(grown);
+            capacity *= 2;
+        }
+        stream.read(data.get() + size, static_cast<std::streamsize>(capacity - size));
+        const size_t got = static_cast<size_t>(stream.gcount());
+        size += got;
+        if (got == 0 || !stream)
+            break;
+    }
     // Well-formed UTF-8 (the usual case) is scanned as it is; anything else, and UTF-8 that does not decode, goes
     // through the general decoding first.
-    if (codePage != 65001 || !xmlutf8::isWellFormed(bytes.data(), bytes.size())) {
+    std::string decoded;
+    const char* bytes = data.get();
+    if (codePage != 65001 || !xmlutf8::isWellFormed(bytes, size)) {
         String text;
-        decodeText(bytes.data(), bytes.size(), text, codePage);
-        bytes.clear();
-        xmlutf8::appendWide(text.wx_str(), text.length(), bytes);
+        decodeText(bytes, size, text, codePage);
+        data.reset();
+        xmlutf8::appendWide(text.wx_str(), text.length(), decoded);
+        bytes = decoded.data();
+        size = decoded.size();
     }
-    result = parseInto(dom, bytes.data(), bytes.size(), m_translateEntities ? this : nullptr, firstLine, firstColumn);
+    result = parseInto(dom, bytes, size, m_translateEntities ? this : nullptr, firstLine, firstColumn);
     if (!result.ok && m_throwOnError)
         throw DomXmlException(result.line, result.column);
 }

@@ -43,6 +43,8 @@ public:
     // XmlWriteOptions::translateText says; without one they are kept as written.
     DomBuilder(Dom& dom, const XmlWriteOptions* translator, XmlDeclaration* declaration = nullptr);
 
+    // Sizes the arena for an input of that many bytes.
+    void expectInput(size_t bytes);
     // False when the nesting limit is reached.
     bool startElement(const char* name, size_t length);
     void endElement();

@@ -68,22 +68,31 @@ size_t encodeUnit(uint32_t unit, char* out)
     return length;
 }
 
-void appendWide(const wchar_t* text, size_t count, std::string& out)
+size_t encodedLength(const wchar_t* text, size_t count)
 {
-    const size_t start = out.size();
-    // ASCII needs one byte a unit; other units are measured first so that the text is written in one pass.
     size_t bytes = 0;
     for (size_t i = 0; i < count; ++i)
         bytes += unitLength(static_cast<uint32_t>(text[i]));
-    out.resize(start + bytes);
-    char* o = out.data() + start;
+    return bytes;
+}
+
+void encodeInto(const wchar_t* text, size_t count, char* out)
+{
     for (size_t i = 0; i < count; ++i) {
         const uint32_t unit = static_cast<uint32_t>(text[i]);
         if (unit < 0x80)
-            *o++ = static_cast<char>(unit);
+            *out++ = static_cast<char>(unit);
         else
-            o += encodeUnit(unit, o);
+            out += encodeUnit(unit, out);
     }
+}
+
+void appendWide(const wchar_t* text, size_t count, std::string& out)
+{
+    // Measured first, so that the text is written in one pass.
+    const size_t start = out.size();
+    out.resize(start + encodedLength(text, count));
+    encodeInto(text, count, out.data() + start);
 }
 
 void appendToWide(const char* bytes, size_t count, std::wstring& out)

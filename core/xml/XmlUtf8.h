@@ -47,6 +47,10 @@ inline uint32_t decodeUnit(const unsigned char* p, size_t& length)
     return unit;
 }
 
+// Bytes of the internal form of count wide units (count when they are all ASCII).
+size_t encodedLength(const wchar_t* text, size_t count);
+// Writes the internal form of count wide units at out, which has room for encodedLength bytes.
+void encodeInto(const wchar_t* text, size_t count, char* out);
 // Appends the internal form of count wide units.
 void appendWide(const wchar_t* text, size_t count, std::string& out);
 // Appends the units of internal bytes to a wide text.

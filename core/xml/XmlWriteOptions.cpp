@@ -48,8 +48,12 @@ public:
         while (count > 0) {
             const size_t piece = count < kChunk ? count : kChunk;
             Unit* out = room(piece);
-            for (size_t i = 0; i < piece; ++i)
-                out[i] = static_cast<Unit>(static_cast<unsigned char>(text[i]));
+            if constexpr (sizeof(Unit) == 1) {
+                std::memcpy(out, text, piece);
+            } else {
+                for (size_t i = 0; i < piece; ++i)
+                    out[i] = static_cast<Unit>(static_cast<unsigned char>(text[i]));
+            }
             commit(out + piece);
             text += piece;
             count -= piece;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/objects/RCPtr.h"
+#include "core/text/CodePage.h"
 #include "core/xml/NamedEntities.h"
 #include "core/xml/XmlWriteOptions.h"
 
@@ -19,7 +20,7 @@ DomElement* rootElement(Dom& dom)
     return first ? first->asElement() : nullptr;
 }
 
-TEST(DomReaderTest, AcceptsAndRejects)
+TEST(DomReader, AcceptsAndRejects)
 {
     struct Row {
         const wchar_t* text;
@@ -52,7 +53,7 @@ TEST(DomReaderTest, AcceptsAndRejects)
     }
 }
 
-TEST(DomReaderTest, FailuresAreLocated)
+TEST(DomReader, FailuresAreLocated)
 {
     struct Row {
         const wchar_t* text;
@@ -75,7 +76,7 @@ TEST(DomReaderTest, FailuresAreLocated)
     }
 }
 
-TEST(DomReaderTest, TreeShape)
+TEST(DomReader, TreeShape)
 {
     RCPtr<Dom> dom(new Dom);
     ASSERT_TRUE(dom->parse(L"<a b c=\"1\" b=\"2\">1<!--c-->2<![CDATA[x]]]]><![CDATA[>y]]><e>  \n </e></a>").ok);
@@ -98,7 +99,7 @@ TEST(DomReaderTest, TreeShape)
     EXPECT_EQ(rootElement(*dom)->childAt(0)->asCDATA()->text(), L"");
 }
 
-TEST(DomReaderTest, TextNormalisationAndEntities)
+TEST(DomReader, TextNormalisationAndEntities)
 {
     struct Row {
         const wchar_t* raw;
@@ -127,7 +128,7 @@ TEST(DomReaderTest, TextNormalisationAndEntities)
     EXPECT_EQ(namedEntityTable().size(), 254u);
 }
 
-TEST(DomReaderTest, HostileInputFailsCleanly)
+TEST(DomReader, HostileInputFailsCleanly)
 {
     RCPtr<Dom> dom(new Dom);
     // Nesting beyond the limit fails at the start tag that goes too deep.
@@ -164,7 +165,7 @@ TEST(DomReaderTest, HostileInputFailsCleanly)
     EXPECT_EQ(rootElement(*dom)->attribute(L"x"), L"49999");
 }
 
-TEST(DomReaderTest, StreamDeclarationChoosesEncoding)
+TEST(DomReader, StreamDeclarationChoosesEncoding)
 {
     XmlWriteOptions options;
     RCPtr<Dom> dom(new Dom);
@@ -188,7 +189,7 @@ TEST(DomReaderTest, StreamDeclarationChoosesEncoding)
     EXPECT_TRUE(result.ok);
 }
 
-TEST(DomReaderTest, StreamFailureThrowsLocatedException)
+TEST(DomReader, StreamFailureThrowsLocatedException)
 {
     RCPtr<Dom> dom(new Dom);
     std::istringstream bad(std::string("<?xml version=\"1.0\"?>\n<a>\n<b></a>"));
@@ -208,6 +209,91 @@ TEST(DomReaderTest, StreamFailureThrowsLocatedException)
     quiet.read(result, *dom, truncated);
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.column, 10);
+}
+
+TEST(DomReader, ColumnsCountCharactersNotBytes)
+{
+    struct Row {
+        const wchar_t* text;
+        int line;
+        int column;
+    };
+    const Row rows[] = {
+        {L"<a>\u00e9\u4e2d\U0001F600<", 1, 7},                              // truncated: fails at the end
+        {L"<\u00e9 x='1'>\n<\u00fc y=\"2\" \U0001F600/>", 2, 10},           // "/" cannot follow a name
+        {L"<a b='\u00e9\u00e9\u00e9'>\r\n\u00e9<!-- \u4e2d -- -->", 2, 10}, // "--" inside a comment
+    };
+    for (const Row& r : rows) {
+        RCPtr<Dom> dom(new Dom);
+        XmlParseResult result = dom->parse(r.text);
+        EXPECT_FALSE(result.ok) << String(r.text);
+        EXPECT_EQ(result.line, r.line) << String(r.text);
+        EXPECT_EQ(result.column, r.column) << String(r.text);
+
+        // The same from UTF-8 bytes.
+        XmlWriteOptions options;
+        options.setThrowOnError(false);
+        std::istringstream bytes(toUtf8(r.text));
+        options.read(result, *dom, bytes);
+        EXPECT_FALSE(result.ok) << String(r.text);
+        EXPECT_EQ(result.line, r.line) << String(r.text);
+        EXPECT_EQ(result.column, r.column) << String(r.text);
+    }
+}
+
+TEST(DomReader, BytesThatAreNotUtf8ReadAsWindows1252)
+{
+    RCPtr<Dom> dom(new Dom);
+    std::istringstream bytes(std::string("<a v='\x80'>\xE9\x93</a>"));
+    dom->readStream(bytes);
+    const DomElement* a = rootElement(*dom);
+    EXPECT_EQ(a->attribute(L"v"), L"\u20ac");
+    EXPECT_EQ(a->childAt(0)->asText()->text(), L"\u00e9\u201c");
+}
+
+TEST(DomReader, FailedReadKeepsWhatWasRead)
+{
+    RCPtr<Dom> dom(new Dom);
+    EXPECT_FALSE(dom->parse(L"<a x='1'>t<b y='2' y='3' z='4").ok);
+    const DomElement* a = rootElement(*dom);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->attribute(L"x"), L"1");
+    ASSERT_EQ(a->childCount(), 2u);
+    const DomElement* b = a->childAt(1)->asElement();
+    ASSERT_NE(b, nullptr);
+    // The attributes complete before the failure are kept; the one cut off is not.
+    ASSERT_EQ(b->attributes().size(), 1u);
+    EXPECT_EQ(b->attribute(L"y"), L"3");
+}
+
+TEST(DomReader, ReadTreeIsCompactAndSharesNames)
+{
+    // A document in the shape of a project file, about 300 KB.
+    std::wstring text = L"<project>";
+    for (int i = 0; i < 1000; ++i) {
+        text += L"<channel name=\"Channel_" + std::to_wstring(i) + L"\" unit=\"\u00b0C\" rate=\"" +
+                std::to_wstring(10 << (i % 5)) +
+                L"\"><scaling offset=\"0.125\" gain=\"1.5\"/><description>Engine "
+                L"speed &amp; load from sensor " +
+                std::to_wstring(i) + L", filtered &lt;5 Hz&gt;</description>" + L"<maths>smooth('Channel_" +
+                std::to_wstring(i) + L"', 0.2) * 1.5</maths></channel>";
+    }
+    text += L"</project>";
+    const std::string bytes = toUtf8(String(text));
+    RCPtr<Dom> dom(new Dom);
+    std::istringstream in(bytes);
+    dom->readStream(in);
+    EXPECT_LE(dom->arenaBytes(), 4 * bytes.size());
+
+    const DomElement* project = rootElement(*dom);
+    ASSERT_EQ(project->childCount(), 1000u);
+    const DomElement* first = project->childAt(0)->asElement();
+    const DomElement* last = project->childAt(999)->asElement();
+    EXPECT_EQ(first->nameData().data(), last->nameData().data());
+    EXPECT_EQ(first->attributes()[1].first.data(), last->attributes()[1].first.data());
+    EXPECT_EQ(last->attribute(L"unit"), L"\u00b0C");
+    EXPECT_EQ(last->findChildElement(L"description")->firstChild()->asText()->text(),
+              L"Engine speed & load from sensor 999, filtered <5 Hz>");
 }
 
 } // namespace

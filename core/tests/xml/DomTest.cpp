@@ -152,6 +152,68 @@ TEST(Dom, VeryDeepTreeIsDestroyedWithoutRecursion)
     EXPECT_FALSE(dom->documentRoot()->hasChildren());
 }
 
+TEST(Dom, ReadNodesOutliveTheirDocument)
+{
+    const wchar_t* const text = L"<r><a k=\"v\" \u00e9=\"\u00e9\"><b>t</b><![CDATA[c]]></a><s>x</s></r>";
+    std::unique_ptr<DomNode> taken;
+    RCPtr<Dom> adopted(new Dom);
+    {
+        RCPtr<Dom> read(new Dom);
+        ASSERT_TRUE(read->parse(text).ok);
+        DomElement* r = read->documentRoot()->firstChild()->asElement();
+        taken = r->takeChild(r->firstChild());
+        // Taking a node out of a node that was taken out, and moving a whole tree into another document.
+        std::unique_ptr<DomNode> inner = taken->asElement()->takeChild(taken->asElement()->firstChild());
+        taken->asElement()->appendChild(std::move(inner));
+        adopted->holder().swapChildren(read->holder());
+    }
+    // Both documents are gone: what left them still reads, changes and copies.
+    DomElement* a = taken->asElement();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->name(), L"a");
+    EXPECT_EQ(a->attribute(L"\u00e9"), L"\u00e9");
+    a->setAttribute(L"k", L"w");
+    EXPECT_EQ(a->lastChild()->asElement()->firstChild()->asText()->text(), L"t");
+    std::unique_ptr<DomNode> copy = a->clone();
+    taken.reset();
+    EXPECT_EQ(copy->asElement()->attribute(L"k"), L"w");
+    EXPECT_EQ(copy->asElement()->firstChild()->asCDATA()->text(), L"c");
+
+    String out;
+    adopted->toString(out);
+    EXPECT_EQ(out, L"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?><r><s>x</s></r>");
+}
+
+TEST(Dom, TextsAndNamesHandedOutStayValidThroughChanges)
+{
+    RCPtr<Dom> dom(new Dom);
+    ASSERT_TRUE(dom->parse(L"<e a=\"1\" b=\"2\">read</e>").ok);
+    DomElement* e = dom->documentRoot()->firstChild()->asElement();
+    DomText* t = e->firstChild()->asText();
+    String& text = t->text();
+    t->setText(L"set");
+    EXPECT_EQ(text, L"set");
+    text += L"!";
+    EXPECT_EQ(t->text(), L"set!");
+    t->clear();
+    EXPECT_TRUE(text.empty());
+
+    e->setName(e->name()); // the name given is the element's own
+    EXPECT_EQ(e->name(), L"e");
+
+    // The attributes as read, changed in place, grown, shrunk and copied.
+    e->attributes()[0].second = L"one";
+    e->setAttribute(L"c", L"3");
+    e->attributes().erase(e->attributes().begin() + 1);
+    ASSERT_EQ(e->attributes().size(), 2u);
+    EXPECT_EQ(e->attribute(L"a"), L"one");
+    EXPECT_EQ(e->attributes()[1].first, L"c");
+    DomElement copy(*e);
+    EXPECT_EQ(copy.attributes(), e->attributes());
+    copy.attributes()[1].second = L"other";
+    EXPECT_EQ(e->attribute(L"c"), L"3");
+}
+
 // Records the structural calls a node makes on a saving archive; refuses elements named "skip" and throws when
 // asked to write the value failOn.
 class RecordingArchive : public Archive {

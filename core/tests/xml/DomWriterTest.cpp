@@ -7,6 +7,7 @@
 #include "core/diag/Exception.h"
 #include "core/objects/RCPtr.h"
 #include "core/tests/support/DomTestSupport.h"
+#include "core/tests/xml/CharacterClasses.h"
 #include "core/xml/DomReader.h"
 
 namespace {
@@ -17,7 +18,7 @@ const wchar_t* const kDeclaration = L"<?xml version=\"1.0\" encoding=\"UTF-8\" s
 
 using quor::test::addElement;
 
-TEST(DomWriterTest, DefaultsEscapeTextAndAttributes)
+TEST(DomWriter, DefaultsEscapeTextAndAttributes)
 {
     RCPtr<Dom> dom(new Dom);
     DomElement* a = addElement(*dom->documentRoot(), L"a");
@@ -33,7 +34,7 @@ TEST(DomWriterTest, DefaultsEscapeTextAndAttributes)
     EXPECT_EQ(out, kDeclaration);
 }
 
-TEST(DomWriterTest, Escaping)
+TEST(DomWriter, Escaping)
 {
     struct Row {
         const wchar_t* text;
@@ -66,7 +67,7 @@ TEST(DomWriterTest, Escaping)
     EXPECT_EQ(options.escape(L"  "), L"&#32;&#32;"); // the pair, then its leading space
 }
 
-TEST(DomWriterTest, VerbatimAndUnprotectedText)
+TEST(DomWriter, VerbatimAndUnprotectedText)
 {
     DomElement e(L"e");
     auto* t = e.appendChild(std::make_unique<DomText>(L" <b> "));
@@ -83,7 +84,7 @@ TEST(DomWriterTest, VerbatimAndUnprotectedText)
     EXPECT_EQ(out, L" &lt;b&gt; ");
 }
 
-TEST(DomWriterTest, CDataIsSplitAndReadBackMerged)
+TEST(DomWriter, CDataIsSplitAndReadBackMerged)
 {
     RCPtr<Dom> dom(new Dom);
     addElement(*dom->documentRoot(), L"a")->appendChild(std::make_unique<DomCDATA>(L"x]]>y"));
@@ -97,7 +98,7 @@ TEST(DomWriterTest, CDataIsSplitAndReadBackMerged)
     EXPECT_EQ(a->childAt(0)->asCDATA()->text(), L"x]]>y");
 }
 
-TEST(DomWriterTest, LineBreaksAndIndentation)
+TEST(DomWriter, LineBreaksAndIndentation)
 {
     RCPtr<Dom> dom(new Dom);
     DomElement* a = addElement(*dom->documentRoot(), L"a");
@@ -130,7 +131,7 @@ TEST(DomWriterTest, LineBreaksAndIndentation)
     EXPECT_EQ(out, L"<a>\n<b>\n<c>t</c>\n</b>\n<d>x\n</d>\n</a>\n");
 }
 
-TEST(DomWriterTest, ByteOutputInCodePages)
+TEST(DomWriter, ByteOutputInCodePages)
 {
     RCPtr<Dom> dom(new Dom);
     DomElement* a = addElement(*dom->documentRoot(), L"a");
@@ -155,7 +156,7 @@ TEST(DomWriterTest, ByteOutputInCodePages)
     EXPECT_THROW(dom->write(bad, unused), Exception);
 }
 
-TEST(DomWriterTest, WrittenDocumentReadsBackEqual)
+TEST(DomWriter, WrittenDocumentReadsBackEqual)
 {
     RCPtr<Dom> dom(new Dom);
     DomElement* root = addElement(*dom->documentRoot(), L"project");
@@ -197,6 +198,110 @@ TEST(DomWriterTest, WrittenDocumentReadsBackEqual)
     dom->toString(first);
     back->toString(second);
     EXPECT_EQ(first, second);
+}
+
+// True when every "&" of text outside CDATA sections starts one of the five references XML defines or a character
+// reference.
+bool onlyStandardReferences(String text)
+{
+    for (size_t open = text.find(L"<![CDATA["); open != String::npos; open = text.find(L"<![CDATA[", open))
+        text.erase(open, text.find(L"]]>", open) + 3 - open);
+    for (size_t at = text.find(L'&'); at != String::npos; at = text.find(L'&', at + 1)) {
+        const String rest = text.mid(at + 1, 5);
+        if (!rest.StartsWith(L"#") && !rest.StartsWith(L"amp;") && !rest.StartsWith(L"lt;") &&
+            !rest.StartsWith(L"gt;") && !rest.StartsWith(L"quot;") && !rest.StartsWith(L"apos;"))
+            return false;
+    }
+    return true;
+}
+
+TEST(DomWriter, EveryCharacterClassRoundTripsExactly)
+{
+    const String text = quor::test::everyCharacterClass(true);
+    RCPtr<Dom> dom(new Dom);
+    DomElement* a = addElement(*dom->documentRoot(), L"a");
+    a->setAttribute(L"v", text);
+    addElement(*a, L"t")->appendChild(std::make_unique<DomText>(text));
+    addElement(*a, L"c")->appendChild(std::make_unique<DomCDATA>(text));
+
+    struct Form {
+        int codePage;
+        bool lineBreaks;
+        bool bytes;
+        bool cdataKept; // ISO-8859-1 bytes cannot hold the CDATA section's other characters
+    };
+    const Form forms[] = {
+        {65001, false, true, true},  {65001, true, true, true},  {28591, false, true, false},
+        {65001, false, false, true}, {28591, true, false, true}, {1252, false, false, true},
+    };
+    for (const Form& form : forms) {
+        const String where = String::Format(L"code page %d, line breaks %d, bytes %d", form.codePage,
+                                            int(form.lineBreaks), int(form.bytes));
+        XmlWriteOptions options;
+        options.setCodePage(form.codePage);
+        options.setLineBreaks(form.lineBreaks);
+        RCPtr<Dom> back(new Dom);
+        String written;
+        if (form.bytes) {
+            std::stringstream bytes;
+            dom->write(options, bytes);
+            written = String::fromMultiByte(form.codePage, bytes.str());
+            back->readStream(bytes);
+        } else {
+            options.toString(*dom, written);
+            ASSERT_TRUE(options.parse(*back, written).ok) << where;
+        }
+        EXPECT_TRUE(onlyStandardReferences(written)) << where;
+        const DomElement* root = back->documentRoot()->firstChild()->asElement();
+        ASSERT_NE(root, nullptr) << where;
+        EXPECT_EQ(root->attribute(L"v"), text) << where;
+        EXPECT_EQ(root->findChildElement(L"t")->firstChild()->asText()->text(), text) << where;
+        if (form.cdataKept)
+            EXPECT_EQ(root->findChildElement(L"c")->firstChild()->asCDATA()->text(), text) << where;
+    }
+}
+
+TEST(DomWriter, PlainCharactersOrReferencesByCodePage)
+{
+    struct Row {
+        int codePage;
+        const wchar_t* text;
+        const wchar_t* written;
+    };
+    const Row rows[] = {
+        {65001, L"\u00e9\u20ac\U0001F600", L"\u00e9\u20ac\U0001F600"},
+        {65001, L"\u0085\u009f\u00a0", L"&#x85;&#x9F;\u00a0"},       // C1 controls always as references
+        {65001, L"\uFFFE\uFFFF\xD800", L"&#xFFFE;&#xFFFF;&#xD800;"}, // units that are no characters
+        {1200, L"\u00e9\u20ac", L"\u00e9\u20ac"},
+        {28591, L"\u00e9\u00ff\u20ac", L"\u00e9\u00ff&#x20AC;"},
+        {1252, L"\u00e9\u20ac", L"&#xE9;&#x20AC;"}, // a code page without a name in the declaration: ASCII only
+    };
+    for (const Row& r : rows) {
+        XmlWriteOptions options;
+        options.setCodePage(r.codePage);
+        EXPECT_EQ(options.escape(r.text), String(r.written)) << r.codePage << " " << String(r.text);
+    }
+
+    // ISO-8859-1 bytes hold Latin-1 characters as themselves.
+    RCPtr<Dom> dom(new Dom);
+    addElement(*dom->documentRoot(), L"a")->appendChild(std::make_unique<DomText>(L"\u00e9\u20ac"));
+    XmlWriteOptions latin;
+    latin.setCodePage(28591);
+    latin.setWriteDeclaration(false);
+    std::ostringstream bytes;
+    dom->write(latin, bytes);
+    EXPECT_EQ(bytes.str(), "<a>\xE9&#x20AC;</a>");
+}
+
+TEST(DomWriter, NamedEntitiesOfEarlierFilesAreReadAndWrittenInTheStandardForm)
+{
+    RCPtr<Dom> dom(new Dom);
+    ASSERT_TRUE(dom->parse(L"<a v=\"&deg;C&nbsp;&nbsp;x\">&eacute;&euro;&nbsp;</a>").ok);
+    XmlWriteOptions options;
+    options.setWriteDeclaration(false);
+    String out;
+    options.toString(*dom, out);
+    EXPECT_EQ(out, L"<a v=\"\u00b0C &#32;x\">\u00e9\u20ac&#32;</a>");
 }
 
 } // namespace
