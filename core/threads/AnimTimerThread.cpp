@@ -45,6 +45,12 @@ void AnimTimerThread::setCallback(void* context, Callback function)
     wake();
 }
 
+int64_t AnimTimerThread::sleepMillisFor(int64_t interval)
+{
+    const int64_t sleepMs = std::llabs(interval) / 10000;
+    return sleepMs < 1 ? 1 : sleepMs;
+}
+
 int64_t AnimTimerThread::interval()
 {
     quor::CriticalSection::Lock lock(m_lock);
@@ -86,13 +92,12 @@ void AnimTimerThread::run()
         int64_t sleepMs;
         {
             quor::CriticalSection::Lock lock(m_lock);
-            m_sleepMs = std::llabs(m_interval) / 10000;
-            if (m_sleepMs < 1)
-                m_sleepMs = 1;
+            m_sleepMs = sleepMillisFor(m_interval);
             sleepMs = m_sleepMs;
         }
         resetEvent();
         quor::MessageDelegateServer::instance().postSignal(m_tick);
+        m_postedTicks.fetch_add(1, std::memory_order_acq_rel);
         waitForTick();
 
         std::unique_lock<std::mutex> lock(m_sleepMutex);
@@ -107,10 +112,12 @@ void AnimTimerThread::onTick()
         m_function(m_context);
     if (!self)
         return;
-    // Let the GUI catch up with what the tick caused before the next one is released.
+    // Let the events that the tick queued run before the next tick is released. Only queued events are processed
+    // here, not native input: a click handled inside a tick could destroy a control in the middle of another
+    // control's tick slot.
     wxAppConsole* app = wxAppConsole::GetInstance(); // also a console application, unlike wxTheApp
     for (int pass = 0; pass < maxPumpPasses && app && app->Pending(); ++pass) {
-        app->Dispatch();
+        app->ProcessPendingEvents();
         if (!self)
             return;
     }

@@ -7,6 +7,7 @@
 #include "core/threads/CriticalSection.h"
 #include "core/threads/Thread.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -35,6 +36,10 @@ public:
 
     // The stored interval in units of 100 ns (zero or negative: a relative time).
     int64_t interval();
+    // The worker's sleep for a stored interval: |interval| / 10,000 ms, at least 1 ms.
+    static int64_t sleepMillisFor(int64_t interval);
+    // The number of ticks the worker has posted to the GUI thread since construction (any thread).
+    uint64_t postedTicks() const { return m_postedTicks.load(std::memory_order_acquire); }
 
 protected:
     void run() override;
@@ -60,6 +65,7 @@ private:
     quor::CriticalSection m_lock; // guards the interval and the sleep time
     int64_t m_interval = 200000;  // 100 ns units, 20 ms
     int64_t m_sleepMs = 20;
+    std::atomic<uint64_t> m_postedTicks{0};
 };
 
 } // namespace quor::gui::wx

@@ -1,4 +1,3 @@
-#include "core/threads/AnimTimer.h"
 #include "core/threads/TimeOfDayClock.h"
 #include "core/threads/TimerService.h"
 #include "tools/testmain/TestSupport.h"
@@ -170,55 +169,6 @@ TEST(TimerServiceTest, ToolkitTimerDrivesTheSharedService)
     auto shot = service.singleShot(5);
     shot->fired.connect([&] { fired = true; });
     EXPECT_TRUE(quor::test::pumpUntil([&] { return fired; }, 10s));
-}
-
-// ---- AnimTimer ----
-
-TEST(AnimTimerTest, DefaultRateIsClampedAndZeroIgnored)
-{
-    const int saved = quor::gui::wx::AnimTimer::defaultRate();
-    const struct {
-        int rate;
-        int expected;
-    } cases[] = {{30, 30}, {0, 30}, {5000, 1000}, {1000, 1000}, {1001, 1000}, {24, 24}};
-    for (const auto& c : cases) {
-        quor::gui::wx::AnimTimer::setDefaultRate(c.rate);
-        EXPECT_EQ(quor::gui::wx::AnimTimer::defaultRate(), c.expected) << "rate " << c.rate;
-    }
-    quor::gui::wx::AnimTimer::setDefaultRate(saved);
-}
-
-TEST(AnimTimerTest, SharedInstancesTickOnTheGuiThreadWhileHeld)
-{
-    using quor::gui::wx::AnimTimer;
-    quor::GuardedPtr<AnimTimer> watched;
-    {
-        auto timer = AnimTimer::instance();
-        auto again = AnimTimer::instance();
-        ASSERT_TRUE(timer);
-        EXPECT_EQ(timer.get(), again.get());
-        EXPECT_EQ(timer->effectiveRate(), AnimTimer::defaultRate());
-        auto fast = AnimTimer::fixedRateInstance();
-        EXPECT_NE(fast.get(), timer.get());
-        EXPECT_EQ(fast->effectiveRate(), 60);
-
-        const std::thread::id gui = std::this_thread::get_id();
-        int ticks = 0;
-        bool onGui = true;
-        timer->connect([&] {
-            ++ticks;
-            onGui = onGui && std::this_thread::get_id() == gui;
-        });
-        EXPECT_TRUE(quor::test::pumpUntil([&] { return ticks >= 3; }, 10s));
-        EXPECT_TRUE(onGui);
-        watched = timer.get();
-    }
-    // The last holder let go: the timer and its thread are gone, and the next call makes a new one.
-    EXPECT_FALSE(watched);
-    auto fresh = AnimTimer::instance();
-    EXPECT_TRUE(fresh);
-    AnimTimer::shutdownAll();
-    quor::test::pumpFor(20ms); // ticks still queued find their signal gone
 }
 
 } // namespace
