@@ -244,7 +244,7 @@ DomXmlException::DomXmlException(int line, int column)
 // ---- DomBuilder ----
 
 DomBuilder::DomBuilder(Dom& dom, const XmlWriteOptions* translator, XmlDeclaration* declaration)
-    : m_dom(dom), m_arena(&dom.resetForReading()), m_translate(translator != nullptr), m_declaration(declaration)
+    : m_arena(&dom.resetForReading()), m_translate(translator != nullptr), m_declaration(declaration)
 {
     m_stack.reserve(64);
     m_stack.push_back(dom.documentRoot());

@@ -76,7 +76,6 @@ private:
     Stored store(const char* text, size_t length, bool translate);
     template <class Node> Node* makeLeaf(const char* text, size_t length, bool translate);
 
-    Dom& m_dom;
     DomArena* m_arena;
     bool m_translate;
     XmlDeclaration* m_declaration;

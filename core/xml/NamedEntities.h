@@ -9,7 +9,8 @@
 namespace quor {
 
 // The named character entities of HTML 4 plus "dollar" and "apos", with "nbsp" read as a plain space. Built once,
-// on first use; shared by the XML tree reader and writer and by code that builds XML or HTML fragments by hand.
+// on first use. The XML tree reader accepts them (files written before the writer wrote standard XML use them);
+// the writer never writes them. Code that builds HTML fragments by hand uses them too.
 class NamedEntityTable {
 public:
     static const NamedEntityTable& instance();
@@ -39,7 +40,8 @@ void decodeEntities(const wchar_t* text, size_t count, String& out);
 
 // Copies text into out, escaping every "&", "<", ">", double quote, apostrophe, control character other than TAB,
 // LF and CR, and character above 127 that is not in keep: as its named entity, or else as "&#x" + upper-case hex
-// + ";".
+// + ";". The result is for HTML: XML defines none of the names but the five of markup (XmlWriteOptions::escape
+// gives XML).
 void escapeEntities(const wchar_t* text, size_t count, const wchar_t* keep, String& out);
 String escapeEntities(const String& text, const String& keep);
 
