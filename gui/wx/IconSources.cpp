@@ -63,9 +63,14 @@ bool bitmapHeaderFits(const unsigned char* data, std::size_t size)
         return false;
     const auto width = int32_t(readLittle32(data + 4));
     const auto height = int32_t(readLittle32(data + 8));
-    // The stored height counts the colour image and the transparency mask.
-    return width > 0 && height != 0 && unsigned(width) <= kLargestPicture &&
-           unsigned(height < 0 ? -int64_t(height) : height) <= 2 * kLargestPicture;
+    // The stored height counts the colour image and the transparency mask: halved, it must leave a row (the
+    // toolkit's reader would otherwise make an empty image and write into it).
+    const int64_t rows = height < 0 ? -int64_t(height) : int64_t(height);
+    if (width <= 0 || unsigned(width) > kLargestPicture || rows < 2 || rows > 2 * int64_t(kLargestPicture))
+        return false;
+    // Even at one bit a pixel the entry must hold the picture it states, so the entry's own size bounds what the
+    // reader allocates.
+    return uint64_t(width) * uint64_t(rows / 2) <= 8 * uint64_t(size);
 }
 
 void ensureIcoHandler()

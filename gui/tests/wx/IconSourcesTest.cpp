@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <stdexcept>
 
 #include <wx/settings.h>
@@ -130,6 +131,10 @@ TEST(IconSourceIco, DamagedFilesGiveNoSourceALogLineAndNoCrash)
     cases.push_back({"huge PNG header", good});
     const std::size_t pngStart = 6 + 32 + 40 + 16 * 16 * 4 + 16 * 4; // after the 16-pixel bitmap entry
     cases.back().bytes[pngStart + 16] = 0x7F;                        // a width far beyond any icon
+    cases.push_back({"one stored row: no row left after the mask", good});
+    cases.back().bytes[6 + 32 + 8] = 1;
+    cases.push_back({"bitmap larger than its entry", good});
+    cases.back().bytes[6 + 32 + 5] = 0x08; // width 2064
     cases.push_back({"unknown bit depth", good});
     cases.back().bytes[6 + 32 + 14] = 7;
     cases.push_back({"garbage picture", good});
@@ -158,6 +163,38 @@ TEST(IconSourceIco, DamagedFilesGiveNoSourceALogLineAndNoCrash)
         ADD_FAILURE();
     } catch (const quor::Exception& e) {
         EXPECT_EQ(e.message(), quor::String(L"Could not load Icon entry 1"));
+    }
+}
+
+TEST(IconSourceIco, EveryTruncationAndHeaderByteChangeIsReadOrRefused)
+{
+    const auto good = icoBytes({{16, *wxRED, false}, {32, *wxBLUE, true}});
+    auto readOrRefuse = [](const std::vector<unsigned char>& bytes) {
+        try {
+            for (const wxBitmap& image : ReadIcoImages(bytes.data(), bytes.size()))
+                EXPECT_TRUE(image.IsOk());
+        } catch (const quor::Exception&) {
+        }
+    };
+    quor::test::CapturedLog quiet; // each refusal logs itself
+    for (std::size_t size = 0; size < good.size(); size += 7) {
+        SCOPED_TRACE(size);
+        readOrRefuse(std::vector<unsigned char>(good.begin(), good.begin() + std::ptrdiff_t(size)));
+    }
+    // The directory, the bitmap entry's header and the PNG entry's header, each byte set to a few telling values.
+    std::vector<std::size_t> positions;
+    for (std::size_t i = 0; i < 6 + 32 + 40; ++i)
+        positions.push_back(i);
+    const std::size_t pngStart = 6 + 32 + 40 + 16 * 16 * 4 + 16 * 4;
+    for (std::size_t i = pngStart; i < pngStart + 33; ++i)
+        positions.push_back(i);
+    for (std::size_t position : positions) {
+        for (unsigned char value : {0x00, 0x01, 0x7F, 0x80, 0xFF}) {
+            auto bytes = good;
+            bytes[position] = value;
+            SCOPED_TRACE(std::to_string(position) + " = " + std::to_string(value));
+            readOrRefuse(bytes);
+        }
     }
 }
 
@@ -315,6 +352,16 @@ TEST(SvgImage, DocumentsAreDrawnByTheToolkitsRasteriser)
     EXPECT_EQ(fitted.GetSize(), wxSize(16, 16));
     EXPECT_EQ(pixelWithAlpha(fitted, 4, 8), *wxGREEN);
     EXPECT_EQ(pixelWithAlpha(fitted, 4, 1).Alpha(), 0); // centred vertically: rows 4 to 11
+
+    // Every cut of a document is read or refused.
+    const std::string text = document.source();
+    for (std::size_t size = 0; size < text.size(); ++size) {
+        auto cut = std::make_unique<SvgImage>();
+        if (!cut->loadDocument(text.substr(0, size)))
+            continue;
+        const int width = int(std::ceil(cut->viewRect().width));
+        EXPECT_EQ(IconSourceSvg(std::move(cut), -1).scaled(100).GetWidth(), width) << size;
+    }
 
     SvgImage viewBoxOnly;
     EXPECT_TRUE(viewBoxOnly.loadDocument("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 12'/>"));
