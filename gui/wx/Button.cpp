@@ -74,6 +74,17 @@ void Button::setStockIcons(const Icon& affirmative, const Icon& cancel)
 {
     affirmativeStockIcon() = affirmative;
     cancelStockIcon() = cancel;
+    // The icons' bitmaps must go while the toolkit still runs, not with the process's statics.
+    static bool s_releaseAtExit = false;
+    if (!s_releaseAtExit && (affirmative.source() || cancel.source())) {
+        if (App* app = App::instance()) {
+            s_releaseAtExit = true;
+            app->exiting.connect([] {
+                affirmativeStockIcon() = Icon();
+                cancelStockIcon() = Icon();
+            });
+        }
+    }
 }
 
 const Icon& Button::affirmativeIcon()
