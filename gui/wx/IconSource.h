@@ -96,11 +96,9 @@ void ResampleImage(wxImage& image, int width, int height);
 // How many resamplings have run in this process: lets tests and benchmarks show that a repeated request draws
 // from a cache.
 uint64_t IconResampleCount();
-// Adds the pixels of the bitmap (colour bytes, then alpha bytes when it has alpha) to the digest.
+// Adds the bitmap to the digest: its size, its colour bytes, then its alpha bytes when it has alpha.
 void HashBitmapPixels(const wxBitmap& bitmap, ContentDigest& digest);
 // The content key of the bitmap's pixels alone.
 std::string BitmapContentKey(const wxBitmap& bitmap);
-// A copy of the bitmap that shares no pixels with it (the toolkit's copies share until changed).
-wxBitmap CopyBitmap(const wxBitmap& bitmap);
 
 } // namespace quor::gui::wx
