@@ -151,8 +151,9 @@ TEST(DomWriter, WrittenDocumentParsesWithExpat)
             describe(*back->documentRoot(), expected);
             EXPECT_EQ(line, expected) << codePage << " " << lineBreaks;
             // That is the tree itself, but for the characters of the CDATA section that ISO-8859-1 cannot hold.
-            if (codePage == 65001)
+            if (codePage == 65001) {
                 EXPECT_EQ(line, original) << lineBreaks;
+            }
         }
     }
 }

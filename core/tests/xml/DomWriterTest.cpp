@@ -256,8 +256,9 @@ TEST(DomWriter, EveryCharacterClassRoundTripsExactly)
         ASSERT_NE(root, nullptr) << where;
         EXPECT_EQ(root->attribute(L"v"), text) << where;
         EXPECT_EQ(root->findChildElement(L"t")->firstChild()->asText()->text(), text) << where;
-        if (form.cdataKept)
+        if (form.cdataKept) {
             EXPECT_EQ(root->findChildElement(L"c")->firstChild()->asCDATA()->text(), text) << where;
+        }
     }
 }
 
