@@ -200,9 +200,10 @@ void Panel::draw(wxDC& dc)
         m_paintDelegate(dc);
     if (m_ownBorder) {
         const wxSize size = GetClientSize();
-        const BorderState state = !IsEnabled()                          ? BorderState::Disabled
-                                  : m_themedBorder && m_lastFocusWithin ? BorderState::Focused
-                                                                        : BorderState::Normal;
+        // The state as it is now: a paint that comes before the focus notification already shows the focus.
+        const BorderState state = !IsEnabled()                   ? BorderState::Disabled
+                                  : m_themedBorder && HasFocus() ? BorderState::Focused
+                                                                 : BorderState::Normal;
         drawThemedBorder(dc, size.x, size.y, m_ownBorder, state);
     }
 }

@@ -17,13 +17,22 @@
 #include <wx/init.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <string>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace quor::test {
 namespace {
@@ -131,6 +140,95 @@ void pumpFor(std::chrono::milliseconds duration)
     pumpUntil([] { return false; }, duration);
 }
 
+DisplayInputLock::DisplayInputLock()
+{
+    // One lock file per display, outside the private run folders so that every test process finds the same one.
+    std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "none";
+    for (char& c : display)
+        if (c == ':' || c == '.' || c == '/')
+            c = '_';
+    const std::string path = "/tmp/telvio-test-input-" + display + ".lock";
+    m_fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (m_fd >= 0) {
+        while (flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+}
+
+DisplayInputLock::~DisplayInputLock()
+{
+    if (m_fd >= 0)
+        close(m_fd); // releases the lock
+}
+
+#ifdef TELVIO_TEST_GUI_APP
+namespace {
+
+pid_t s_privateServer = 0;
+
+// Starts an X server of this process's own and points DISPLAY at it: the GUI tests move the pointer and rely on
+// the focus following it, which test processes running side by side on one display would take from each other.
+// Nothing changes when the server cannot be started (the shared display stays) or when
+// TELVIO_TEST_SHARED_DISPLAY is set.
+void startPrivateDisplay()
+{
+    const char* shared = std::getenv("TELVIO_TEST_SHARED_DISPLAY");
+    const char* display = std::getenv("DISPLAY");
+    if ((shared && *shared) || !display || !*display || access("/usr/bin/Xvfb", X_OK) != 0)
+        return;
+    int ready[2];
+    if (pipe(ready) != 0)
+        return;
+    const std::string fd = std::to_string(ready[1]);
+    const char* args[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen",  "0",
+                          "1600x1000x24", "-nolisten",  "tcp",      "-noreset", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, ready[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, "/usr/bin/Xvfb", &actions, nullptr, const_cast<char* const*>(args), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(ready[1]);
+    if (spawned != 0) {
+        close(ready[0]);
+        return;
+    }
+    // The server writes its display number once it accepts connections.
+    std::string number;
+    pollfd wait{ready[0], POLLIN, 0};
+    char c = 0;
+    while (poll(&wait, 1, 20000) == 1 && read(ready[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(ready[0]);
+    if (number.empty()) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        return;
+    }
+    s_privateServer = pid;
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+}
+
+void stopPrivateDisplay()
+{
+    if (s_privateServer > 0) {
+        kill(s_privateServer, SIGTERM);
+        waitpid(s_privateServer, nullptr, 0);
+        s_privateServer = 0;
+    }
+}
+
+} // namespace
+#else
+void startPrivateDisplay()
+{
+}
+void stopPrivateDisplay()
+{
+}
+#endif
+
 } // namespace quor::test
 
 int main(int argc, char** argv)
@@ -148,6 +246,7 @@ int main(int argc, char** argv)
         return RUN_ALL_TESTS();
 
     quor::test::makePrivateFolders();
+    quor::test::startPrivateDisplay();
 
     int result = 1;
     {
@@ -164,8 +263,10 @@ int main(int argc, char** argv)
                     setenv("TELVIO_TEST_DISPLAY_TRIES", std::to_string(tried + 1).c_str(), 1);
                     setenv("TELVIO_TEST_RUN_FOLDER", quor::test::s_runFolder.c_str(), 1);
                     std::this_thread::sleep_for(std::chrono::milliseconds(200 * (tried + 1)));
+                    quor::test::stopPrivateDisplay();
                     execv("/proc/self/exe", originalArgs.data());
                 }
+                quor::test::stopPrivateDisplay();
                 std::error_code ec;
                 std::filesystem::remove_all(quor::test::s_runFolder, ec);
                 return 2;
@@ -183,6 +284,7 @@ int main(int argc, char** argv)
         }
     }
 
+    quor::test::stopPrivateDisplay();
     std::error_code ec;
     std::filesystem::remove_all(quor::test::s_runFolder, ec);
     return result;

@@ -22,4 +22,18 @@ bool pumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds time
 // Processes the pending events for the given time.
 void pumpFor(std::chrono::milliseconds duration);
 
+// Held by a test for as long as it relies on the pointer or the keyboard focus of the display (synthetic input,
+// focus that follows the pointer): test processes running side by side on one display take turns instead of
+// moving the pointer away from each other's windows.
+class DisplayInputLock {
+public:
+    DisplayInputLock();
+    ~DisplayInputLock();
+    DisplayInputLock(const DisplayInputLock&) = delete;
+    DisplayInputLock& operator=(const DisplayInputLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
 } // namespace quor::test

@@ -121,6 +121,7 @@ TEST(Dialog, OkEndsWithTheAffirmativeCodeAndShowingAgainClearsTheEnd)
 
 TEST(Dialog, EscapeTypedOnTheKeyboardCancels)
 {
+    quor::test::DisplayInputLock inputTurn;
     ProbeDialog dialog;
     dialog.CallAfter([&] {
         dialog.Raise();
@@ -128,6 +129,10 @@ TEST(Dialog, EscapeTypedOnTheKeyboardCancels)
         input.MouseMove(dialog.GetScreenRect().GetLeftTop() + wxPoint(10, 10));
         quor::test::focusWindow(dialog.edit);
         input.Char(WXK_ESCAPE);
+        if (!quor::test::pumpUntil([&] { return !dialog.IsModal(); })) {
+            ADD_FAILURE() << "Escape did not end the dialog";
+            dialog.EndModal(wxID_ABORT);
+        }
     });
     EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
     EXPECT_EQ(dialog.rejectedCount, 1);
@@ -135,6 +140,7 @@ TEST(Dialog, EscapeTypedOnTheKeyboardCancels)
 
 TEST(Dialog, EscapeThatTheSubclassDeclinesReachesTheFocusedControl)
 {
+    quor::test::DisplayInputLock inputTurn;
     struct KeepOpen : ProbeDialog {
         bool onEscapeKey(wxKeyEvent&) override { return false; }
     } dialog;
@@ -158,6 +164,7 @@ TEST(Dialog, EscapeThatTheSubclassDeclinesReachesTheFocusedControl)
 
 TEST(Dialog, EnterPressesTheDefaultButtonUnlessTheFocusedFieldTakesIt)
 {
+    quor::test::DisplayInputLock inputTurn;
     ProbeDialog dialog;
     auto* notes = new wxTextCtrl(&dialog, wxID_ANY, "", wxPoint(0, 60), wxSize(100, 50), wxTE_MULTILINE);
     dialog.SetDefaultItem(dialog.FindWindow(wxID_OK));

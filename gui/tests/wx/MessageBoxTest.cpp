@@ -1,5 +1,6 @@
 #include "gui/wx/MessageBox.h"
 
+#include "core/objects/GuardedPtr.h"
 #include "core/tests/support/CapturedLog.h"
 #include "gui/tests/support/GuiTestWindows.h"
 #include "gui/tests/support/ThemeScope.h"
@@ -47,12 +48,24 @@ template <class T> std::vector<T*> childrenOf(wxWindow* window)
     return found;
 }
 
-// Runs the action inside the modal loop of the next custom box, once it is shown.
+// Runs the action inside the modal loop of the next custom box, once it is shown. The action should end the box;
+// one that does not (a failed check, a lost key) is ended with wxID_ABORT after a while, so no test hangs.
 void whenBoxRuns(std::function<void(CustomDialog&)> action)
 {
     wxTheApp->CallAfter([action] {
-        ASSERT_TRUE(quor::test::pumpUntil([] { return runningBox() && runningBox()->IsShownOnScreen(); }));
-        action(*runningBox());
+        if (!quor::test::pumpUntil([] { return runningBox() && runningBox()->IsShownOnScreen(); })) {
+            ADD_FAILURE() << "no box came up";
+            if (CustomDialog* box = runningBox())
+                box->EndModal(wxID_ABORT);
+            return;
+        }
+        CustomDialog* box = runningBox();
+        quor::GuardedPtr<Dialog> alive(box);
+        action(*box);
+        if (!quor::test::pumpUntil([&] { return !alive.isAlive() || !alive->IsModal(); })) {
+            ADD_FAILURE() << "the box did not end";
+            alive->EndModal(wxID_ABORT);
+        }
     });
 }
 
@@ -112,6 +125,7 @@ TEST(MessageBox, IconOfTheDarkPlainBoxFollowsTheStyle)
 
 TEST(MessageBox, DarkYesNoBoxWithNoDefaultAnswersNoOnEnterAndLogsTwice)
 {
+    quor::test::DisplayInputLock inputTurn;
     quor::test::ThemeScope dark(1);
     quor::test::CapturedLog log;
     std::vector<int> order;
@@ -245,6 +259,7 @@ TEST(MessageBox, CollapsibleDetailsOpenHiddenAtTheirSizeAndOneClickShowsThem)
 
 TEST(MessageBox, TextFromUserIsEmptyWhenCancelledAndEnterAccepts)
 {
+    quor::test::DisplayInputLock inputTurn;
     whenBoxRuns([](CustomDialog& box) {
         childrenOf<TextEdit>(&box).at(0)->setText(L"typed");
         click(box.FindWindow(wxID_CANCEL));

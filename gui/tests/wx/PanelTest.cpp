@@ -136,6 +136,7 @@ TEST(Panel, PaintedBorderIsARingOfTheStateColourAndTheInsideStaysTheDelegates)
 
 TEST(Panel, FocusWithinAndTheThemedBorderFollowTheFocus)
 {
+    quor::test::DisplayInputLock inputTurn;
     wxFrame frame(nullptr, wxID_ANY, "focus", wxDefaultPosition, wxSize(300, 200));
     auto* panel = new Panel(&frame, wxBORDER_THEME);
     auto* inner = new Panel(panel);
