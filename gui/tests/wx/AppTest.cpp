@@ -1,5 +1,6 @@
 #include "gui/wx/App.h"
 
+#include "core/objects/MessageDelegateServer.h"
 #include "core/props/ISettings.h"
 #include "gui/tests/support/ThemeScope.h"
 #include "gui/wx/MemorySettings.h"
@@ -76,6 +77,16 @@ TEST(App, PostOnceQueuesOneEmissionWhilePendingAndSlotsPostForTheNextRun)
     quor::test::pumpFor(std::chrono::milliseconds(20));
     EXPECT_EQ(onceCount, 1);
     EXPECT_EQ(chainCount, 2);
+}
+
+TEST(App, CoreSignalPostsGoThroughTheApplicationQueue)
+{
+    int emitted = 0;
+    quor::Signal<> signal;
+    signal.connect([&] { ++emitted; });
+    quor::MessageDelegateServer::instance().postSignal(signal);
+    app().runPendingDelegates(); // queued with the application, not as a delegate of its own
+    EXPECT_EQ(emitted, 1);
 }
 
 TEST(App, PostsFromWorkerThreadsAllArrive)

@@ -3,6 +3,7 @@
 #include "gui/tests/support/GuiTestWindows.h"
 #include "gui/tests/support/ThemeScope.h"
 #include "gui/wx/App.h"
+#include "gui/wx/ThemedBorder.h"
 #include "tools/testmain/TestSupport.h"
 #include "units/colour/SmartColour.h"
 
@@ -174,6 +175,22 @@ TEST(Panel, FocusWithinAndTheThemedBorderFollowTheFocus)
         panel->draw(dc);
     }
     EXPECT_EQ(quor::test::pixel(normal, 0, 0), quor::builtinColour(wxSYS_COLOUR_BTNSHADOW));
+}
+
+TEST(ThemedBorder, StateColoursOfTheThemedAndTheSimpleBorder)
+{
+    for (int theme : {0, 1}) {
+        quor::test::ThemeScope scope(theme);
+        const wxColour shadow = quor::builtinColour(wxSYS_COLOUR_BTNSHADOW);
+        using quor::gui::wx::BorderState;
+        using quor::gui::wx::themedBorderColour;
+        EXPECT_EQ(themedBorderColour(wxBORDER_THEME, BorderState::Normal), shadow);
+        EXPECT_EQ(themedBorderColour(wxBORDER_THEME, BorderState::Focused),
+                  quor::builtinColour(wxSYS_COLOUR_HIGHLIGHT));
+        EXPECT_EQ(themedBorderColour(wxBORDER_THEME, BorderState::Disabled),
+                  quor::builtinColour(wxSYS_COLOUR_GRAYTEXT));
+        EXPECT_EQ(themedBorderColour(wxBORDER_SIMPLE, BorderState::Focused), shadow);
+    }
 }
 
 TEST(Panel, FocusPolicyDecidesAcceptance)
