@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/io/CompoundFile.h"
 #include "core/text/CodePage.h"
 #include "logdata/channels/BuiltinChannels.h"
 #include "logdata/channels/Var.h"
@@ -37,6 +39,8 @@ constexpr uint32_t kLargestBlock = 512;
 // The plain reads go through one buffer of this size, reused: they measure reading the file, not faulting in fresh
 // memory for it.
 constexpr size_t kRawReadBuffer = 1 << 20;
+// The container's streams are read in pieces of this size, as the channel reader's window does.
+constexpr size_t kStreamReadBuffer = 64 * 1024;
 
 // A generated log, written on first use into the temporary folder and removed at exit.
 struct BenchFile {
@@ -269,6 +273,38 @@ void BM_QloReadAllSmallBlocks(benchmark::State& state)
     readAllChannels(state, smallBlockFile());
 }
 BENCHMARK(BM_QloReadAllSmallBlocks)->Arg(256)->Arg(4096)->Unit(benchmark::kMillisecond);
+
+// Every stream of the same log read through the container into one reused buffer, without decoding: the cost of
+// walking the scattered blocks, beside the plain read of the file.
+void BM_CompoundReadSmallBlocks(benchmark::State& state)
+{
+    const BenchFile& file = smallBlockFile();
+    quor::CompoundFile compound;
+    if (!compound.open(pathOf(file))) {
+        state.SkipWithError("cannot open");
+        return;
+    }
+    std::vector<char> buffer(kStreamReadBuffer);
+    uint64_t total = 0;
+    for (auto _ : state) {
+        for (const quor::CompoundFileEntry& entry : compound.entries()) {
+            quor::CompoundFileStream* stream = compound.openStream(entry.name);
+            for (uint64_t left = static_cast<uint64_t>(stream->length()); left > 0;) {
+                const uint64_t n = std::min<uint64_t>(left, buffer.size());
+                if (!stream->read(buffer.data(), n)) {
+                    state.SkipWithError("short read");
+                    break;
+                }
+                benchmark::DoNotOptimize(buffer.data());
+                left -= n;
+                total += n;
+            }
+            compound.closeStream(stream);
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(total));
+}
+BENCHMARK(BM_CompoundReadSmallBlocks)->Unit(benchmark::kMillisecond);
 
 // One stream's records decoded straight from the reader in runs of state.range(1), with times: channel 0 is a
 // fixed-rate 16-bit channel, channel 1 an irregular float channel.

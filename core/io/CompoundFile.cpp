@@ -154,15 +154,13 @@ bool CompoundFileStream::enterBlock(int64_t index, int64_t offset)
         return false;
     if (const uint8_t* mapped = m_owner.m_mapped; mapped && m_cursor.blockIndex >= 0) {
         // The blocks of a stream that takes turns with others lie about as far apart as its last two: ask for the
-        // memory of the block a few steps ahead now, so that reading it does not wait for it.
+        // start of the block a few steps ahead now, so that reading it waits less for the memory.
         const int64_t stride = offset - m_cursor.blockOffset;
         int64_t ahead;
         if (stride > static_cast<int64_t>(m_blockSize) && !__builtin_mul_overflow(stride, kPrefetchBlocks, &ahead) &&
             !__builtin_add_overflow(ahead, offset, &ahead) &&
-            static_cast<uint64_t>(ahead) + m_blockSize <= m_owner.m_mappedLength) {
-            for (uint32_t line = 0; line < m_blockSize; line += 64)
-                __builtin_prefetch(mapped + ahead + line);
-        }
+            static_cast<uint64_t>(ahead) + m_blockSize <= m_owner.m_mappedLength)
+            __builtin_prefetch(mapped + ahead);
     }
     uint8_t link[kLinkSize];
     if (!readBytes(offset, link, kLinkSize, true))
