@@ -56,7 +56,6 @@ public:
                 ++keysInText;
             event.Skip();
         });
-        menu->Bind(wxEVT_MENU_OPEN, [](wxMenuEvent& event) { event.Skip(); });
         shown = quor::test::showWithPointer(*frame) && quor::test::focusWindow(text);
         quor::test::pumpUntil([] { return !ActionHandler::instance().isUpdatePending(); });
     }
@@ -94,6 +93,7 @@ TEST(Frame, AcceleratorsRunTheirActionOnceAndUnhandledKeysReachTheFocusedField)
         {L"E&xtra\tX", 'x', wxMOD_NONE, true, L""},
         {L"E&xtra\tX", 'x', wxMOD_NONE, false, L"x"},
     };
+    quor::test::DisplayInputLock inputTurn;
     for (const Case& c : cases) {
         SCOPED_TRACE(String(c.label).ToStdString() + (c.handled ? " handled" : " not handled"));
         TypingFrame window(c.label);
