@@ -1,6 +1,7 @@
 #include "gui/wx/AuiToolBar.h"
 
 #include "core/gui/Icon.h"
+#include "gui/tests/support/DisplayScaleScope.h"
 #include "gui/tests/support/GuiTestWindows.h"
 #include "gui/tests/support/ThemeScope.h"
 #include "gui/wx/Action.h"
@@ -136,6 +137,12 @@ TEST(AuiToolbarArt, DropDownArrowsAreMadeOncePerScaleAndNeedAToolBitmap)
         arrowSeen = quor::test::pixel(drawn, arrowCentre.x, arrowCentre.y + dy) == builtinColour(wxSYS_COLOUR_BTNTEXT);
     EXPECT_TRUE(arrowSeen);
 
+    // On a display of another scale the arrows are made again at the next drop-down button.
+    {
+        quor::test::DisplayScaleScope display(192);
+        drawTool(art, &frame, item, rect, true);
+        EXPECT_EQ(art.arrowScale(), 200);
+    }
     art.UpdateColoursFromSystem();
     EXPECT_EQ(art.arrowScale(), 0);
 }

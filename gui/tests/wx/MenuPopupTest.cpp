@@ -188,6 +188,12 @@ TEST(MenuItem, OnlyNormalItemsCarryAPicture)
     EXPECT_EQ(menu.FindItemByPosition(1), normal);
     normal->setHelpId("topic_42");
     EXPECT_EQ(normal->helpId(), "topic_42");
+
+    // An item of the toolkit's own, appended with the toolkit's call, shows its picture too.
+    auto* raw = new wxMenuItem(&menu, wxID_ANY, L"&Raw");
+    raw->SetBitmap(squareIcon().bundle());
+    menu.Append(raw);
+    EXPECT_TRUE(quor::gui::wx::showsPicture(*raw));
 }
 
 } // namespace menu_popup_test
