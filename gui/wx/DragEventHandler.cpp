@@ -245,7 +245,7 @@ void DragEventHandler::setHover(wxWindow* window)
         sendDragEvent(entered, EVT_DRAG_ENTER, m_info);
 }
 
-void DragEventHandler::timerTick()
+void DragEventHandler::timerTick(const wxPoint& mouse)
 {
     if (!m_handler) {
         m_timer.Stop();
@@ -255,7 +255,7 @@ void DragEventHandler::timerTick()
         return;
     m_timer.Stop();
     if (!m_dragging) {
-        m_info.position = wxGetMousePosition();
+        m_info.position = mouse;
         checkStart(m_info.position);
     }
 }
@@ -311,7 +311,7 @@ void DragEventHandler::onKeyUp(wxKeyEvent& event)
 
 void DragEventHandler::onTimer(wxTimerEvent& /*event*/)
 {
-    callAtBoundary([this] { timerTick(); });
+    callAtBoundary([this] { timerTick(wxGetMousePosition()); });
 }
 
 void DragEventHandler::onWindowDestroy(wxWindowDestroyEvent& event)

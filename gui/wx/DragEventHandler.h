@@ -68,9 +68,9 @@ public:
 
     // The clock of the start delay; the system's tick unless a test installs its own (restore it afterwards).
     void setTickSource(TickSource& ticks) { m_ticks = &ticks; }
-    // The work of the 50 ms timer: once the start delay has passed, stops the timer and decides on the current
-    // mouse position. Tests call it instead of waiting.
-    void timerTick();
+    // The work of the 50 ms timer, given the current mouse position in screen coordinates: once the start delay
+    // has passed, stops the timer and decides whether the press is a drag there. Tests call it instead of waiting.
+    void timerTick(const wxPoint& mouse);
 
     // A handler or source being destroyed: a drag of it ends quietly (nothing of the handler is called again).
     static void handlerDestroyed(IDragHandler* handler);

@@ -21,7 +21,6 @@
 #include <wx/image.h>
 #include <wx/panel.h>
 #include <wx/settings.h>
-#include <wx/uiaction.h>
 
 namespace dragmachine_test {
 
@@ -208,39 +207,33 @@ TEST_F(DragEventHandlerFixture, APressBecomesADragAfterTheDelayAndTheSystemDista
 
 TEST_F(DragEventHandlerFixture, TheTimerDecidesOnAPressHeldStillAfterTheDelay)
 {
-    // Moved far within the delay, then held: the timer's check after 200 ms starts the drag where the pointer is.
-    wxUIActionSimulator input;
+    // Moved far within the delay, then held: the timer's check after 200 ms starts the drag where the mouse is.
     Handler handler(calls);
     const wxPoint start = centre(a);
-    input.MouseMove(start);
-    quor::test::pumpFor(30ms);
-    machine().begin(&handler, wxMOUSE_BTN_LEFT, start, nullptr);
     const wxPoint held = start + wxPoint(80, 0); // over B
-    input.MouseMove(held);
-    ASSERT_TRUE(quor::test::pumpUntil([&] { return wxGetMousePosition() == held; }));
-    quor::test::pumpFor(30ms); // its motion reaches the machine too soon
+    machine().begin(&handler, wxMOUSE_BTN_LEFT, start, nullptr);
+    send(wxEVT_MOTION, held); // too soon
     EXPECT_FALSE(machine().hasStarted());
-
     ticks.tick += 150;
-    machine().timerTick();
+    machine().timerTick(held);
     EXPECT_TRUE(machine().isTimerRunning());
+    EXPECT_FALSE(machine().hasStarted());
     ticks.tick += 100;
-    machine().timerTick();
+    machine().timerTick(held);
     EXPECT_FALSE(machine().isTimerRunning());
     EXPECT_TRUE(machine().hasStarted());
     EXPECT_EQ(machine().info().position, held);
     EXPECT_EQ(machine().hoverWindow(), b);
     machine().end(false);
     EXPECT_EQ(calls, (Log{"start", "drop", "end dropped"}));
+    EXPECT_EQ(events, (Log{"enter B", "leave B"}));
 
     // Held still at the press point: the timer stops, and no drag starts.
     Log still;
     Handler stillHandler(still);
-    input.MouseMove(start);
-    quor::test::pumpFor(30ms);
     machine().begin(&stillHandler, wxMOUSE_BTN_LEFT, start, nullptr);
     ticks.tick += 300;
-    machine().timerTick();
+    machine().timerTick(start);
     EXPECT_FALSE(machine().isTimerRunning());
     EXPECT_FALSE(machine().hasStarted());
     EXPECT_TRUE(still.empty());

@@ -354,16 +354,26 @@ TEST_F(ZoomScrollBar2Fixture, ARealDragOfTheThumbScrollsThroughTheDragMachine)
     bar->SetSize(0, 0, minThumb + 200, 30);
     wxUIActionSimulator input;
     const wxPoint press = bar->ClientToScreen(wxPoint(100, 15));
-    input.MouseMove(press);
-    quor::test::pumpFor(30ms);
-    input.MouseDown();
-    ASSERT_TRUE(quor::test::pumpUntil([&] { return quor::gui::wx::DragEventHandler::instance().isDragging(bar); }));
-    input.MouseMove(press + wxPoint(20, 0));
-    quor::test::pumpFor(30ms);
-    input.MouseMove(press + wxPoint(40, 0));
-    ASSERT_TRUE(quor::test::pumpUntil([&] { return bar->position() == 450; }));
-    input.MouseUp();
-    ASSERT_TRUE(quor::test::pumpUntil([] { return !quor::gui::wx::DragEventHandler::instance().isActive(); }));
+    const wxPoint target = press + wxPoint(40, 0);
+    // Test programs running beside this one on the same display may move the pointer too: a drag whose pointer
+    // did not stay where it was put is tried again.
+    bool undisturbed = false;
+    for (int attempt = 0; attempt < 5 && !undisturbed; ++attempt) {
+        bar->setValues(250, 500, 1000);
+        log.clear();
+        input.MouseMove(press);
+        quor::test::pumpUntil([&] { return wxGetMousePosition() == press; });
+        input.MouseDown();
+        ASSERT_TRUE(quor::test::pumpUntil([&] { return quor::gui::wx::DragEventHandler::instance().isDragging(bar); }));
+        input.MouseMove(press + wxPoint(20, 0));
+        quor::test::pumpFor(30ms);
+        input.MouseMove(target);
+        quor::test::pumpUntil([&] { return bar->position() != 250 && wxGetMousePosition() == target; });
+        undisturbed = wxGetMousePosition() == target;
+        input.MouseUp();
+        ASSERT_TRUE(quor::test::pumpUntil([] { return !quor::gui::wx::DragEventHandler::instance().isActive(); }));
+    }
+    ASSERT_TRUE(undisturbed);
     EXPECT_EQ(values(*bar), Values(450, 500, 1000));
     EXPECT_EQ(log.back(), "thumb 450,500,1000");
     EXPECT_FALSE(frame->HasCapture());
