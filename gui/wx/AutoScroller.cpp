@@ -86,8 +86,8 @@ void AutoScroller::update(wxWindow* window, const wxPoint& screenPoint)
     int bottom = 0;
     int left = 0;
     int right = 0;
-    edgeLimits(origin.y, size.y, m_edgeWidth, top, bottom);
-    edgeLimits(origin.x, size.x, m_edgeWidth, left, right);
+    edgeLimits(origin.y, size.y, kEdgeWidth, top, bottom);
+    edgeLimits(origin.x, size.x, kEdgeWidth, left, right);
     int verticalDistance = 0;
     int horizontalDistance = 0;
     m_vertDirection = direction(screenPoint.y, top, bottom, verticalDistance);

@@ -71,7 +71,6 @@ private:
     wxPoint m_position;
     void* m_callbackContext = nullptr;
     Callback m_callback = nullptr;
-    int m_edgeWidth = kEdgeWidth;
 };
 
 } // namespace quor::gui::wx

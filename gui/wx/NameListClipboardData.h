@@ -5,6 +5,7 @@
 
 #include "core/text/String.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
