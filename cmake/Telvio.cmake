@@ -19,6 +19,7 @@ function(telvio_library name)
     add_library(telvio_${name} STATIC ${sources})
     target_include_directories(telvio_${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
     target_link_libraries(telvio_${name} PUBLIC ${ARG_DEPS})
+    telvio_unity_groups(telvio_${name} ${CMAKE_CURRENT_SOURCE_DIR} ${sources})
 endfunction()
 
 # telvio_unity_groups(<target> <base folder> <sources>...)

@@ -14,7 +14,7 @@ namespace zel {
 
 namespace {
 
-constexpr double kNanosPerSecond = 1e9;
+constexpr double kNanosPerSecondReal = 1e9;
 
 // Zeroes every output of the request, whole capacities.
 void zeroOutputs(SampleRequest& request)
@@ -82,7 +82,7 @@ quor::String TimeFormatter::format(double seconds) const
 {
     if (!std::isfinite(seconds))
         return formatReal(seconds);
-    return formatSplitTime(splitTime(std::llround(seconds * kNanosPerSecond)), 3);
+    return formatSplitTime(splitTime(std::llround(seconds * kNanosPerSecondReal)), 3);
 }
 
 quor::String LapFormatter::format(double lap) const
@@ -242,7 +242,7 @@ uint64_t InternalChannelTime::readSamples(SampleRequest& request, uint64_t& next
     if (wantsSamples(request)) {
         for (uint64_t k = 0; k < n; ++k)
             request.samples[k] =
-                TypedSample::fromDouble(double(m_clock.timeAtIndex(request.start + k)) / kNanosPerSecond);
+                TypedSample::fromDouble(double(m_clock.timeAtIndex(request.start + k)) / kNanosPerSecondReal);
     }
     nextIndex = request.start + n;
     return n;
@@ -291,7 +291,7 @@ uint64_t InternalChannelLapTime::readSamples(SampleRequest& request, uint64_t& n
         if (!lapInfo) {
             for (uint64_t k = 0; k < n; ++k)
                 request.samples[k] =
-                    TypedSample::fromDouble(double(m_clock.timeAtIndex(request.start + k)) / kNanosPerSecond);
+                    TypedSample::fromDouble(double(m_clock.timeAtIndex(request.start + k)) / kNanosPerSecondReal);
         } else if (lapInfo->laps.empty()) {
             for (uint64_t k = 0; k < n; ++k)
                 request.samples[k] = TypedSample::fromDouble(0.0);
@@ -303,7 +303,7 @@ uint64_t InternalChannelLapTime::readSamples(SampleRequest& request, uint64_t& n
                 while (lap + 1 < laps.size() && laps[lap + 1].start <= t)
                     ++lap;
                 // Before the first lap, lap is 0 and the value negative.
-                request.samples[k] = TypedSample::fromDouble((double(t) - double(laps[lap].start)) / kNanosPerSecond);
+                request.samples[k] = TypedSample::fromDouble((double(t) - double(laps[lap].start)) / kNanosPerSecondReal);
             }
         }
     }
