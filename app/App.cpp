@@ -6,6 +6,7 @@
 #include "core/io/KnownFolders.h"
 #include "core/props/HandlePropertyException.h"
 #include "core/props/ISettings.h"
+#include "gui/wx/Button.h"
 #include "gui/wx/MessageBox.h"
 #include "gui/wx/RegisterGuiClasses.h"
 
@@ -51,6 +52,7 @@ bool App::OnInit()
         quor::gui::wx::registerGuiClasses();
         setThemeMode(darkThemeChosen(settings()) ? 1 : 0);
         quor::setPropertyExceptionReporter(&reportPropertyException);
+        registerStockIcons();
 
         auto* frame = new AppMainFrame;
         SetTopWindow(frame);
@@ -66,6 +68,12 @@ bool App::OnInit()
         return false;
     }
     return true;
+}
+
+// The icons of the affirmative and cancel buttons of every dialog.
+void App::registerStockIcons()
+{
+    quor::gui::wx::Button::setStockIcons(iconSource(L"tick"), iconSource(L"cross"));
 }
 
 int App::OnExit()

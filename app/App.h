@@ -15,5 +15,6 @@ public:
     static bool darkThemeChosen(quor::ISettings& settings);
 
 private:
+    void registerStockIcons();
     static void onTerminationSignal(int signal);
 };

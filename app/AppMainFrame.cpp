@@ -1,20 +1,16 @@
 #include "app/AppMainFrame.h"
 
 #include "gui/wx/App.h"
-#include "gui/wx/GeometrySetting.h"
 #include "gui/wx/Panel.h"
-#include "units/colour/SmartColour.h"
+#include "gui/wx/SettingsProperties.h"
 
-#include <wx/settings.h>
 #include <wx/sizer.h>
 
 AppMainFrame::AppMainFrame()
-    : wxFrame(nullptr, wxID_ANY, quor::gui::wx::App::applicationTitle(), wxDefaultPosition, wxSize(1280, 800),
-              wxDEFAULT_FRAME_STYLE, "AppMainFrame")
+    : quor::gui::wx::Frame(nullptr, quor::gui::wx::App::applicationTitle(), wxSize(1280, 800), wxDEFAULT_FRAME_STYLE,
+                           quor::String(L"AppMainFrame"))
 {
-    SetBackgroundColour(quor::builtinColour(wxSYS_COLOUR_BTNFACE));
-    SetForegroundColour(quor::builtinColour(wxSYS_COLOUR_BTNTEXT));
-    quor::gui::wx::App::applyTitleBarTheme(this);
+    setSettingsKey(L"AppMainFrame");
 
     auto* content = new quor::gui::wx::Panel(this, 0L, quor::String(L"content"));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -28,7 +24,7 @@ AppMainFrame::AppMainFrame()
 quor::SettingsProperties AppMainFrame::settings()
 {
     quor::SettingsProperties properties;
-    properties.add(quor::gui::wx::GeometrySetting(L"AppMainFrame/geometry", this));
+    properties.add(geometrySetting());
     return properties;
 }
 

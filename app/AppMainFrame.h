@@ -1,14 +1,16 @@
-// The main window of the program: a themed top-level window whose content is one themed panel; its geometry is
-// kept under "AppMainFrame/geometry". (It becomes a frame of the widget library's frame base once that exists.)
+// The main window of the program: a themed frame whose content is one themed panel; its geometry is kept under
+// "AppMainFrame/geometry".
 #pragma once
 
-#include "gui/wx/SettingsProperties.h"
-
-#include <wx/frame.h>
+#include "gui/wx/Frame.h"
 
 class wxCloseEvent;
 
-class AppMainFrame : public wxFrame {
+namespace quor {
+class SettingsProperties;
+}
+
+class AppMainFrame : public quor::gui::wx::Frame {
 public:
     AppMainFrame();
 

@@ -103,10 +103,12 @@ TEST(MemoryMappedFile, CopiesOutOfAViewSurviveTheFileBeingCutShort)
         // Twice: the first fault leaves everything ready for the next.
         for (int round = 0; round < 2; ++round)
             ASSERT_EQ(MemoryMappedFile::copyOut(bytes.data(), view + row.offset, row.length), row.copies);
-        if (row.copies && row.offset < page)
+        if (row.copies && row.offset < page) {
             EXPECT_EQ(bytes, content.substr(row.offset, row.length));
-        if (row.copies && row.offset >= page + 10)
+        }
+        if (row.copies && row.offset >= page + 10) {
             EXPECT_EQ(bytes, std::string(row.length, '\0'));
+        }
     }
     // On another thread as well.
     bool copied = true;

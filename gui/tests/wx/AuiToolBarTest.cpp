@@ -102,8 +102,9 @@ TEST(AuiToolbarArt, StateColoursAndTheButtonsTheyFill)
         EXPECT_EQ(art.stateColour(item), c.colour);
         const wxBitmap drawn = drawTool(art, &frame, item, rect, false);
         EXPECT_EQ(quor::test::pixel(drawn, rect.x + rect.width / 2, rect.y + rect.height / 2), c.inside);
-        if (c.inside != kBackdrop)
+        if (c.inside != kBackdrop) {
             EXPECT_EQ(quor::test::pixel(drawn, rect.x, rect.y + 5), builtinColour(wxSYS_COLOUR_BTNFACE));
+        }
         EXPECT_EQ(quor::test::pixel(drawn, rect.x - 2, rect.y - 2), kBackdrop);
         // The art's own highlight colour is restored after each tool.
         EXPECT_EQ(art.highlightColour(), highlight);

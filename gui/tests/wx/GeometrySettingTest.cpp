@@ -94,8 +94,14 @@ TEST(GeometrySetting, SaveWritesNineFieldsWithTheRestoredRectangleOfMaximisedWin
         FakeGeometryHost::State state;
         const wchar_t* text;
     } const cases[] = {
-        {"normal", &frame, {wxRect(100, 120, 300, 200)}, L"100,120,300,200,0,0,0,-1,100"},
-        {"on the second display", &frame, {wxRect(1700, 10, 300, 200)}, L"1700,10,300,200,1,0,0,-1,150"},
+        {"normal",
+         &frame,
+         {wxRect(100, 120, 300, 200), false, false, false, wxRect()},
+         L"100,120,300,200,0,0,0,-1,100"},
+        {"on the second display",
+         &frame,
+         {wxRect(1700, 10, 300, 200), false, false, false, wxRect()},
+         L"1700,10,300,200,1,0,0,-1,150"},
         {"maximised",
          &frame,
          {wxRect(0, 0, 1600, 1000), false, true, true, wxRect(50, 60, 400, 300)},

@@ -104,8 +104,9 @@ TEST(MenuPopup, TitleIsAnItemOverASeparatorUntilItIsCleared)
         menu.setTitle(L"");
         EXPECT_EQ(menu.GetMenuItemCount(), base);
         EXPECT_EQ(menu.titleItem(), nullptr);
-        if (withItems)
+        if (withItems) {
             EXPECT_EQ(menu.FindItemByPosition(0)->GetItemLabel(), L"&First");
+        }
     }
 }
 

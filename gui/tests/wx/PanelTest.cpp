@@ -97,8 +97,9 @@ TEST(Panel, DarkThemeTurnsTheThemeBorderIntoAPaintedSimpleLine)
         SCOPED_TRACE(testing::Message() << "theme " << c.theme << " style 0x" << std::hex << c.style);
         EXPECT_EQ(panel->ownBorder(), c.ownBorder);
         // The native border is gone wherever the library paints one.
-        if (c.ownBorder)
+        if (c.ownBorder) {
             EXPECT_EQ(panel->GetWindowStyleFlag() & wxBORDER_MASK, long(wxBORDER_NONE));
+        }
     }
 }
 
