@@ -1,6 +1,9 @@
 #include "tools/testmain/GuiTestApp.h"
 
 #include "gui/wx/RegisterGuiClasses.h"
+#ifdef TELVIO_TEST_DOCK_CLASSES
+#include "dock/RegisterDockClasses.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -35,6 +38,9 @@ void failOnToolkitAssert(const wxString& file, int line, const wxString& functio
 wxApp* createGuiTestApp()
 {
     quor::gui::wx::registerGuiClasses();
+#ifdef TELVIO_TEST_DOCK_CLASSES
+    registerDockClasses();
+#endif
     wxSetAssertHandler(&failOnToolkitAssert);
     return new GuiTestApp;
 }
