@@ -6,6 +6,7 @@
 #include "core/io/KnownFolders.h"
 #include "core/props/HandlePropertyException.h"
 #include "core/props/ISettings.h"
+#include "dock/RegisterDockClasses.h"
 #include "gui/wx/Button.h"
 #include "gui/wx/MessageBox.h"
 #include "gui/wx/RegisterGuiClasses.h"
@@ -50,6 +51,7 @@ bool App::OnInit()
         quor::initFallbackFolder();
         quor::logging::installLogFile();
         quor::gui::wx::registerGuiClasses();
+        registerDockClasses();
         setThemeMode(darkThemeChosen(settings()) ? 1 : 0);
         quor::setPropertyExceptionReporter(&reportPropertyException);
         registerStockIcons();

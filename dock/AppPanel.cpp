@@ -50,14 +50,22 @@ String withShortcut(const String& label, const wchar_t* action)
 using TitleAccessor =
     quor::PropertyAccessorMfn<AppPanel, const String&, String (AppPanel::*)(), void (AppPanel::*)(const String&)>;
 
-// Draws the window's own picture at the DC's origin: panels of the widget library through their draw routine.
 void drawChildren(wxWindow& parent, wxDC& dc, const wxPoint& origin);
 
+// Draws the window at the origin (device coordinates), then its shown children: panels of the widget library
+// through their draw routine.
 void drawWindow(wxWindow& window, wxDC& dc, const wxPoint& origin)
 {
     dc.SetDeviceOrigin(origin.x, origin.y);
-    dc.SetClippingRegion(wxPoint(0, 0), window.GetClientSize());
-    if (auto* panel = dynamic_cast<quor::gui::wx::Panel*>(&window))
+    const wxSize client = window.GetClientSize();
+    dc.SetClippingRegion(wxPoint(0, 0), client);
+    // Windows the toolkit draws natively have no routine of ours: their area shows their background colour.
+    auto* panel = dynamic_cast<quor::gui::wx::Panel*>(&window);
+    const wxColour background = panel ? panel->effectiveBackgroundColour() : window.GetBackgroundColour();
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(background));
+    dc.DrawRectangle(wxPoint(0, 0), client);
+    if (panel)
         panel->draw(dc);
     dc.DestroyClippingRegion();
     drawChildren(window, dc, origin);
