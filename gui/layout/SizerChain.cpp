@@ -1,6 +1,7 @@
 #include "gui/layout/SizerChain.h"
 
 #include "gui/layout/BoxSizer.h"
+#include "gui/wx/DpiScale.h"
 
 #include <utility>
 #include <vector>
@@ -263,6 +264,16 @@ wxSizer* SizerChain::evaluate(int defaultGap)
     m_root->createSizer(defaultGap);
     m_root->commit(defaultGap);
     return m_root->sizer;
+}
+
+wxSizer* SizerChain::evaluateForWindow()
+{
+    const int border = int(DefaultBorder());
+    wxSizerItem* item = takeItem(border, 1, wxEXPAND | wxALL, border, nullptr);
+    auto* outer = new wxBoxSizer(wxVERTICAL);
+    if (item)
+        outer->Add(item);
+    return outer;
 }
 
 wxSizer* SizerChain::sizer() const

@@ -46,6 +46,9 @@ public:
     wxSizerItem* evaluateItem(int defaultGap, int proportion, int flags, int border, wxObject* userData = nullptr);
     // Evaluates the expression and returns its root sizer, e.g. for SetSizer.
     wxSizer* evaluate(int defaultGap);
+    // Evaluates the expression as the outermost layout of a dialog or panel: the standard gap, and the root item
+    // filling a new vertical sizer with the standard border all round. The result is meant for SetSizer.
+    wxSizer* evaluateForWindow();
     // The root sizer, null before the first evaluation.
     wxSizer* sizer() const;
 

@@ -304,6 +304,27 @@ TEST(SizerChain, GridGetsItsGrowableColumnAndRow)
     }
 }
 
+TEST(SizerChain, WindowLayoutHasTheStandardBorderAllRound)
+{
+    BoxSizerFixture f;
+    BoxSizer* box = nullptr;
+    wxWindow* a = f.box();
+    wxWindow* b = f.box();
+    wxSizer* outer = SizerChain::vbox(-1, &box).append(a, 0, wxEXPAND).append(b, 1, wxEXPAND).evaluateForWindow();
+    f.frame->SetSizer(outer);
+    const int border = int(quor::gui::wx::DefaultBorder());
+    ASSERT_EQ(outer->GetItemCount(), 1u);
+    const wxSizerItem* item = outer->GetItem(size_t(0));
+    EXPECT_EQ(item->GetSizer(), box);
+    EXPECT_EQ(item->GetProportion(), 1);
+    EXPECT_EQ(item->GetFlag(), wxEXPAND | wxALL);
+    EXPECT_EQ(item->GetBorder(), border);
+    EXPECT_EQ(box->gap(), border);
+    outer->SetDimension(wxPoint(0, 0), wxSize(200, 100));
+    EXPECT_EQ(a->GetRect(), wxRect(border, border, 200 - 2 * border, 10));
+    EXPECT_EQ(b->GetRect(), wxRect(border, 2 * border + 10, 200 - 2 * border, 100 - 3 * border - 10));
+}
+
 TEST(SizerChain, BareItemsForNullAndRealElements)
 {
     BoxSizerFixture f;
