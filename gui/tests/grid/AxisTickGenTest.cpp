@@ -287,8 +287,8 @@ TEST(AxisTickGen, Decimals)
 
 TEST(AxisTickGen, ZeroIsNotARoundingResidue)
 {
-    // -0.3 + 30 × 0.01 is not exactly 0 in binary; the tick is 0 and reads "0".
-    AxisTickGen ticks = valueAxis(-0.3, 0.3, 400);
+    // -0.6 + 6 × 0.1 is not exactly 0 in binary; the tick is 0 and reads "0".
+    AxisTickGen ticks = valueAxis(-0.6, 0.6, 400);
     ASSERT_TRUE(ticks.isLaidOut());
     bool found = false;
     for (unsigned i = 0; i <= ticks.lastIndex(); ++i) {

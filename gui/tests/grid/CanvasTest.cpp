@@ -172,6 +172,14 @@ TEST_F(CanvasFixture, RectanglesAreUnitedUntilThePaint)
     EXPECT_EQ(pixel(shown, 30, 20), kRed);
     // The record is cleared by the paint.
     EXPECT_EQ(canvas.foreground().dirtyRect, wxRect());
+
+    // A redrawn background reaches the whole foreground, whatever rectangle was recorded.
+    painter.backgroundColour = kBlue;
+    canvas.markBackgroundDirty();
+    canvas.invalidateRect(wxRect(1, 1, 2, 2));
+    const wxBitmap redrawn = paintAll();
+    EXPECT_EQ(painter.background, 2);
+    EXPECT_EQ(pixel(redrawn, 30, 20), kBlue);
 }
 
 TEST_F(CanvasFixture, ZeroSizePaintsNothing)
