@@ -3,6 +3,7 @@
 #include "core/archive/ArchiveClassRegistry.h"
 #include "dock/AppPanel.h"
 #include "dock/DockClassRegistry.h"
+#include "dock/DockedWindow.h"
 #include "dock/DockedWindowTarget.h"
 
 namespace {
@@ -15,6 +16,11 @@ bool serializeView(quor::Archive& archive, wxWindow& window)
         return false;
     panel->serialize(archive);
     return true;
+}
+
+DockComponent* createDockedWindow()
+{
+    return new DockedWindow;
 }
 
 DockedWindowTarget* createTargetWindow()
@@ -32,6 +38,8 @@ void registerDockClasses()
     s_registered = true;
 
     quor::ArchiveClassRegistry::instance().setWindowSerializer(&serializeView);
+    DockClassRegistry<DockComponent>::instance().registerClass(typeid(DockedWindow), L"DockedWindow",
+                                                               &createDockedWindow);
     DockClassRegistry<DockedWindowTarget>::instance().registerClass(typeid(DockedWindowTargetWindow),
                                                                     L"DockedWindowTargetWindow", &createTargetWindow);
 }

@@ -121,6 +121,11 @@ public:
         takeChild(DockComponentRef(components.front()));
         return true;
     }
+    wxRect snapRect(const wxRect& rect, int, DockComponent*) override
+    {
+        ++snaps;
+        return rect;
+    }
     void clampPoint(int& x, int& y) override
     {
         if (!clampTo.IsEmpty()) {
@@ -137,6 +142,7 @@ public:
     };
     std::vector<Drop> drops;
     wxRect clampTo;
+    int snaps = 0;
 };
 
 // Registers the test classes under their names (again is harmless).
