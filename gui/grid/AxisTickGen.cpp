@@ -100,8 +100,6 @@ double niceStep(double raw, unsigned& subdivisions, const StepRow* rows, size_t 
 
 } // namespace axis_tick_detail
 
-using axis_tick_detail::toPixel;
-
 // ---- metrics ----
 
 AxisTickGenMetrics::~AxisTickGenMetrics() = default;
@@ -409,8 +407,8 @@ int AxisTickGen::position(unsigned i) const
     if (!m_laidOut)
         return 0;
     if (m_log)
-        return toPixel((std::log10(value(i)) - m_logLo) / m_logSpan * m_length);
-    return toPixel((i * m_minorStep + (m_firstValue - m_min)) / m_span * m_length);
+        return axis_tick_detail::toPixel((std::log10(value(i)) - m_logLo) / m_logSpan * m_length);
+    return axis_tick_detail::toPixel((i * m_minorStep + (m_firstValue - m_min)) / m_span * m_length);
 }
 
 bool AxisTickGen::isMinor(unsigned i) const
@@ -540,7 +538,7 @@ int AxisTickGen::zeroPosition() const
         return -1;
     if (m_length == 0 || !m_laidOut)
         return 0;
-    return toPixel(-m_min / (m_span / m_length));
+    return axis_tick_detail::toPixel(-m_min / (m_span / m_length));
 }
 
 } // namespace quor::gui::wx

@@ -21,8 +21,6 @@ bool hasArea(const wxRect& rect)
 
 } // namespace canvas_detail
 
-using canvas_detail::hasArea;
-
 // ---- CanvasBuffer ----
 
 bool CanvasBuffer::resize(int width, int height, int depth)
@@ -119,7 +117,7 @@ void Canvas::invalidateRect(const wxRect& rect)
     wxWindow* window = m_window.get();
     if (!window)
         return;
-    if (hasArea(rect))
+    if (canvas_detail::hasArea(rect))
         window->Refresh(false, &rect);
     else
         window->Refresh(false);
@@ -199,7 +197,7 @@ void Canvas::paint(wxDC& dc, bool partial)
             if (m_foreground.dirtyRect == client) {
                 copyToBitmap(m_background.buffer.bitmap(), m_foreground.buffer.bitmap(), client);
                 rendered = true;
-            } else if (hasArea(m_foreground.dirtyRect)) {
+            } else if (canvas_detail::hasArea(m_foreground.dirtyRect)) {
                 copyToBitmap(m_background.buffer.bitmap(), m_foreground.buffer.bitmap(),
                              m_foreground.dirtyRect.Intersect(client));
             }
@@ -214,11 +212,11 @@ void Canvas::paint(wxDC& dc, bool partial)
         clear(dc);
     } else if (partial && !rendered) {
         const wxRect box = window->GetUpdateRegion().GetBox().Intersect(wxRect(shownSize));
-        if (hasArea(box)) {
+        if (canvas_detail::hasArea(box)) {
             copyToDC(bitmap, dc, box);
-            if (hasArea(m_pendingRect) && m_pendingRect != box)
+            if (canvas_detail::hasArea(m_pendingRect) && m_pendingRect != box)
                 window->Refresh(true, &m_pendingRect);
-        } else if (hasArea(m_pendingRect)) {
+        } else if (canvas_detail::hasArea(m_pendingRect)) {
             window->Refresh(true, &m_pendingRect);
         }
     } else {
@@ -254,7 +252,7 @@ void Canvas::blitBackgroundRect(const wxRect& rect, wxDC& dc)
 
 void Canvas::copyToDC(const wxBitmap& bitmap, wxDC& dc, const wxRect& rect)
 {
-    if (!bitmap.IsOk() || !hasArea(rect))
+    if (!bitmap.IsOk() || !canvas_detail::hasArea(rect))
         return;
     wxMemoryDC source;
     source.SelectObjectAsSource(bitmap);
@@ -263,7 +261,7 @@ void Canvas::copyToDC(const wxBitmap& bitmap, wxDC& dc, const wxRect& rect)
 
 void Canvas::copyToBitmap(const wxBitmap& source, wxBitmap& target, const wxRect& rect)
 {
-    if (!source.IsOk() || !target.IsOk() || !hasArea(rect))
+    if (!source.IsOk() || !target.IsOk() || !canvas_detail::hasArea(rect))
         return;
     wxMemoryDC from;
     from.SelectObjectAsSource(source);
