@@ -93,16 +93,36 @@ void CustomDialog::onDescribedButton(wxCommandEvent& event)
 {
     GuardedPtr<Dialog> self(this);
     const int id = event.GetId();
+    const bool modal = IsModal();
     // The standard handling first (OK accepts, Apply transfers, Cancel rejects); any other id ends the dialog here.
     wxCommandEvent routed(event);
     routed.SetEventObject(this);
     ProcessWindowEvent(routed);
     if (!self.isAlive() || isEnded())
         return;
-    if (IsModal())
-        EndModal(id);
-    else
+    if (modal) {
+        // OK and Cancel have left the modal loop already.
+        if (IsModal())
+            EndModal(id);
+    } else {
         endDialog(id);
+    }
+}
+
+void CustomDialog::onOk(wxCommandEvent& event)
+{
+    if (IsModal())
+        EndModal(wxID_OK);
+    else
+        Dialog::onOk(event);
+}
+
+void CustomDialog::onCancel(wxCommandEvent& event)
+{
+    if (IsModal())
+        EndModal(wxID_CANCEL);
+    else
+        Dialog::onCancel(event);
 }
 
 void CustomDialog::setTaskDialogLook()

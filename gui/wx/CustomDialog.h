@@ -45,6 +45,13 @@ public:
     void setFitOnShow(bool fit) { m_fitOnShow = fit; }
     int ShowModal() override;
 
+protected:
+    // A modal custom dialog ends at once with the toolkit's OK or Cancel id (Escape and the close box included),
+    // without the base's closing routine and its accepted or rejected notification; a modeless one ends through
+    // the base.
+    void onOk(wxCommandEvent& event) override;
+    void onCancel(wxCommandEvent& event) override;
+
 private:
     // Runs the dialog's standard button handling, then ends the dialog with the button's id if it still runs.
     void onDescribedButton(wxCommandEvent& event);
