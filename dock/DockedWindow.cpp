@@ -29,10 +29,19 @@ constexpr int kUnbuiltChrome = 2;
 // A size hint the views leave unset.
 constexpr int kUnsetHint = 16;
 
+// A theme colour of that name where the theme has one, else the system colour.
+quor::gui::wx::SmartColour themeColour(const wchar_t* name, int systemIndex)
+{
+    quor::gui::wx::SmartColour colour(systemIndex);
+    quor::gui::wx::SmartColour::fromString(String(name), colour);
+    return colour;
+}
+
+// The frame of a docked window: highlight while it has the focus, button shadow otherwise.
 const quor::gui::wx::SmartColour& frameColour(bool active)
 {
-    static const quor::gui::wx::SmartColour s_inactive(String(L"Preferences/FrameBorderInactive"));
-    static const quor::gui::wx::SmartColour s_active(String(L"Preferences/FrameBorder"));
+    static const quor::gui::wx::SmartColour s_inactive = themeColour(L"Preferences/FrameBorderInactive", 16);
+    static const quor::gui::wx::SmartColour s_active = themeColour(L"Preferences/FrameBorder", 13);
     return active ? s_active : s_inactive;
 }
 

@@ -2,10 +2,12 @@
 
 #include "dock/DockedWindow.h"
 #include "dock/RegisterDockClasses.h"
+#include "gui/tests/support/GuiTestWindows.h"
 #include "tools/testmain/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
 
 using dock_test::loadXml;
@@ -237,4 +239,30 @@ TEST(DockedWindow, ResizingTheTopEdgeKeepsTheBottomAndTheMinimum)
     EXPECT_EQ(docked->rect().y, 20);
     EXPECT_EQ(docked->rect().GetBottom(), 249);
     EXPECT_EQ(f.main->snaps, 1);
+}
+
+TEST(DockedWindowPanel, FramePaintsAOnePixelBorderUnlessHidden)
+{
+    DockedFrame f;
+    DockedWindow* docked = f.dock({f.view(L"v")});
+    DockedWindowPanel* panel = docked->panel();
+    ASSERT_NE(panel, nullptr);
+    panel->SetSize(60, 40);
+    const auto paint = [panel] {
+        wxBitmap bitmap(60, 40);
+        wxMemoryDC dc(bitmap);
+        panel->paintFrame(dc);
+        dc.SelectObject(wxNullBitmap);
+        return bitmap;
+    };
+    const wxColour background = panel->effectiveBackgroundColour();
+    const wxBitmap framed = paint();
+    EXPECT_EQ(quor::test::pixel(framed, 1, 20), background);
+    EXPECT_EQ(quor::test::pixel(framed, 30, 30), background);
+    for (const wxPoint& edge : {wxPoint(0, 20), wxPoint(59, 20), wxPoint(30, 0), wxPoint(30, 39)})
+        EXPECT_NE(quor::test::pixel(framed, edge.x, edge.y), background) << edge.x << "," << edge.y;
+
+    docked->setShowBorder(false);
+    const wxBitmap plain = paint();
+    EXPECT_EQ(quor::test::pixel(plain, 0, 20), background);
 }
