@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <sstream>
+#include <vector>
 
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
@@ -82,6 +84,8 @@ TEST(Splitter, PaneSizesFollowTheStoredSizesAndMinimums)
         {"huge first stops at the second's minimum", INT_MAX, -1, 24, 400, 371, 24, 771, 24},
         {"huge second stops at the first's minimum", -1, INT_MAX, 24, 400, 24, 371, 24, 771},
         {"minimums overflow the space", -1, -1, 300, 400, 300, 300, 397, 398},
+        {"a huge minimum is capped", -1, -1, INT_MAX, 400, 32767, 32767, 32767, 32767},
+        {"a negative minimum is none", -1, -1, -50, 400, 197, 198, 397, 398},
     };
     for (const Case& c : cases) {
         SplitterFixture f;
@@ -169,6 +173,46 @@ TEST(Splitter, PanesComeOutOfTheirSizerAndLeaveWhenDestroyed)
     EXPECT_EQ(pane->GetSize(), wxSize(200, 200));
 }
 
+TEST(Splitter, PanesHearOfTheirRectanglesOnceAfterAResize)
+{
+    // A pane that records the sizing notices the splitter sends after the size event.
+    struct SizingLog {
+        std::vector<wxRect> rects;
+        wxObject* source = nullptr;
+    };
+    SplitterFixture f(wxSize(300, 400), 1);
+    SizingLog firstLog, secondLog;
+    auto record = [](wxWindow* pane, SizingLog& log) {
+        pane->Bind(wxEVT_SIZING, [&log](wxSizeEvent& event) {
+            log.rects.push_back(event.GetRect());
+            log.source = event.GetEventObject();
+        });
+    };
+    record(f.first, firstLog);
+    record(f.second, secondLog);
+    f.resize(wxSize(500, 300));
+    f.resize(wxSize(500, 300));
+    ASSERT_TRUE(quor::test::pumpUntil([&] { return !secondLog.rects.empty(); }));
+    quor::test::pumpFor(std::chrono::milliseconds(20));
+    ASSERT_EQ(firstLog.rects.size(), 1u); // both posted passes ran; the second found the same client size
+    EXPECT_EQ(firstLog.rects[0], wxRect(0, 0, 247, 300));
+    EXPECT_EQ(secondLog.rects[0], wxRect(252, 0, 248, 300));
+    EXPECT_EQ(firstLog.source, f.splitter);
+
+    // With a solo pane only that pane hears, with the whole area.
+    f.splitter->maximize(f.second);
+    f.resize(wxSize(400, 300));
+    ASSERT_TRUE(quor::test::pumpUntil([&] { return secondLog.rects.size() == 2; }));
+    quor::test::pumpFor(std::chrono::milliseconds(20));
+    EXPECT_EQ(secondLog.rects[1], wxRect(0, 0, 400, 300));
+    EXPECT_EQ(firstLog.rects.size(), 1u);
+
+    // A splitter destroyed before its posted pass runs is skipped.
+    f.resize(wxSize(350, 300));
+    delete f.splitter;
+    quor::test::pumpFor(std::chrono::milliseconds(30));
+}
+
 TEST(Splitter, PositionChangedOnlyWhenThePairChanges)
 {
     wxFrame frame(nullptr, wxID_ANY, "splitter");
@@ -251,6 +295,11 @@ TEST(Splitter, StatePersistsThroughTheSettingsProperty)
         // Malformed stored text is ignored.
         settings.setValueForKey(key, quor::Variant(quor::String(L"garbage,1")));
         property->load(settings);
+        EXPECT_EQ(f.splitter->state(), L"250,-1");
+
+        // Values of the wrong kind: a NaN and an empty value change nothing.
+        property->set(quor::Variant(std::nan("")));
+        property->set(quor::Variant(quor::String()));
         EXPECT_EQ(f.splitter->state(), L"250,-1");
 
         // A property that outlives its splitter keeps the last state and applies nothing.
