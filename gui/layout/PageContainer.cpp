@@ -151,19 +151,21 @@ void PageContainer::resizeWorkaround()
     // client size has changed since the last time.
     GuardedPtr<PageContainer> self(this);
     MessageDelegateServer::instance().post(new MessageDelegate0([self] {
-        PageContainer* container = self.get();
-        if (!container)
-            return;
-        const wxSize size = container->GetClientSize();
-        if (size == container->m_lastClientSize)
-            return;
-        container->m_lastClientSize = size;
-        // A page's size handler may add or remove pages: walk a copy and skip pages that have gone.
-        const std::vector<wxWindow*> pages = container->m_pages;
-        for (wxWindow* page : pages) {
-            if (self && container->hasPage(page) && page->IsShown())
-                container->sizePage(page, kForcedSizing);
-        }
+        callAtBoundary([&self] {
+            PageContainer* container = self.get();
+            if (!container)
+                return;
+            const wxSize size = container->GetClientSize();
+            if (size == container->m_lastClientSize)
+                return;
+            container->m_lastClientSize = size;
+            // A page's size handler may add or remove pages: walk a copy and skip pages that have gone.
+            const std::vector<wxWindow*> pages = container->m_pages;
+            for (wxWindow* page : pages) {
+                if (self && container->hasPage(page) && page->IsShown())
+                    container->sizePage(page, kForcedSizing);
+            }
+        });
     }));
 }
 

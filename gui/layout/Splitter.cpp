@@ -406,30 +406,32 @@ void Splitter::resizeWorkaround()
     // when the client size has changed since the last time.
     GuardedPtr<Splitter> self(this);
     MessageDelegateServer::instance().post(new MessageDelegate0([self] {
-        Splitter* splitter = self.get();
-        if (!splitter)
-            return;
-        const wxSize size = splitter->GetClientSize();
-        if (size == splitter->m_lastClientSize)
-            return;
-        splitter->m_lastClientSize = size;
-        auto send = [splitter](wxWindow* pane, const wxRect& rect) {
-            if (!pane || !pane->IsShown())
+        callAtBoundary([&self] {
+            Splitter* splitter = self.get();
+            if (!splitter)
                 return;
-            wxSizeEvent event(rect, pane->GetId());
-            event.SetEventType(wxEVT_SIZING);
-            event.SetEventObject(splitter);
-            pane->GetEventHandler()->ProcessEvent(event);
-        };
-        if (splitter->m_solo) {
-            send(splitter->m_solo, splitter->m_firstRect);
-            return;
-        }
-        wxWindow* second = splitter->m_second;
-        const wxRect secondRect = splitter->m_secondRect;
-        send(splitter->m_first, splitter->m_firstRect);
-        if (self)
-            send(second == splitter->m_second ? second : nullptr, secondRect);
+            const wxSize size = splitter->GetClientSize();
+            if (size == splitter->m_lastClientSize)
+                return;
+            splitter->m_lastClientSize = size;
+            auto send = [splitter](wxWindow* pane, const wxRect& rect) {
+                if (!pane || !pane->IsShown())
+                    return;
+                wxSizeEvent event(rect, pane->GetId());
+                event.SetEventType(wxEVT_SIZING);
+                event.SetEventObject(splitter);
+                pane->GetEventHandler()->ProcessEvent(event);
+            };
+            if (splitter->m_solo) {
+                send(splitter->m_solo, splitter->m_firstRect);
+                return;
+            }
+            wxWindow* second = splitter->m_second;
+            const wxRect secondRect = splitter->m_secondRect;
+            send(splitter->m_first, splitter->m_firstRect);
+            if (self)
+                send(second == splitter->m_second ? second : nullptr, secondRect);
+        });
     }));
 }
 
