@@ -27,6 +27,8 @@ struct DockLayoutAxis {
 
 // Largest extent or coordinate a stored layout may hold; anything beyond it is corrupt input.
 inline constexpr int kMaxDockExtent = 1 << 20;
+// Largest extent or coordinate given to a window: the window system's coordinates are 16-bit.
+inline constexpr int kMaxWindowExtent = 32767;
 
 struct DockLayout {
     DockLayoutAxis horz;

@@ -58,8 +58,8 @@ wxSize DockWxSizerAdapter::CalcMin()
         return m_minSize;
     }
     root->updateSizeHints();
-    m_minSize = wxSize(std::clamp(root->dockLayout().horz.min, 0, kMaxDockExtent),
-                       std::clamp(root->dockLayout().vert.min, 0, kMaxDockExtent));
+    m_minSize = wxSize(std::clamp(root->dockLayout().horz.min, 0, kMaxWindowExtent),
+                       std::clamp(root->dockLayout().vert.min, 0, kMaxWindowExtent));
     return m_minSize;
 }
 

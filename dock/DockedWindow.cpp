@@ -227,6 +227,11 @@ void DockedWindow::layout()
                         : rect();
     if (DockPanel* panel = dockPanel())
         target = panel->fromLayoutRect(target);
+    // A stored rectangle beyond what a window can have is cut to it.
+    target.x = std::clamp(target.x, -kMaxWindowExtent, kMaxWindowExtent);
+    target.y = std::clamp(target.y, -kMaxWindowExtent, kMaxWindowExtent);
+    target.width = std::clamp(target.width, 0, kMaxWindowExtent);
+    target.height = std::clamp(target.height, 0, kMaxWindowExtent);
     const wxRect before = m_panel->GetRect();
     m_panel->SetSize(target, wxSIZE_AUTO);
     const wxRect after = m_panel->GetRect();

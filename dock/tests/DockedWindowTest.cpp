@@ -266,3 +266,23 @@ TEST(DockedWindowPanel, FramePaintsAOnePixelBorderUnlessHidden)
     const wxBitmap plain = paint();
     EXPECT_EQ(quor::test::pixel(plain, 0, 20), background);
 }
+
+TEST(DockedWindow, HugeStoredRectanglesAreCutToWhatAWindowCanHave)
+{
+    dock_test::registerTestClasses();
+    registerDockClasses();
+    DockedFrame f;
+    const String text = L"<root><component class=\"DockedWindow\"><size><horz position=\"1000000\" size=\"1000000\" "
+                        L"min=\"1000000\"/><vert position=\"-1000000\" size=\"999999\" min=\"1000000\"/></size>"
+                        L"<info title=\"t\"><window class=\"TestView\"/></info></component></root>";
+    loadXml(text, [&](Archive& archive) { f.main->serialize(archive); });
+    auto* read = dynamic_cast<DockedWindow*>(f.main->root());
+    ASSERT_NE(read, nullptr);
+    read->setRect(1000000, -1000000, 1000000, 999999, 0);
+    read->layout();
+    const wxRect placed = read->panel()->GetRect();
+    EXPECT_LE(placed.GetRight(), 2 * kMaxWindowExtent);
+    EXPECT_LE(placed.width, kMaxWindowExtent);
+    EXPECT_LE(placed.height, kMaxWindowExtent);
+    EXPECT_LE(f.main->GetMinSize().x, kMaxWindowExtent);
+}
