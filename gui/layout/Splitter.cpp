@@ -79,6 +79,9 @@ Splitter::~Splitter()
 
 void Splitter::split(wxWindow* first, wxWindow* second, int sideBySide)
 {
+    // One window cannot be both panes.
+    if (second == first)
+        second = nullptr;
     m_first = first;
     m_second = second;
     m_sideBySide = sideBySide;

@@ -149,6 +149,12 @@ TEST(Splitter, OnePaneFillsAndMaximizeHidesTheOther)
 
     f.splitter->collapse(f.first);
     EXPECT_EQ(f.splitter->solo(), f.second);
+
+    // The same window twice is one pane.
+    f.splitter->split(f.first, f.first, 0);
+    EXPECT_EQ(f.splitter->second(), nullptr);
+    EXPECT_FALSE(f.splitter->sash()->IsShown());
+    EXPECT_EQ(f.first->GetRect(), wxRect(0, 0, 300, 400));
 }
 
 TEST(Splitter, PanesComeOutOfTheirSizerAndLeaveWhenDestroyed)
