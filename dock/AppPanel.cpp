@@ -2,6 +2,8 @@
 
 #include "core/archive/Archive.h"
 #include "core/archive/ArchiveClassRegistry.h"
+#include "core/objects/MessageDelegate.h"
+#include "core/objects/MessageDelegateServer.h"
 #include "core/objects/SettingsChangedEvent.h"
 #include "core/props/Property2.h"
 #include "core/props/PropertyPolicy.h"
@@ -201,8 +203,15 @@ void AppPanel::takeScreenShot()
 
 void AppPanel::closeWindow()
 {
-    if (DockComponent* component = dockComponent())
-        component->detach();
+    DockComponent* component = dockComponent();
+    if (!component)
+        return;
+    // The component and with it this panel are released after the current event (a menu command of this panel,
+    // say) has returned, not while it runs.
+    DockComponentRef keep(component);
+    component->detach();
+    auto release = [keep] {};
+    quor::MessageDelegateServer::instance().post(new quor::MessageDelegate0<decltype(release)>(release));
 }
 
 void AppPanel::setShowTitleBar(bool show)

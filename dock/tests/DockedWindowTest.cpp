@@ -286,3 +286,23 @@ TEST(DockedWindow, HugeStoredRectanglesAreCutToWhatAWindowCanHave)
     EXPECT_LE(placed.height, kMaxWindowExtent);
     EXPECT_LE(f.main->GetMinSize().x, kMaxWindowExtent);
 }
+
+TEST(DockedWindow, ClosingAViewFromItsOwnCommandKeepsItUntilTheCommandReturns)
+{
+    DockedFrame f;
+    TestView* view = f.view(L"one");
+    DockedWindow* docked = f.dock({view});
+    wxWeakRef<wxWindow> viewRef(view);
+    bool aliveAfterClose = false;
+    view->CallAfter([&] {
+        view->closeWindow();
+        aliveAfterClose = viewRef && view->GetParent() != nullptr;
+    });
+    EXPECT_TRUE(quor::test::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return !viewRef;
+    }));
+    EXPECT_TRUE(aliveAfterClose);
+    EXPECT_EQ(f.main->root(), nullptr);
+    (void)docked;
+}
