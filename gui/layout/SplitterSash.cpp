@@ -21,6 +21,8 @@ SplitterHint::SplitterHint(wxWindow* sash) : FeedbackWindow(sash, *wxBLACK)
 
 SplitterSash::SplitterSash(wxWindow* parent) : Panel(parent, wxBORDER_NONE, L"quorpanel")
 {
+    // The sash paints every pixel itself.
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
     setPaintDelegate([this](wxDC& dc) { drawSash(dc); });
     Bind(wxEVT_LEFT_DOWN, &SplitterSash::onLeftDown, this);
     Bind(wxEVT_MOTION, &SplitterSash::onMotion, this);
