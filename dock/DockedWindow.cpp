@@ -822,10 +822,12 @@ void DockedWindow::onActiveChanged(DockedWindowInfo* previous, DockedWindowInfo*
             sizer->Detach(newView);
         m_outerSizer->Replace(oldView, newView, true);
     }
-    if (oldView && oldView != newView)
-        oldView->Hide();
+    // The new view takes the focus before the old one is hidden, so that the focus does not wander through the
+    // window hierarchy on its way.
     if (state() != DockedWindowState::AutoHidden)
         current->focus();
+    if (oldView && oldView != newView)
+        oldView->Hide();
     updateTabStrip();
     if (DockPanel* panel = dockPanel())
         panel->layout();
@@ -859,7 +861,6 @@ void DockedWindow::onFocusChanged(wxWindow* focused)
 
 void DockedWindow::updateTabStrip()
 {
-    // The tab strip comes with its own class; without it only the panel's layout is refreshed.
-    if (m_panel)
-        m_panel->Layout();
+    // The tab strip comes with its own class; until then no strip changes its visibility, and nothing needs a new
+    // layout of the panel.
 }

@@ -1,5 +1,6 @@
 #include "dock/DragFrame.h"
 
+#include "dock/DockCaption.h"
 #include "dock/DockComponent.h"
 #include "gui/wx/ImageWidget.h"
 #include "gui/wx/Panel.h"
@@ -14,47 +15,6 @@
 #include <wx/sizer.h>
 
 namespace {
-
-// Built-in colour 16: the button shadow.
-constexpr int kCaptionColour = 16;
-constexpr int kCaptionPadding = 4;
-
-// The caption bar a dragged window shows: its icon and title on the shadow colour.
-class DragCaption : public quor::gui::wx::Panel {
-public:
-    DragCaption(wxWindow* parent, const quor::String& title, const quor::gui::wx::Icon& icon)
-        : Panel(parent, wxBORDER_NONE), m_title(title), m_icon(icon)
-    {
-        SetBackgroundColour(quor::builtinColour(kCaptionColour));
-        setPaintDelegate([this](wxDC& dc) { paint(dc); });
-        const int iconWidth = m_icon.isEmpty() ? 0 : m_icon.size(this).x + kCaptionPadding;
-        const wxSize text = GetTextExtent(m_title);
-        // Never narrower or lower than the caption minimum; wider when the title needs it.
-        const wxSize size(std::max(DragFrame::kCaptionMinWidth, iconWidth + text.x + 2 * kCaptionPadding),
-                          std::max(DragFrame::kCaptionMinHeight, text.y + 2));
-        SetMinSize(size);
-        SetSize(size);
-    }
-
-private:
-    void paint(wxDC& dc)
-    {
-        int x = kCaptionPadding;
-        const wxSize client = GetClientSize();
-        if (!m_icon.isEmpty()) {
-            const wxBitmap bitmap = m_icon.bitmap(this);
-            if (bitmap.IsOk()) {
-                dc.DrawBitmap(bitmap, x, (client.y - bitmap.GetLogicalHeight()) / 2, true);
-                x += int(bitmap.GetLogicalWidth()) + kCaptionPadding;
-            }
-        }
-        dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
-        dc.DrawText(m_title, x, (client.y - dc.GetCharHeight()) / 2);
-    }
-
-    quor::String m_title;
-    quor::gui::wx::Icon m_icon;
-};
 
 void makeTranslucent(DragFrame& frame)
 {
@@ -87,10 +47,23 @@ void DragFrame::setContent(wxWindow* content)
 
 DragFrame* DragFrame::createForCaption(wxWindow* parent, DockComponent* component, const quor::gui::wx::Icon& icon)
 {
+    return createForCaption(parent, component ? component->title() : quor::String(), icon);
+}
+
+DragFrame* DragFrame::createForCaption(wxWindow* parent, const quor::String& title, const quor::gui::wx::Icon& icon)
+{
     auto* frame = new DragFrame(parent);
-    auto* caption = new DragCaption(frame, component ? component->title() : quor::String(), icon);
+    // A caption without owner: the title and icon of what is dragged, at least 150 x 20.
+    auto* caption = new DockCaption(frame, title, nullptr);
+    caption->setIcon(icon);
+    caption->fitWidthToTitle();
+    const wxSize size(std::max(kCaptionMinWidth, caption->GetMinSize().x + (icon.isEmpty() ? 0 : icon.size(caption).x)),
+                      std::max(kCaptionMinHeight, caption->GetMinSize().y));
+    caption->SetMinSize(wxSize(size.x, -1));
+    caption->SetMaxSize(wxSize(-1, -1));
+    caption->SetSize(size);
     frame->setContent(caption);
-    frame->SetClientSize(caption->GetMinSize());
+    frame->SetClientSize(size);
     makeTranslucent(*frame);
     return frame;
 }

@@ -29,6 +29,7 @@ public:
     // A frame showing the component's title and icon on a caption bar, at least 150 x 20 and as wide as the title
     // needs.
     static DragFrame* createForCaption(wxWindow* parent, DockComponent* component, const quor::gui::wx::Icon& icon);
+    static DragFrame* createForCaption(wxWindow* parent, const quor::String& title, const quor::gui::wx::Icon& icon);
     static DragFrame* createForImage(wxWindow* parent, const wxImage& image);
 
     bool AcceptsFocus() const override { return false; }

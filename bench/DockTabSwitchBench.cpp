@@ -1,0 +1,169 @@
+// Activating each of 50 views of one docked window in a shown frame, against showing each of 50 plain panels in
+// turn in the same place (the previous one hidden, the parent laid out).
+#include "dock/AppPanel.h"
+#include "dock/DockPanel.h"
+#include "dock/DockedWindow.h"
+#include "dock/RegisterDockClasses.h"
+#include "gui/wx/App.h"
+#include "gui/wx/RegisterGuiClasses.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <wx/evtloop.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+
+namespace {
+
+constexpr int kViews = 50;
+
+class BenchApp : public quor::gui::wx::App {
+public:
+    bool OnInit() override { return true; }
+};
+
+wxEventLoopBase& benchLoop()
+{
+    static wxEventLoopBase* s_loop = [] {
+        quor::gui::wx::registerGuiClasses();
+        registerDockClasses();
+        auto* app = new BenchApp;
+        wxApp::SetInstance(app);
+        int argc = 1;
+        char name[] = "bench_DockTabSwitch";
+        char* argv[] = {name, nullptr};
+        if (!wxEntryStart(argc, argv)) {
+            std::fprintf(stderr, "bench_DockTabSwitch needs a display: run it under xvfb-run\n");
+            std::exit(2);
+        }
+        app->CallOnInit();
+        // The toolkit's debug lines about focus bookkeeping go to the terminal and would be most of what is timed.
+        wxLog::EnableLogging(false);
+        auto* loop = new wxEventLoop;
+        wxEventLoopBase::SetActive(loop);
+        return loop;
+    }();
+    return *s_loop;
+}
+
+void pump()
+{
+    wxEventLoopBase& loop = benchLoop();
+    for (int round = 0; round < 20; ++round) {
+        while (loop.Pending())
+            loop.Dispatch();
+        wxTheApp->ProcessPendingEvents();
+        wxMilliSleep(2);
+    }
+}
+
+class BenchView : public AppPanel {
+public:
+    explicit BenchView(wxWindow* parent) : AppPanel(parent) {}
+    void serialize(quor::Archive& archive) override { serializeBase(archive); }
+};
+
+// A main panel that docks what is added Inside as its root.
+class BenchMainPanel : public MainDockPanel {
+public:
+    explicit BenchMainPanel(wxWindow* parent) : MainDockPanel(parent, 0) {}
+    wxWindow* hostWindow() override { return this; }
+    bool dockAt(IDragDockSource& source, DockComponent* target, DockPosition position) override
+    {
+        std::vector<DockComponent*> components;
+        source.draggedComponents(components);
+        if (target != this || position != DockPosition::Inside || components.empty() || !components.front())
+            return false;
+        takeChild(DockComponentRef(components.front()));
+        return true;
+    }
+};
+
+struct ShownFrame {
+    ShownFrame()
+    {
+        benchLoop();
+        frame = new wxFrame(nullptr, wxID_ANY, "tabs", wxPoint(20, 20), wxSize(800, 600));
+        sizer = new wxBoxSizer(wxVERTICAL);
+        frame->SetSizer(sizer);
+        wxTheApp->SetTopWindow(frame);
+    }
+    ~ShownFrame()
+    {
+        frame->Destroy();
+        pump();
+    }
+    void show()
+    {
+        frame->Layout();
+        frame->Show();
+        pump();
+    }
+
+    wxFrame* frame = nullptr;
+    wxBoxSizer* sizer = nullptr;
+};
+
+void BM_DockTabSwitch50(benchmark::State& state)
+{
+    ShownFrame shown;
+    auto* main = new BenchMainPanel(shown.frame);
+    shown.sizer->Add(main, 1, wxEXPAND);
+    std::vector<wxWindow*> views;
+    DockedWindow* docked = nullptr;
+    for (int i = 0; i < kViews; ++i) {
+        auto* view = new BenchView(main);
+        views.push_back(view);
+        if (!docked) {
+            docked = new DockedWindow(view, wxString::Format("View %d", i), {}, 0);
+            main->add(DockComponentRef(docked), DockPosition::Inside);
+        } else {
+            docked->addWindow(
+                DockedWindowInfoRef(new DockedWindowInfo(view, wxString::Format("View %d", i), {}, 0, wxSize(-1, -1))));
+        }
+    }
+    shown.show();
+    for (auto _ : state) {
+        for (wxWindow* view : views)
+            docked->activateWindow(view);
+    }
+}
+BENCHMARK(BM_DockTabSwitch50)->Unit(benchmark::kMicrosecond);
+
+void BM_PlainShowHide50(benchmark::State& state)
+{
+    ShownFrame shown;
+    auto* host = new wxPanel(shown.frame);
+    shown.sizer->Add(host, 1, wxEXPAND);
+    auto* hostSizer = new wxBoxSizer(wxVERTICAL);
+    host->SetSizer(hostSizer);
+    std::vector<wxWindow*> panels;
+    for (int i = 0; i < kViews; ++i) {
+        auto* panel = new wxPanel(host);
+        hostSizer->Add(panel, 1, wxEXPAND);
+        panel->Show(i == 0);
+        panels.push_back(panel);
+    }
+    shown.show();
+    wxWindow* visible = panels.front();
+    for (auto _ : state) {
+        for (wxWindow* panel : panels) {
+            if (panel == visible)
+                continue;
+            panel->Show();
+            visible->Hide();
+            visible = panel;
+            host->Layout();
+        }
+    }
+}
+BENCHMARK(BM_PlainShowHide50)->Unit(benchmark::kMicrosecond);
+
+} // namespace
