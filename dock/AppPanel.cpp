@@ -24,6 +24,7 @@
 
 #include <wx/bitmap.h>
 #include <wx/clipbrd.h>
+#include <wx/cmndata.h>
 #include <wx/dataobj.h>
 #include <wx/dcmemory.h>
 #include <wx/textdlg.h>
@@ -411,6 +412,31 @@ void AppPanel::onDrop(quor::gui::wx::DragDropEvent& event)
 wxDragResult AppPanel::dropChannels(const std::vector<String>&, quor::gui::wx::IDragSource*, wxDragResult proposed)
 {
     return proposed;
+}
+
+bool AppPanel::printPage(wxDC& dc, const wxPageSetupDialogData& setup)
+{
+    const wxSize device = dc.GetSize();
+    const wxSize paper = setup.GetPaperSize();
+    const wxPoint topLeft = setup.GetMarginTopLeft();
+    const wxPoint bottomRight = setup.GetMarginBottomRight();
+    // A page setup without a paper size prints on the whole device.
+    const double widthFraction = paper.x > 0 ? 1.0 - double(topLeft.x + bottomRight.x) / paper.x : 1.0;
+    const double heightFraction = paper.y > 0 ? 1.0 - double(topLeft.y + bottomRight.y) / paper.y : 1.0;
+    wxBitmap bitmap;
+    renderToBitmap(bitmap, -1);
+    const wxSize picture = bitmap.GetSize();
+    if (picture.x <= 0 || picture.y <= 0)
+        return true;
+    const double scale =
+        std::max(0.0, std::min(device.x * widthFraction / picture.x, device.y * heightFraction / picture.y));
+    double oldX = 1.0;
+    double oldY = 1.0;
+    dc.GetUserScale(&oldX, &oldY);
+    dc.SetUserScale(scale, scale);
+    dc.DrawBitmap(bitmap, 0, 0);
+    dc.SetUserScale(oldX, oldY);
+    return true;
 }
 
 bool AppPanel::onConfigureButton(bool)

@@ -17,6 +17,7 @@ class DockedWindowInfo;
 class NotifyDockedWindowEvent;
 class wxBitmap;
 class wxContextMenuEvent;
+class wxPageSetupDialogData;
 
 namespace quor {
 class Archive;
@@ -123,6 +124,9 @@ public:
     virtual void onDragLeave(quor::gui::wx::DragDropEvent&) {}
     virtual wxDragResult dropChannels(const std::vector<quor::String>& names, quor::gui::wx::IDragSource* source,
                                       wxDragResult proposed);
+    // Prints a picture of the panel at the page's origin, scaled uniformly to fit the printable part of the page
+    // (the paper less its margins); answers true.
+    virtual bool printPage(wxDC& dc, const wxPageSetupDialogData& setup);
     virtual void configure() {}
     virtual bool onConfigureButton(bool checked);
     virtual bool onAddMarkerAction(bool) { return false; }

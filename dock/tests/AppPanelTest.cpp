@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/cmndata.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/testing.h>
@@ -259,4 +260,56 @@ TEST(AppPanel, RenderToBitmapDrawsTheViewAndItsChildPanels)
     EXPECT_EQ(quor::test::pixel(bitmap, 60, 20), *wxBLUE);
     EXPECT_EQ(quor::test::pixel(bitmap, 89, 49), *wxBLUE);
     EXPECT_EQ(quor::test::pixel(bitmap, 90, 50), *wxRED);
+}
+
+TEST(AppPanel, PrintPageScalesByTheSmallerRatioOfThePrintableArea)
+{
+    wxFrame frame(nullptr, wxID_ANY, "print", wxDefaultPosition, wxSize(300, 200));
+    auto* view = new TestView(&frame);
+    view->SetSize(0, 0, 100, 50);
+    view->SetBackgroundColour(*wxRED);
+
+    // A page of 400 x 400 device pixels, paper 200 x 200 mm with 20 mm margins on each side: printable 320 x 320.
+    // The picture (100 x 50) scales by 3.2 in both directions: the width ratio is the smaller one here.
+    wxPageSetupDialogData setup;
+    setup.SetPaperSize(wxSize(200, 200));
+    setup.SetMarginTopLeft(wxPoint(20, 20));
+    setup.SetMarginBottomRight(wxPoint(20, 20));
+    wxBitmap page(400, 400);
+    {
+        wxMemoryDC dc(page);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        EXPECT_TRUE(view->printPage(dc, setup));
+    }
+    EXPECT_EQ(quor::test::pixel(page, 318, 10), *wxRED);
+    EXPECT_EQ(quor::test::pixel(page, 322, 10), *wxWHITE);
+    EXPECT_EQ(quor::test::pixel(page, 10, 158), *wxRED);
+    EXPECT_EQ(quor::test::pixel(page, 10, 162), *wxWHITE);
+
+    // A printable area wider than the picture's shape scales by the height ratio: 400 x 100 pixels, no margins.
+    wxPageSetupDialogData wide;
+    wide.SetPaperSize(wxSize(400, 100));
+    wide.SetMarginTopLeft(wxPoint(0, 0));
+    wide.SetMarginBottomRight(wxPoint(0, 0));
+    wxBitmap band(400, 100);
+    {
+        wxMemoryDC dc(band);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        view->printPage(dc, wide);
+    }
+    EXPECT_EQ(quor::test::pixel(band, 198, 98), *wxRED); // scale 2: 200 x 100
+    EXPECT_EQ(quor::test::pixel(band, 202, 50), *wxWHITE);
+}
+
+TEST(AppPanel, FromWindowAndFocusedFindTheNearestView)
+{
+    wxFrame frame(nullptr, wxID_ANY, "find");
+    auto* view = new TestView(&frame);
+    auto* inner = new wxPanel(view);
+    EXPECT_EQ(AppPanel::fromWindow(inner), view);
+    EXPECT_EQ(AppPanel::fromWindow(view), view);
+    EXPECT_EQ(AppPanel::fromWindow(&frame), nullptr);
+    EXPECT_EQ(AppPanel::fromWindow(nullptr), nullptr);
 }
