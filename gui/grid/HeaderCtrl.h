@@ -65,6 +65,8 @@ public:
     wxImageList* imageList() const { return m_images; }
     // -1 when the index is out of range.
     int itemImage(int index) const;
+    // Whether the item shows its image (set with the image bit of the mask, or by setItemImage).
+    bool itemShowsImage(int index) const { return validIndex(index) && m_items[std::size_t(index)].showsImage; }
     // The image index alone; a negative index shows no image.
     void setItemImage(int index, int image);
 

@@ -102,8 +102,11 @@ void HeaderView::setSortIndicator(int column, ModelSortMode mode)
 void HeaderView::applySort(int column, QuorWxHeaderSort sort)
 {
     setSortIndicatorOnly(column, sort);
+    // A slot may destroy the view.
+    GuardedPtr<HeaderView> self(this);
     sortChanged.emit(column, sort);
-    sortModeChanged.emit(column, modeFromHeaderSort(sort));
+    if (self)
+        sortModeChanged.emit(column, modeFromHeaderSort(sort));
 }
 
 QuorWxHeaderSort HeaderView::nextSort(QuorWxHeaderSort current, QuorWxHeaderSort first)
@@ -122,16 +125,15 @@ QuorWxHeaderSort HeaderView::nextSort(QuorWxHeaderSort current, QuorWxHeaderSort
 
 void HeaderView::setColumnWidth(int column, int width)
 {
-    if (m_settingWidth)
+    if (m_settingWidth || column < 0 || column >= itemCount() || itemWidth(column) == std::max(width, 0))
         return;
     m_settingWidth = true;
-    callAtBoundary([&] {
-        if (column >= 0 && column < itemCount() && itemWidth(column) != std::max(width, 0)) {
-            setItemWidth(column, width);
-            widthChanged.emit(column, itemWidth(column));
-        }
-    });
-    m_settingWidth = false;
+    setItemWidth(column, width);
+    // A slot may destroy the view: the flag is restored only on a living one.
+    GuardedPtr<HeaderView> self(this);
+    callAtBoundary([&] { widthChanged.emit(column, itemWidth(column)); });
+    if (self)
+        m_settingWidth = false;
 }
 
 int HeaderView::hitTest(const wxPoint& point) const

@@ -279,3 +279,16 @@ TEST(HeaderView, HoverShowsTheColumnsToolTipAndKeepsAnEqualOne)
     host.mouse(wxEVT_MOTION, 390);
     EXPECT_EQ(view.GetToolTipText(), "");
 }
+
+// Windows must not be deleted while the toolkit dispatches one of their own events; from code they may be.
+TEST(HeaderView, ASlotMayDestroyTheViewWhenAWidthIsSetFromCode)
+{
+    ViewFrame host;
+    quor::GuardedPtr<HeaderView> alive(host.view);
+    int later = 0;
+    host.view->widthChanged.connect([&](int, int) { delete host.view; });
+    host.view->widthChanged.connect([&](int, int) { ++later; });
+    host.view->setColumnWidth(0, 50);
+    EXPECT_FALSE(alive.isAlive());
+    EXPECT_EQ(later, 0) << "slots of a destroyed view are not called";
+}
