@@ -291,6 +291,63 @@ TEST(DockComponent, SetRectWithFlags3ComputesFractionsOfTheLayoutArea)
     EXPECT_DOUBLE_EQ(leaf->dockLayout().horz.frac2, 1.0);
 }
 
+namespace {
+
+// An interior node with two children side by side or stacked, as splitters arrange them.
+class TestSplit : public TestLeaf {
+public:
+    TestSplit(DockSplitOrientation orientation, DockComponent* first, DockComponent* second)
+        : m_orientation(orientation), m_first(first), m_second(second)
+    {
+        first->setParent(this);
+        second->setParent(this);
+    }
+    DockSplitOrientation orientation() const override { return m_orientation; }
+    int indexOf(const DockComponent* child) const override
+    {
+        return child && child == m_first.get() ? 0 : child && child == m_second.get() ? 1 : -1;
+    }
+
+private:
+    DockSplitOrientation m_orientation;
+    DockComponentRef m_first;
+    DockComponentRef m_second;
+};
+
+} // namespace
+
+TEST(DockComponent, AutoHideSideIsTheSideOfTheCommonAncestorsChild)
+{
+    wxFrame frame(nullptr, wxID_ANY, "dock");
+    auto* panel = new TestMainPanel(&frame);
+    // Stacked: [top | (left, document) side by side]; the document is the active component.
+    auto* top = new TestLeaf;
+    auto* left = new TestLeaf;
+    auto* document = new TestLeaf;
+    auto* row = new TestSplit(DockSplitOrientation::Horizontal, left, document);
+    DockComponentRef root(new TestSplit(DockSplitOrientation::Vertical, top, row));
+    for (DockComponent* node : {static_cast<DockComponent*>(top), static_cast<DockComponent*>(left),
+                                static_cast<DockComponent*>(document), static_cast<DockComponent*>(row), root.get()})
+        node->setDockPanel(panel);
+    panel->setActiveComponent(document);
+    EXPECT_EQ(left->autoHideSide(), DockPosition::Left);
+    EXPECT_EQ(top->autoHideSide(), DockPosition::Top);
+
+    // The same nodes the other way round: right and bottom.
+    auto* right = new TestLeaf;
+    auto* document2 = new TestLeaf;
+    auto* bottom = new TestLeaf;
+    auto* row2 = new TestSplit(DockSplitOrientation::Horizontal, document2, right);
+    DockComponentRef root2(new TestSplit(DockSplitOrientation::Vertical, row2, bottom));
+    for (DockComponent* node : {static_cast<DockComponent*>(right), static_cast<DockComponent*>(document2),
+                                static_cast<DockComponent*>(bottom), static_cast<DockComponent*>(row2), root2.get()})
+        node->setDockPanel(panel);
+    panel->setActiveComponent(document2);
+    EXPECT_EQ(right->autoHideSide(), DockPosition::Right);
+    EXPECT_EQ(bottom->autoHideSide(), DockPosition::Bottom);
+    EXPECT_EQ(left->autoHideSide(), DockPosition::None); // no live ancestor shared with the active component
+}
+
 TEST(DockComponent, AutoHideSideNeedsACommonAncestorWithTheActiveComponent)
 {
     dock_test::registerTestClasses();
