@@ -316,3 +316,22 @@ TEST(DockedWindowTarget, SameWindowMeansSameTarget)
     const String written = saveXml([&](Archive& archive) { DockedWindowTarget::serializeTarget(archive, e); });
     EXPECT_TRUE(written.Contains(L"<target class=\"DockedWindowTargetWindow\"")) << written;
 }
+
+TEST(DockedWindowInfo, CorruptBestSizesReadAsUnset)
+{
+    struct Case {
+        const wchar_t* record;
+        wxSize expected;
+    };
+    const Case cases[] = {
+        {L"<root><best_size width=\"-5\" height=\"99999999\"/></root>", wxSize(-1, -1)},
+        {L"<root><best_size width=\"-1\" height=\"1048576\"/></root>", wxSize(-1, 1048576)},
+        {L"<root><best_size width=\"320\"/></root>", wxSize(320, 7)}, // a missing attribute keeps the field
+    };
+    for (const Case& c : cases) {
+        DockedWindowInfo info;
+        info.bestSize = wxSize(7, 7);
+        loadXml(c.record, [&](Archive& archive) { info.serialize(archive); });
+        EXPECT_EQ(info.bestSize, c.expected) << String(c.record);
+    }
+}
