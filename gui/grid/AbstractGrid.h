@@ -353,6 +353,7 @@ protected:
     bool m_fullRepaint = true;
     quor::ModelSelection m_dirtyCells;
     wxBitmap m_buffer;
+    wxBitmap m_spareBuffer; // swapped with the buffer when a scroll shifts the contents
     wxSize m_bufferSize;
     wxSize m_bufferCapacity;
     wxPoint m_lastViewStart;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <utility>
 
 namespace quor::gui::wx {
 
@@ -87,14 +88,16 @@ void AbstractGrid::updateBuffer(wxDC& dc)
                 paintRect(dc, wxRect(start.x, start.y, w + 1, h + 1));
         } else {
             if ((dx != 0 || dy != 0) && m_buffer.IsOk()) {
-                // Keep the still-visible part: copy it shifted into a second bitmap and swap the two.
-                wxBitmap shifted(m_bufferCapacity.x, m_bufferCapacity.y, 24);
+                // Keep the still-visible part: copy it shifted into the spare bitmap and swap the two (a bitmap is
+                // never blitted onto itself).
+                if (!m_spareBuffer.IsOk() || m_spareBuffer.GetSize() != m_buffer.GetSize())
+                    m_spareBuffer.Create(m_buffer.GetWidth(), m_buffer.GetHeight(), 24);
                 {
                     wxMemoryDC from(m_buffer);
-                    wxMemoryDC to(shifted);
-                    to.Blit(-dx, -dy, m_bufferCapacity.x, m_bufferCapacity.y, &from, 0, 0, wxCOPY);
+                    wxMemoryDC to(m_spareBuffer);
+                    to.Blit(-dx, -dy, m_buffer.GetWidth(), m_buffer.GetHeight(), &from, 0, 0, wxCOPY);
                 }
-                m_buffer = shifted;
+                std::swap(m_buffer, m_spareBuffer);
             }
             if (!m_dirtyCells.isEmpty())
                 paintRect(dc, wxRect(start.x, start.y, std::min(w, bw), std::min(h, bh)));

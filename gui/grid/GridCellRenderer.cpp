@@ -120,6 +120,11 @@ void BasicGridCellRenderPolicy::drawText(GridCellContext& context)
     const bool ellipsize = context.grid && context.grid->ellipsize();
     String text = context.text;
     wxRect rect = context.contentRect;
+    // A cell shows at most a few characters per pixel of its width: a huge text is cut before it is measured and
+    // laid out, so that one cell cannot stall the paint.
+    const size_t limit = size_t(std::max(rect.width, 1)) * 4 + 64;
+    if (text.length() > limit)
+        text.Truncate(limit);
     int flags = 0;
     bool shortened = false;
     const int alignment = context.grid ? context.grid->columnAlignment(int(context.column)) : 0;

@@ -107,12 +107,17 @@ void ScrolledWindowPanel::layoutScrollBars()
     const wxSize full = GetSize();
     const int hb = m_horizontalBar ? m_horizontalBar->GetSize().y : 0;
     const int vb = m_verticalBar ? m_verticalBar->GetSize().x : 0;
+    // A bar shorter than its own arrows cannot be drawn by the toolkit: it is hidden until there is room.
     if (m_verticalBar) {
-        m_verticalBar->SetSize(full.x - vb, 0, vb, std::max(full.y - hb, 0), wxSIZE_NO_ADJUSTMENTS);
+        const int length = std::max(full.y - hb, 0);
+        m_verticalBar->SetSize(full.x - vb, 0, vb, length, wxSIZE_NO_ADJUSTMENTS);
+        m_verticalBar->Show(length >= m_verticalBar->GetBestSize().y);
         m_verticalBar->Raise();
     }
     if (m_horizontalBar) {
-        m_horizontalBar->SetSize(0, full.y - hb, std::max(full.x - vb, 0), hb, wxSIZE_NO_ADJUSTMENTS);
+        const int length = std::max(full.x - vb, 0);
+        m_horizontalBar->SetSize(0, full.y - hb, length, hb, wxSIZE_NO_ADJUSTMENTS);
+        m_horizontalBar->Show(length >= m_horizontalBar->GetBestSize().x);
         m_horizontalBar->Raise();
     }
     if (m_verticalBar && m_horizontalBar) {
@@ -432,6 +437,8 @@ int ScrolledWindow::maxScrollPosition(int orient) const
     const long long virt = vertical ? m_virtualHeight : m_virtualWidth;
     const wxSize avail = availableForTarget(GetClientSize());
     const long long length = std::max(vertical ? avail.y : avail.x, 0);
+    if (virt <= length)
+        return 0;
     const long long range = (virt + rate - 1) / rate;
     const long long thumb = std::min(length / rate, range);
     return int(std::max<long long>(range - thumb, 0));
@@ -450,9 +457,10 @@ void ScrolledWindow::AdjustScrollbars()
             const int rate = vertical ? m_yRate : m_xRate;
             int range = 0;
             int thumb = 0;
-            if (rate > 0) {
-                const long long virt = vertical ? m_virtualHeight : m_virtualWidth;
-                const long long length = std::max(vertical ? avail.y : avail.x, 0);
+            const long long virt = vertical ? m_virtualHeight : m_virtualWidth;
+            const long long length = std::max(vertical ? avail.y : avail.x, 0);
+            // Content that fits the view needs no scrolling, whether or not its length is a multiple of the rate.
+            if (rate > 0 && virt > length) {
                 range = int((virt + rate - 1) / rate);
                 thumb = int(std::min<long long>(length / rate, range));
             }

@@ -4,6 +4,7 @@
 #include "core/tests/support/CapturedLog.h"
 #include "gui/grid/GridAxis.h"
 #include "gui/grid/GridCellRenderer.h"
+#include "gui/grid/GridHeader.h"
 #include "gui/grid/GridViewport.h"
 #include "gui/tests/support/GuiTestWindows.h"
 #include "gui/wx/WindowScrollBar.h"
@@ -663,4 +664,63 @@ TEST_F(AbstractGridFixture, FindingRowsByTextIgnoresCaseAndTrailingBlanks)
         EXPECT_EQ(m_grid->findRowWithPrefix(c.text, 0, c.from), c.prefix) << c.text;
         EXPECT_EQ(m_grid->findRow(c.text, 0, c.from), c.exact) << c.text;
     }
+}
+
+// ---- Headers --------------------------------------------------------------------------------------------------
+
+namespace {
+
+// A column header that records what the grid asks of it.
+class AgHeader : public quor::gui::wx::GridHeader {
+public:
+    explicit AgHeader(wxWindow* parent) : m_window(new wxPanel(parent)) {}
+    wxWindow* window() override { return m_window; }
+    void setModel(quor::Model*) override {}
+    int orientation() const override { return 4; }
+    wxSize size() const override { return wxSize(m_rect.width, 20); }
+    int count() const override { return 3; }
+    void setSectionSize(int index, float size) override { sections.emplace_back(index, int(size)); }
+    void setUniformSize(float) override {}
+    void setRect(const wxRect& rect) override
+    {
+        m_rect = rect;
+        m_window->SetSize(rect);
+    }
+    void scrollTo(int position) override { scrolls.push_back(position); }
+    void setAlignment(int column, int alignment) override { alignments.emplace_back(column, alignment); }
+
+    std::vector<std::pair<int, int>> sections;
+    std::vector<int> scrolls;
+    std::vector<std::pair<int, int>> alignments;
+    wxRect rect() const { return m_rect; }
+
+private:
+    wxPanel* m_window;
+    wxRect m_rect;
+};
+
+} // namespace
+
+TEST_F(AbstractGridFixture, ColumnHeaderTakesItsBandAndFollowsWidthsAndScrolling)
+{
+    auto* header = new AgHeader(m_grid);
+    m_grid->setColumnHeader(header);
+    EXPECT_EQ(m_grid->contentRect().y, 20);
+    EXPECT_EQ(m_grid->viewport()->GetPosition().y, 20);
+    EXPECT_EQ(header->rect().y, 0);
+    EXPECT_EQ(header->rect().width, m_grid->contentRect().width);
+    // The first three columns (the header's count) got their widths.
+    ASSERT_GE(header->sections.size(), 3u);
+    EXPECT_EQ(header->sections[0], std::make_pair(0, 50));
+
+    header->sections.clear();
+    m_grid->setColWidth(1, 70.0f);
+    ASSERT_FALSE(header->sections.empty());
+    EXPECT_EQ(header->sections.front(), std::make_pair(1, 70));
+
+    m_grid->Scroll(3, -1);
+    ASSERT_FALSE(header->scrolls.empty());
+    EXPECT_EQ(header->scrolls.back(), 48);
+    m_grid->setColumnAlignment(2, 1);
+    EXPECT_EQ(header->alignments.back(), std::make_pair(1, 2));
 }
