@@ -134,6 +134,7 @@ void TabBar::updateHeight()
     group.x = group.startX = group.targetX = m_leftMargin;
     const int height = ScaleForDpi(this, 4) + m_leftMargin + std::max(textHeight, 16) + 2;
     SetMinSize(wxSize(GetMinSize().x, height));
+    m_tabPadding = 2 * ScaleForDpi(this, 4) + (m_flat ? 2 : 3);
     invalidateMeasures();
 }
 
@@ -211,26 +212,28 @@ String TabBar::displayLabel(const TabItem& item) const
 
 int TabBar::naturalTabWidth(TabItem& tab)
 {
-    String text = tab.info.title;
-    if (m_transformer)
-        m_transformer->transformLabel(tab.window, text);
-    // Measuring text is the costly part of a layout: the width is kept until the text or the font changes.
-    if (tab.measureGeneration != m_measureGeneration || tab.textWidth < 0 || text != tab.measuredText) {
+    // Measuring text is the costly part of a layout: the width is kept until the title, the font or the style
+    // changes. Only a transformer can change a label behind the bar's back: its labels are compared each time.
+    String transformed;
+    if (m_transformer) {
+        transformed = tab.info.title;
+        m_transformer->transformLabel(tab.window, transformed);
+    }
+    const String& text = m_transformer ? transformed : tab.info.title;
+    if (tab.measureGeneration != m_measureGeneration || tab.textWidth < 0 ||
+        (m_transformer && text != tab.measuredText)) {
         int width = 0;
         int height = 0;
         if (!text.empty())
             GetTextExtent(text, &width, &height);
         tab.measuredText = text;
         tab.textWidth = width;
-        tab.iconWidth = -1;
+        tab.iconWidth = tab.info.icon.source() ? std::max(0, tab.info.icon.size(this).x) : 0;
         tab.measureGeneration = m_measureGeneration;
     }
-    if (tab.iconWidth < 0)
-        tab.iconWidth = tab.info.icon.source() ? std::max(0, tab.info.icon.size(this).x) : 0;
-    int width = tab.textWidth;
+    int width = tab.textWidth + m_tabPadding;
     if (tab.iconWidth > 0)
         width += tab.iconWidth + 2;
-    width += 2 * ScaleForDpi(this, 4) + (m_flat ? 2 : 3);
     return std::clamp(width, m_minTabWidth, m_maxTabWidth);
 }
 
@@ -613,9 +616,13 @@ void TabBar::updateOrder()
     for (const std::unique_ptr<TabGroup>& group : m_userGroups)
         for (TabItem* tab : group->tabs)
             tab->order = order++;
-    std::stable_sort(
-        m_allTabs.begin(), m_allTabs.end(),
-        [](const std::unique_ptr<TabItem>& a, const std::unique_ptr<TabItem>& b) { return a->order < b->order; });
+    // Insertions keep the list in order already; moves between groups need the sort.
+    const auto byOrder = [](const std::unique_ptr<TabItem>& a, const std::unique_ptr<TabItem>& b) {
+        return a->order < b->order;
+    };
+    if (std::is_sorted(m_allTabs.begin(), m_allTabs.end(), byOrder))
+        return;
+    std::stable_sort(m_allTabs.begin(), m_allTabs.end(), byOrder);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

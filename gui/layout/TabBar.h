@@ -253,6 +253,8 @@ private:
     int m_maxTabWidth = 190;
     int m_minTabWidth = 10;
     int m_leftMargin = 2;
+    // Padding of a tab beside its text: scaled(4) on either side, plus 2 (flat) or 3 (classic).
+    int m_tabPadding = 11;
     int m_newTabLimit = 0;
     int32_t m_maxFirstVisible = 0;
     TabItem* m_selected = nullptr;

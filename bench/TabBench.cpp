@@ -1,0 +1,101 @@
+// 1,000 tabs inserted one by one into a tab bar (each insertion lays the bar out) and the bar painted, against
+// measuring the same 1,000 titles once in the bar's font: what a layout costs beyond measuring text.
+#include "gui/layout/TabBar.h"
+#include "gui/wx/App.h"
+#include "gui/wx/RegisterGuiClasses.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/evtloop.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+
+namespace {
+
+constexpr int kTabs = 1000;
+
+class BenchApp : public quor::gui::wx::App {
+public:
+    bool OnInit() override { return true; }
+};
+
+// The toolkit's application, a frame to hold the bars and the titles, made once for the whole run; the benchmark
+// needs a display (xvfb-run).
+struct TabBenchWorld {
+    TabBenchWorld()
+    {
+        quor::gui::wx::registerGuiClasses();
+        auto* app = new BenchApp;
+        wxApp::SetInstance(app);
+        int argc = 1;
+        char name[] = "bench_Tab";
+        char* argv[] = {name, nullptr};
+        if (!wxEntryStart(argc, argv)) {
+            std::fprintf(stderr, "bench_Tab needs a display: run it under xvfb-run\n");
+            std::exit(2);
+        }
+        app->CallOnInit();
+        wxEventLoopBase::SetActive(new wxEventLoop);
+        frame = new wxFrame(nullptr, wxID_ANY, "tabs", wxDefaultPosition, wxSize(900, 200));
+        for (int i = 0; i < kTabs; ++i)
+            titles.push_back(quor::String("Document ") + quor::String(std::to_string(i)));
+        pageIds.resize(kTabs);
+    }
+
+    wxFrame* frame = nullptr;
+    std::vector<quor::String> titles;
+    // The bar never looks into its pages: these addresses only give each tab its own identity.
+    std::vector<int> pageIds;
+};
+
+TabBenchWorld& world()
+{
+    static TabBenchWorld s_world;
+    return s_world;
+}
+
+void BM_TabBarInsert1000(benchmark::State& state)
+{
+    TabBenchWorld& w = world();
+    wxBitmap bitmap(900, 40, 24);
+    for (auto _ : state) {
+        auto* bar = new quor::gui::wx::TabBar(w.frame);
+        bar->setFlatStyle(true);
+        bar->SetSize(0, 0, 900, bar->GetMinSize().y);
+        for (int i = 0; i < kTabs; ++i)
+            bar->insertTab(quor::gui::wx::TabPage(false, &w.pageIds[size_t(i)]),
+                           quor::gui::wx::TabInfo(w.titles[size_t(i)]));
+        {
+            wxMemoryDC dc(bitmap);
+            bar->draw(dc);
+        }
+        benchmark::DoNotOptimize(bar->maxFirstVisible());
+        bar->Destroy();
+    }
+    state.SetItemsProcessed(state.iterations() * kTabs);
+}
+BENCHMARK(BM_TabBarInsert1000)->Unit(benchmark::kMillisecond);
+
+void BM_TextExtent1000(benchmark::State& state)
+{
+    TabBenchWorld& w = world();
+    auto* bar = new quor::gui::wx::TabBar(w.frame);
+    for (auto _ : state) {
+        int total = 0;
+        for (const quor::String& title : w.titles)
+            total += bar->GetTextExtent(title).x;
+        benchmark::DoNotOptimize(total);
+    }
+    bar->Destroy();
+    state.SetItemsProcessed(state.iterations() * kTabs);
+}
+BENCHMARK(BM_TextExtent1000)->Unit(benchmark::kMillisecond);
+
+} // namespace
