@@ -127,12 +127,15 @@ void BasicGridCellRenderPolicy::drawText(GridCellContext& context)
         text.Truncate(limit);
     int flags = 0;
     bool shortened = false;
+    bool fittedWidth = false; // the rectangle is exactly as wide as the text
     const int alignment = context.grid ? context.grid->columnAlignment(int(context.column)) : 0;
     if (alignment == 1) {
         const int w = dc.GetTextExtent(text).x;
         const int x = rect.x + (rect.width - w) / 2;
-        if (!ellipsize || x >= rect.x)
+        if (!ellipsize || x >= rect.x) {
             rect = wxRect(x, rect.y, w, rect.height);
+            fittedWidth = true;
+        }
         flags |= wxALIGN_CENTRE_HORIZONTAL;
     } else if (alignment == 2) {
         if (ellipsize) {
@@ -142,25 +145,49 @@ void BasicGridCellRenderPolicy::drawText(GridCellContext& context)
         const int w = dc.GetTextExtent(text).x;
         rect.x += rect.width - w - 1;
         rect.width = w;
+        fittedWidth = true;
         flags |= wxALIGN_RIGHT;
     }
     const int vertical = context.grid ? context.grid->verticalAlignment() : 0;
+    // One line of text is as tall as the font's character height; only several lines need measuring.
+    const bool singleLine = text.find(L'\n') == wxString::npos;
+    auto textHeight = [&] { return singleLine ? dc.GetCharHeight() : dc.GetMultiLineTextExtent(text).y; };
     if (vertical == 1) {
-        const int h = dc.GetTextExtent(text.empty() ? String(L"Tp") : text).y;
+        const int h = textHeight();
         const int y = rect.y + (rect.height - h) / 2;
         if (!ellipsize || y >= rect.y)
             rect = wxRect(rect.x, y, rect.width, h);
         flags |= wxALIGN_CENTRE_VERTICAL;
     } else if (vertical == 2) {
-        const int h = dc.GetTextExtent(text.empty() ? String(L"Tp") : text).y;
+        const int h = textHeight();
         rect.y += rect.height - h - 1;
         rect.height = h;
         flags |= wxALIGN_BOTTOM;
     }
-    if (ellipsize && !shortened)
+    if (ellipsize && !shortened) {
+        const size_t before = text.length();
         text = EllipsizeText(text, rect.width, dc);
-    if (!text.empty())
+        fittedWidth = fittedWidth && text.length() == before;
+    }
+    if (text.empty()) {
+        // nothing to draw
+    } else if (singleLine) {
+        // The label placement for one line, without the label drawing's own measuring of the text: the left and
+        // top edges need no extent, the others one measurement.
+        int x = rect.x;
+        int y = rect.y;
+        if ((flags & (wxALIGN_CENTRE_HORIZONTAL | wxALIGN_RIGHT)) && !fittedWidth) {
+            const int w = dc.GetTextExtent(text).x;
+            x = (flags & wxALIGN_RIGHT) ? rect.GetRight() - w + 1 : rect.x + (rect.width - w) / 2;
+        }
+        if (flags & (wxALIGN_CENTRE_VERTICAL | wxALIGN_BOTTOM)) {
+            const int h = dc.GetCharHeight();
+            y = (flags & wxALIGN_BOTTOM) ? rect.GetBottom() - h + 1 : rect.y + (rect.height - h) / 2;
+        }
+        dc.DrawText(text, x, y);
+    } else {
         dc.DrawLabel(text, wxNullBitmap, rect, flags, -1);
+    }
     dc.SetPen(*wxTRANSPARENT_PEN);
 }
 
