@@ -99,6 +99,8 @@ public:
         AbstractGrid::paintRect(dc, rect);
     }
 
+    void onCellDrag(GridCellEvent& cell) override { drags.emplace_back(cell.row, cell.column); }
+    bool tabStaysInGrid(wxKeyEvent&) override { return tabStays; }
     void setFocusFlag(bool focus)
     {
         m_hasFocus = focus;
@@ -114,6 +116,8 @@ public:
     std::shared_ptr<int> transfers = std::make_shared<int>(0);
     bool failingEditor = false;
     int editorsMade = 0;
+    std::vector<std::pair<int, int>> drags; // (row, column)
+    bool tabStays = false;
 };
 
 class AbstractGridFixture : public ::testing::Test {
@@ -723,4 +727,70 @@ TEST_F(AbstractGridFixture, ColumnHeaderTakesItsBandAndFollowsWidthsAndScrolling
     EXPECT_EQ(header->scrolls.back(), 48);
     m_grid->setColumnAlignment(2, 1);
     EXPECT_EQ(header->alignments.back(), std::make_pair(1, 2));
+}
+
+TEST_F(AbstractGridFixture, DragBeyondTheViewAutoScrollsRowByRow)
+{
+    m_grid->setAutoScrollOnDrag(true);
+    const wxSize v = view();
+    mouse(wxEVT_LEFT_DOWN, 10, 5, true);
+    mouse(wxEVT_MOTION, 10, v.y + 30, true); // below the viewport, inside horizontally
+    ASSERT_FALSE(m_grid->drags.empty());
+    const std::pair<int, int> last = m_grid->drags.back();
+    EXPECT_EQ(last.second, 0);
+    m_grid->drags.clear();
+    const wxPoint before = m_grid->viewStart();
+    m_grid->onAutoScroll(wxVERTICAL, 1);
+    ASSERT_EQ(m_grid->drags.size(), 1u);
+    EXPECT_EQ(m_grid->drags[0], std::make_pair(last.first + 1, 0));
+    EXPECT_TRUE(m_grid->isCellVisible(last.first + 1, 0));
+    EXPECT_GT(m_grid->viewStart().y, before.y);
+    mouse(wxEVT_LEFT_UP, 10, v.y + 30);
+    m_grid->drags.clear();
+    m_grid->onAutoScroll(wxVERTICAL, 1); // the release ended the drag
+    EXPECT_TRUE(m_grid->drags.empty());
+}
+
+TEST_F(AbstractGridFixture, WheelScrollsByLines)
+{
+    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+    wheel.m_wheelRotation = -120;
+    wheel.m_wheelDelta = 120;
+    wheel.m_linesPerAction = 3;
+    wheel.SetEventObject(m_grid->viewport());
+    m_grid->viewport()->GetEventHandler()->ProcessEvent(wheel);
+    EXPECT_EQ(m_grid->viewStart().y, 3 * 16);
+    wheel.m_wheelDelta = 0; // a broken event scrolls nothing
+    m_grid->viewport()->GetEventHandler()->ProcessEvent(wheel);
+    EXPECT_EQ(m_grid->viewStart().y, 3 * 16);
+}
+
+TEST_F(AbstractGridFixture, TabInsideTheGridWalksTheEditors)
+{
+    m_grid->tabStays = true;
+    m_grid->setColumnCount(2);
+    ASSERT_TRUE(m_grid->editCellAt(0, 0));
+    key(WXK_TAB);
+    EXPECT_EQ(std::make_pair(m_grid->editRow(), m_grid->editColumn()), std::make_pair(0, 1));
+    key(WXK_TAB, true);
+    EXPECT_EQ(std::make_pair(m_grid->editRow(), m_grid->editColumn()), std::make_pair(0, 0));
+    m_grid->closeEditorFromHost(quor::CloseEditorAction::Discard);
+}
+
+TEST_F(AbstractGridFixture, HoverLeavesWithThePointerAndContextMenusReachTheSignal)
+{
+    m_grid->setHoverTracking(true);
+    mouse(wxEVT_MOTION, 60, 20);
+    EXPECT_EQ(m_grid->hoverCell(), wxPoint(1, 1));
+    EXPECT_EQ(m_grid->cellState(1, 1) & quor::gui::wx::GridCellCurrent, quor::gui::wx::GridCellCurrent);
+    mouse(wxEVT_LEAVE_WINDOW, 600, 20);
+    EXPECT_EQ(m_grid->hoverCell(), wxPoint(-1, -1));
+    EXPECT_EQ(m_grid->cellState(1, 1) & quor::gui::wx::GridCellCurrent, 0);
+
+    wxPoint requested(-1, -1);
+    m_grid->contextMenuRequested.connect([&](int x, int y) { requested = wxPoint(x, y); });
+    wxContextMenuEvent menu(wxEVT_CONTEXT_MENU, m_grid->GetId(), m_grid->ClientToScreen(wxPoint(30, 40)));
+    menu.SetEventObject(m_grid);
+    m_grid->GetEventHandler()->ProcessEvent(menu);
+    EXPECT_EQ(requested, wxPoint(30, 40));
 }
