@@ -636,6 +636,15 @@ void TabBar::setFlatStyle(bool flat)
     Refresh();
 }
 
+bool TabBar::SetFont(const wxFont& font)
+{
+    if (!Panel::SetFont(font))
+        return false;
+    updateHeight();
+    layoutButtons();
+    return true;
+}
+
 void TabBar::setTransformer(TabBarTransformer* transformer)
 {
     m_transformer = transformer;

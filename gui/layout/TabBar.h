@@ -26,6 +26,7 @@
 class wxDC;
 class wxMouseEvent;
 class wxDPIChangedEvent;
+class wxFont;
 class wxSizeEvent;
 
 namespace quor::gui::wx {
@@ -208,6 +209,9 @@ public:
     void onDragEnd(bool notDropped, const DragInfo& info) override;
     bool startsImmediately(const DragInfo& info) override;
     void onClick(const DragInfo& info) override;
+
+    // A new font measures every label again and sets the height anew.
+    bool SetFont(const wxFont& font) override;
 
     // The press handler of the left, double and right clicks at a client point; tests call it directly.
     void press(const wxPoint& point, bool leftButton);

@@ -77,6 +77,20 @@ TEST_F(TabBarFixture, NaturalWidthsAreClampedAtEveryScale)
     }
 }
 
+TEST_F(TabBarFixture, FontChangeMeasuresLabelsAgain)
+{
+    addTab("Measured");
+    TabItem& tab = tabAt(0);
+    const int before = bar->naturalTabWidth(tab);
+    const int heightBefore = bar->GetMinSize().y;
+    wxFont larger = bar->GetFont();
+    larger.SetPointSize(larger.GetPointSize() * 2);
+    bar->SetFont(larger);
+    EXPECT_GT(bar->naturalTabWidth(tab), before);
+    EXPECT_EQ(bar->GetTextExtent("Measured").x + 2 * 4 + 2, bar->naturalTabWidth(tab));
+    EXPECT_GT(bar->GetMinSize().y, heightBefore);
+}
+
 TEST_F(TabBarFixture, NewTabGrowsOutOfASliverIn200Milliseconds)
 {
     addTabs(2);
