@@ -389,6 +389,34 @@ TEST_F(TabBarFixture, TransformerRewritesWindowPagesOnly)
     delete sizer;
 }
 
+// A whole drag through the display: the pressed tab follows the pointer past its neighbour and stays there.
+TEST_F(TabBarFixture, DraggedTabTakesItsNeighboursPlace)
+{
+    quor::test::DisplayInputLock lock;
+    ASSERT_TRUE(quor::test::showWithPointer(*frame));
+    bar->setDragEnabled(true);
+    addTabs(3);
+    settle();
+    const wxPoint start = bar->ClientToScreen(centreOf(tabAt(0)));
+    const int distance = tabAt(1).width;
+    wxUIActionSimulator input;
+    input.MouseMove(start);
+    quor::test::pumpFor(30ms);
+    input.MouseDown();
+    // The press becomes a drag only after its start delay.
+    quor::test::pumpFor(250ms);
+    for (int step = 1; step <= 5; ++step) {
+        input.MouseMove(start + wxPoint(distance * step / 5 + 2, 0));
+        quor::test::pumpFor(30ms);
+    }
+    EXPECT_TRUE(bar->selectedTab()->dragging);
+    input.MouseUp();
+    ASSERT_TRUE(quor::test::pumpUntil([&] { return !quor::gui::wx::DragEventHandler::instance().isActive(); }));
+    EXPECT_EQ((std::vector<std::string>{"Tab 1", "Tab 0", "Tab 2"}), titles());
+    EXPECT_EQ(quor::String("Tab 0"), bar->selectedTab()->info.title);
+    EXPECT_FALSE(bar->selectedTab()->dragging);
+}
+
 // A whole press through the display: a button acts on release over itself, not after the pointer left it.
 TEST_F(TabBarFixture, ButtonActsOnlyWhenReleasedOverItself)
 {
