@@ -794,3 +794,30 @@ TEST_F(AbstractGridFixture, HoverLeavesWithThePointerAndContextMenusReachTheSign
     m_grid->GetEventHandler()->ProcessEvent(menu);
     EXPECT_EQ(requested, wxPoint(30, 40));
 }
+
+TEST(AbstractGrid, RealClickReachesTheCellUnderThePointer)
+{
+    quor::test::DisplayInputLock lock;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "click", wxPoint(40, 40), wxSize(500, 400));
+    auto* grid = new AgGrid(new wxPanel(frame));
+    grid->SetSize(0, 0, 400, 300);
+    grid->setRowHeight(16.0f);
+    grid->setDefaultColumnWidth(50.0f);
+    grid->setColumnCount(4);
+    grid->setRowCount(20);
+    ASSERT_TRUE(quor::test::showWithPointerOn(*frame));
+    std::vector<std::pair<int, int>> clicks;
+    grid->cellClicked.connect([&](GridCellEvent& cell) { clicks.emplace_back(cell.row, cell.column); });
+    const wxRect cell = grid->cellViewRect(2, 1);
+    wxUIActionSimulator input;
+    input.MouseMove(grid->viewport()->ClientToScreen(cell.GetPosition() + wxPoint(cell.width / 2, cell.height / 2)));
+    quor::test::pumpFor(std::chrono::milliseconds(30));
+    input.MouseClick();
+    EXPECT_TRUE(quor::test::pumpUntil([&] { return !clicks.empty(); }));
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0], std::make_pair(2, 1));
+    EXPECT_TRUE(quor::test::pumpUntil([&] { return grid->HasFocus(); }));
+    EXPECT_FALSE(grid->viewport()->HasCapture()); // released with the button
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
+}
