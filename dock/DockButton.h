@@ -82,7 +82,11 @@ private:
         unsigned percent = 0;
 
         wxBitmap bitmapAt(unsigned scalePercent, const wxColour& colour);
-        void clear() { bitmap = wxBitmap(); percent = 0; }
+        void clear()
+        {
+            bitmap = wxBitmap();
+            percent = 0;
+        }
     };
 
     wxColour m_colour;

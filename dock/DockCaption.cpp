@@ -9,6 +9,7 @@
 #include "gui/wx/HandlerBoundary.h"
 #include "gui/wx/IconSource.h"
 #include "gui/wx/TextFitting.h"
+#include "units/colour/ColourGroup.h"
 #include "units/colour/SmartColour.h"
 
 #include <algorithm>
@@ -32,26 +33,27 @@ constexpr int kCaptionButtonText = 18;
 constexpr int kCaptionMargin = 2;
 constexpr int kCaptionIconGap = 4;
 
-// A theme colour of that name where the theme has one, else the system colour.
+// The theme's Preferences colour of that name where the theme publishes one, else the system colour.
 SmartColour captionColour(const wchar_t* name, int systemIndex)
 {
     SmartColour colour(systemIndex);
-    SmartColour::fromString(String(name), colour);
+    quor::gui::wx::ColourGroupPreferences& group = quor::gui::wx::ColourGroupPreferences::instance();
+    if (quor::gui::wx::IColourSource* member = group.at(group.indexOfName(String(name))))
+        colour.setSourceAsDefault(member);
     return colour;
 }
 
 const SmartColour& captionBackground(bool active)
 {
-    static const SmartColour s_active = captionColour(L"Preferences/FrameCaptionBackground", kCaptionHighlight);
-    static const SmartColour s_inactive =
-        captionColour(L"Preferences/FrameCaptionBackgroundInactive", kCaptionShadow);
+    static const SmartColour s_active = captionColour(L"FrameCaptionBackground", kCaptionHighlight);
+    static const SmartColour s_inactive = captionColour(L"FrameCaptionBackgroundInactive", kCaptionShadow);
     return active ? s_active : s_inactive;
 }
 
 const SmartColour& captionText(bool active)
 {
-    static const SmartColour s_active = captionColour(L"Preferences/FrameCaptionText", kCaptionHighlightText);
-    static const SmartColour s_inactive = captionColour(L"Preferences/FrameCaptionTextInactive", kCaptionButtonText);
+    static const SmartColour s_active = captionColour(L"FrameCaptionText", kCaptionHighlightText);
+    static const SmartColour s_inactive = captionColour(L"FrameCaptionTextInactive", kCaptionButtonText);
     return active ? s_active : s_inactive;
 }
 
@@ -64,8 +66,7 @@ wxBitmap& captionBuffer()
 
 } // namespace
 
-DockCaption::DockCaption(wxWindow* parent, const String& title, DockComponent* owner)
-    : m_title(title), m_owner(owner)
+DockCaption::DockCaption(wxWindow* parent, const String& title, DockComponent* owner) : m_title(title), m_owner(owner)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxFULL_REPAINT_ON_RESIZE | wxBORDER_NONE, "panel");
@@ -305,7 +306,8 @@ void DockCaption::onLeftDown(wxMouseEvent& event)
     if (DockButton* button = buttonAt(point)) {
         button->setPressed();
         button->setHover(point);
-        if (!HasCapture())
+        // A window that is not on screen cannot take the capture.
+        if (!HasCapture() && IsShownOnScreen())
             CaptureMouse();
         if (m_hotButton && m_hotButton.get() != button)
             m_hotButton->clearHover();

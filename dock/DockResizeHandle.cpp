@@ -94,7 +94,7 @@ void DragResizeTracker::onMouse(wxMouseEvent& event)
         if (m_edges == ResizeEdge::Move && m_target->beginMove(wxMOUSE_BTN_LEFT, screen))
             return;
         if (m_edges != 0) {
-            if (!m_window->HasCapture())
+            if (!m_window->HasCapture() && m_window->IsShownOnScreen())
                 m_window->CaptureMouse();
             m_last = screen;
             m_dragging = true;
@@ -334,11 +334,12 @@ wxRegion ResizeHandleWin::handleRegion(const wxSize& size) const
     const int d = h - kHandleSize;
     wxRegion region;
     if (!(m_options & kWideMargin)) {
-        for (const wxRect& bar : {wxRect(4, 4, c, 3), wxRect(w - 6, 4, 3, d), wxRect(4, h - 6, c, 3), wxRect(4, 4, 3, d)})
+        for (const wxRect& bar :
+             {wxRect(4, 4, c, 3), wxRect(w - 6, 4, 3, d), wxRect(4, h - 6, c, 3), wxRect(4, 4, 3, d)})
             region.Union(bar);
     }
-    std::vector<wxPoint> squares = {{0, 0}, {w / 2 - 5, 0}, {c, 0},      {0, h / 2 - 5},
-                                    {c, h / 2 - 5}, {0, d}, {w / 2 - 5, d}, {c, d}};
+    std::vector<wxPoint> squares = {{0, 0},         {w / 2 - 5, 0}, {c, 0},         {0, h / 2 - 5},
+                                    {c, h / 2 - 5}, {0, d},         {w / 2 - 5, d}, {c, d}};
     if (m_options & kMoveHandle)
         squares.emplace_back(11, 0);
     for (const wxPoint& p : squares) {
@@ -360,11 +361,12 @@ void ResizeHandleWin::paintHandles(wxDC& dc, const wxSize& size) const
     dc.SetPen(*wxBLACK_PEN);
     dc.SetBrush(*wxWHITE_BRUSH);
     if (!(m_options & kWideMargin)) {
-        for (const wxRect& bar : {wxRect(4, 4, c, 3), wxRect(w - 6, 4, 3, d), wxRect(4, h - 6, c, 3), wxRect(4, 4, 3, d)})
+        for (const wxRect& bar :
+             {wxRect(4, 4, c, 3), wxRect(w - 6, 4, 3, d), wxRect(4, h - 6, c, 3), wxRect(4, 4, 3, d)})
             dc.DrawRectangle(bar);
     }
-    std::vector<wxPoint> squares = {{0, 0}, {w / 2 - 5, 0}, {c, 0},      {0, h / 2 - 5},
-                                    {c, h / 2 - 5}, {0, d}, {w / 2 - 5, d}, {c, d}};
+    std::vector<wxPoint> squares = {{0, 0},         {w / 2 - 5, 0}, {c, 0},         {0, h / 2 - 5},
+                                    {c, h / 2 - 5}, {0, d},         {w / 2 - 5, d}, {c, d}};
     if (m_options & kMoveHandle)
         squares.emplace_back(11, 0);
     for (const wxPoint& p : squares)

@@ -58,8 +58,9 @@ DockTabStrip::DockTabStrip(wxWindow* parent, DockedWindowList& list, DockCompone
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, "panel");
-    const int row = std::max(quor::gui::wx::ScaleForDpi(this, kTabMinRow),
-                             quor::gui::wx::DefaultTextHeight() + 2 * quor::gui::wx::ScaleForDpi(this, kTabTextPadding));
+    const int row =
+        std::max(quor::gui::wx::ScaleForDpi(this, kTabMinRow),
+                 quor::gui::wx::DefaultTextHeight() + 2 * quor::gui::wx::ScaleForDpi(this, kTabTextPadding));
     SetMinSize(wxSize(-1, kBottomPad + row));
     m_list.activeChanged.connect(this, [this](DockedWindowInfo*, DockedWindowInfo*) { Refresh(); });
     Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
@@ -239,6 +240,9 @@ void DockTabStrip::dragFinished(bool notDropped)
             m_list.setActive(info);
         else if (m_list.contains(info.get()))
             m_list.remove(info);
+        // The docked window shows or hides the strip for the views it has left.
+        if (DockComponent* owner = m_owner.get())
+            owner->layout();
     }
     Refresh();
 }

@@ -4,13 +4,14 @@
 #include "core/objects/MessageDelegate.h"
 #include "core/objects/MessageDelegateServer.h"
 #include "dock/AppPanel.h"
+#include "dock/DockCaption.h"
 #include "dock/DockEvents.h"
 #include "dock/DockPanel.h"
+#include "dock/DockTabStrip.h"
 #include "dock/DragFrame.h"
 #include "gui/wx/App.h"
 #include "gui/wx/DragEventHandler.h"
 #include "gui/wx/FreezeScope.h"
-#include "units/colour/SmartColour.h"
 
 #include <algorithm>
 
@@ -29,69 +30,7 @@ constexpr int kUnbuiltChrome = 2;
 // A size hint the views leave unset.
 constexpr int kUnsetHint = 16;
 
-// A theme colour of that name where the theme has one, else the system colour.
-quor::gui::wx::SmartColour themeColour(const wchar_t* name, int systemIndex)
-{
-    quor::gui::wx::SmartColour colour(systemIndex);
-    quor::gui::wx::SmartColour::fromString(String(name), colour);
-    return colour;
-}
-
-// The frame of a docked window: highlight while it has the focus, button shadow otherwise.
-const quor::gui::wx::SmartColour& frameColour(bool active)
-{
-    static const quor::gui::wx::SmartColour s_inactive = themeColour(L"Preferences/FrameBorderInactive", 16);
-    static const quor::gui::wx::SmartColour s_active = themeColour(L"Preferences/FrameBorder", 13);
-    return active ? s_active : s_inactive;
-}
-
 } // namespace
-
-DockedWindowPanel::DockedWindowPanel(wxWindow* parent, DockedWindow* owner)
-    : Panel(parent, wxBORDER_NONE | wxTAB_TRAVERSAL, String(L"DockedWindowPanel")), m_owner(owner)
-{
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
-    setPaintDelegate([this](wxDC& dc) { paintFrame(dc); });
-}
-
-DockedWindowPanel::~DockedWindowPanel()
-{
-    if (m_onDestroyed)
-        m_onDestroyed();
-}
-
-void DockedWindowPanel::detachOwner()
-{
-    m_owner = nullptr;
-    m_onDestroyed = nullptr;
-}
-
-void DockedWindowPanel::setActive(bool active)
-{
-    if (m_active == active)
-        return;
-    m_active = active;
-    Refresh();
-}
-
-void DockedWindowPanel::setShowBorder(bool show)
-{
-    m_showBorder = show;
-    Refresh();
-}
-
-void DockedWindowPanel::paintFrame(wxDC& dc)
-{
-    const wxSize size = GetClientSize();
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(wxBrush(effectiveBackgroundColour()));
-    dc.DrawRectangle(wxPoint(0, 0), size);
-    if (!m_showBorder)
-        return;
-    dc.SetPen(wxPen(frameColour(m_active).toWxColour(), 1));
-    dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    dc.DrawRectangle(wxPoint(0, 0), size);
-}
 
 DockedWindow::DockedWindow() = default;
 
@@ -122,6 +61,8 @@ void DockedWindow::destroyPanel()
     m_panel = nullptr;
     m_outerSizer = nullptr;
     m_innerSizer = nullptr;
+    m_tabStrip = nullptr;
+    m_caption = nullptr;
     panel->detachOwner();
     panel->Destroy();
 }
@@ -169,6 +110,8 @@ void DockedWindow::serialize(Archive& archive)
     updateSizeHints();
     if (!m_outerSizer && !m_windows.empty())
         buildFrame();
+    if (m_pinButton)
+        m_pinButton->setChecked(state() == DockedWindowState::AutoHidden);
     DockLayout& layout = dockLayout();
     const bool narrow = layout.horz.min >= 0 && layout.horz.size < layout.horz.min;
     const bool low = layout.vert.min >= 0 && layout.vert.size < layout.vert.min;
@@ -193,6 +136,8 @@ wxSize DockedWindow::addChrome(wxSize size) const
         size.x += chrome;
     if (size.y >= 0)
         size.y += chrome;
+    if (const DockCaption* caption = m_caption.get(); caption && m_showTitleBar && size.y >= 0)
+        size.y += caption->GetMinSize().y;
     return size;
 }
 
@@ -263,6 +208,7 @@ void DockedWindow::onDockPanelChanged(DockPanel*, DockPanel* current)
 {
     if (current && m_panel)
         reparentPanel(current->contentWindow());
+    updatePinButton();
     if (m_panel) {
         m_panel->setPlaced(current && current->mainDockPanel() && current->mainDockPanel()->mode() == 1);
         m_panel->Refresh();
@@ -271,6 +217,9 @@ void DockedWindow::onDockPanelChanged(DockPanel*, DockPanel* current)
 
 void DockedWindow::updateFlags()
 {
+    updatePinButton();
+    updateCloseButton();
+    updateResizeHandles();
     for (const DockedWindowInfoRef& info : m_windows.infos()) {
         DockedWindowFlagsEvent event(this);
         info->deliverEvent(event);
@@ -325,6 +274,8 @@ bool DockedWindow::drop(IDragDockSource& source, DockPosition position)
             continue;
         DockComponentRef keep(component);
         component->focus();
+        if (DockedWindow* other = component->asDockedWindow(); other && other->m_tabStrip)
+            other->m_tabStrip->clearDragged();
         DockedWindowList moved;
         component->moveWindowsTo(moved);
         if (!newActive)
@@ -343,6 +294,8 @@ bool DockedWindow::drop(IDragDockSource& source, DockPosition position)
 
 void DockedWindow::onStateChanged(int state, int previous)
 {
+    if (m_pinButton)
+        m_pinButton->setChecked(state == DockedWindowState::AutoHidden);
     if (DockPanel* panel = dockPanel())
         reparentPanel(panel->contentWindow());
     if (state != DockedWindowState::Hidden && state != DockedWindowState::AutoHidden)
@@ -428,8 +381,10 @@ void DockedWindow::setWindowTitle(const DockedWindowInfoRef& info, const String&
     if (!info || info->title == title)
         return;
     info->title = title;
-    if (m_panel)
-        m_panel->Refresh();
+    if (DockCaption* caption = m_caption.get(); caption && info == m_windows.active())
+        caption->setTitle(title);
+    if (m_tabStrip)
+        m_tabStrip->Refresh();
     if (DockPanel* panel = dockPanel())
         panel->notifyLayoutChanged();
 }
@@ -468,10 +423,11 @@ DockComponent* DockedWindow::findByTarget(DockedWindowTarget* target)
 
 void DockedWindow::setShowTitleBar(bool show)
 {
-    // The caption row comes with the caption; until then the flag is kept for the record.
     m_showTitleBar = show;
-    if (m_innerSizer)
+    if (DockCaption* caption = m_caption.get(); caption && m_innerSizer) {
+        m_innerSizer->Show(caption, show);
         layout();
+    }
 }
 
 void DockedWindow::setShowBorder(bool show)
@@ -479,6 +435,7 @@ void DockedWindow::setShowBorder(bool show)
     m_showBorder = show;
     if (m_panel)
         m_panel->setShowBorder(show);
+    updateResizeHandles();
 }
 
 void DockedWindow::raise()
@@ -513,6 +470,8 @@ void DockedWindow::dragFinished(bool notDropped)
     }
     if (MainDockPanel* main = mainDockPanel())
         main->removeAutoHide(this);
+    if (m_pinButton)
+        m_pinButton->setChecked(false);
     if (m_panel)
         m_panel->Show();
 }
@@ -694,11 +653,13 @@ void DockedWindow::createPanel()
         m_panel = nullptr;
         m_outerSizer = nullptr;
         m_innerSizer = nullptr;
+        m_tabStrip = nullptr;
     });
     m_panel->setPlaced(isPlacedLayout());
     m_panel->setShowBorder(m_showBorder);
     if (auto* app = quor::gui::wx::App::instance())
-        app->focusChanged.connect(this, &DockedWindow::onFocusChanged);
+        // The signal gives the previous window first; the docked window follows the newly focused one.
+        app->focusChanged.connect(this, [this](wxWindow*, wxWindow* current) { onFocusChanged(current); });
 }
 
 void DockedWindow::buildPanel()
@@ -722,17 +683,43 @@ void DockedWindow::buildFrame()
     wxWindow* view = active ? active->targetWindow() : nullptr;
     if (!view)
         return;
+    auto* caption = new DockCaption(m_panel, active->title, this);
+    m_caption = caption;
+    const quor::GuardedPtr<DockComponent> self(this);
+    m_closeButton = caption->addButton(
+        DockButton::namedIcon(String(L"dock_close")),
+        [self] {
+            if (DockComponent* component = self.get())
+                component->asDockedWindow()->closeActive();
+        },
+        quor::translate(L"Close"));
+    m_pinButton = caption->addToggleButton(
+        DockButton::namedIcon(String(L"dock_pinned")), DockButton::namedIcon(String(L"dock_autohide")),
+        [self](bool checked) {
+            if (DockComponent* component = self.get())
+                component->asDockedWindow()->onPinToggled(checked);
+        },
+        quor::translate(L"Pin / Auto Hide"));
+    caption->setWindowButtons(active->buttons);
+    m_tabStrip = new DockTabStrip(m_panel, m_windows, this);
+    updateTabStrip();
+    updatePinButton();
+
     m_outerSizer = new wxBoxSizer(wxVERTICAL);
     m_innerSizer = new wxBoxSizer(wxVERTICAL);
+    m_innerSizer->Add(caption, 0, wxEXPAND, 0);
     m_innerSizer->Add(view, 1, wxEXPAND | wxTOP, 0);
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(m_innerSizer, 1, wxEXPAND | wxALL, 1);
-    m_outerSizer->Add(column, 1, wxEXPAND | wxALL, m_panel->isPlaced() && m_showBorder ? 4 : 0);
+    column->Add(m_tabStrip, 0, wxEXPAND, 0);
+    m_outerSizer->Add(column, 1, wxEXPAND | wxALL, 0);
     view->Show();
     m_panel->SetSizer(m_outerSizer, true);
-    if (!m_showBorder)
-        m_panel->setShowBorder(false);
+    if (!m_showTitleBar)
+        m_innerSizer->Show(caption, false);
+    m_panel->setShowBorder(m_showBorder);
     m_panel->setPlaced(isPlacedLayout());
+    updateTabStrip();
     m_windows.activeChanged.connect(this, &DockedWindow::onActiveChanged);
     notifyView(active);
 }
@@ -822,6 +809,10 @@ void DockedWindow::onActiveChanged(DockedWindowInfo* previous, DockedWindowInfo*
             sizer->Detach(newView);
         m_outerSizer->Replace(oldView, newView, true);
     }
+    if (DockCaption* caption = m_caption.get()) {
+        caption->setTitle(current->title);
+        caption->setWindowButtons(current->buttons);
+    }
     // The new view takes the focus before the old one is hidden, so that the focus does not wander through the
     // window hierarchy on its way.
     if (state() != DockedWindowState::AutoHidden)
@@ -847,6 +838,7 @@ void DockedWindow::onFocusChanged(wxWindow* focused)
     if (inside != m_active) {
         m_active = inside;
         m_panel->setActive(inside);
+        updateResizeHandles();
         if (!inside) {
             if (MainDockPanel* main = mainDockPanel(); main && main->isAutoHideShown(this))
                 main->startAutoHideTimer(100);
@@ -861,6 +853,62 @@ void DockedWindow::onFocusChanged(wxWindow* focused)
 
 void DockedWindow::updateTabStrip()
 {
-    // The tab strip comes with its own class; until then no strip changes its visibility, and nothing needs a new
-    // layout of the panel.
+    if (!m_tabStrip || !m_panel)
+        return;
+    const bool shown = state() != DockedWindowState::AutoHidden && m_windows.visibleCount() > 1;
+    if (shown == m_tabStrip->IsShown())
+        return;
+    m_tabStrip->Show(shown);
+    m_panel->Layout();
+}
+
+void DockedWindow::refreshCaptionButtons()
+{
+    DockCaption* caption = m_caption.get();
+    const DockedWindowInfoRef& active = m_windows.active();
+    if (caption && active)
+        caption->setWindowButtons(active->buttons);
+}
+
+bool DockedWindow::onPinToggled(bool checked)
+{
+    DockPanel* panel = dockPanel();
+    MainDockPanel* main = mainDockPanel();
+    if (!panel || !main || !panel->allowAutoHide())
+        return false;
+    main->setAutoHide(this, checked, true);
+    main->retractAutoHidePanel(true);
+    return true;
+}
+
+void DockedWindow::updatePinButton()
+{
+    DockCaption* caption = m_caption.get();
+    if (!caption || !m_pinButton)
+        return;
+    if (MainDockPanel* main = mainDockPanel()) {
+        DockPanel* panel = dockPanel();
+        m_pinButton->setVisible(panel && panel->allowAutoHide() && main->mode() != 1);
+    }
+    caption->relayoutButtons();
+}
+
+void DockedWindow::updateCloseButton()
+{
+    DockCaption* caption = m_caption.get();
+    if (!caption || !m_closeButton)
+        return;
+    DockPanel* panel = dockPanel();
+    m_closeButton->setVisible(!panel || panel->allowClose());
+    caption->relayoutButtons();
+}
+
+void DockedWindow::updateResizeHandles()
+{
+    if (!m_panel)
+        return;
+    if (m_showBorder || !m_active)
+        m_panel->destroyResizeHandles();
+    else
+        m_panel->showResizeHandles();
 }

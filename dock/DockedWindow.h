@@ -3,47 +3,20 @@
 #pragma once
 
 #include "core/objects/GuardedPtr.h"
+#include "dock/DockButton.h"
 #include "dock/DockComponent.h"
 #include "dock/DockedWindowInfo.h"
+#include "dock/DockedWindowPanel.h"
 #include "dock/DragInterfaces.h"
 #include "gui/wx/Panel.h"
 
 #include <functional>
 
 class AppPanel;
-class DockedWindow;
+class DockCaption;
+class DockTabStrip;
 class wxBoxSizer;
 class wxEvent;
-
-// The window of a docked window: the frame around its views. It keeps a back pointer to its docked window and
-// tells it when it is destroyed first.
-class DockedWindowPanel : public quor::gui::wx::Panel {
-public:
-    DockedWindowPanel(wxWindow* parent, DockedWindow* owner);
-    ~DockedWindowPanel() override;
-
-    DockedWindow* owner() const { return m_owner; }
-    // Forgets the docked window: its destruction is under way.
-    void detachOwner();
-    void setOnDestroyed(std::function<void()> callback) { m_onDestroyed = std::move(callback); }
-    // Whether the panel stands in a placed layout, which draws a wider frame.
-    void setPlaced(bool placed) { m_placed = placed; }
-    bool isPlaced() const { return m_placed; }
-    void setActive(bool active);
-    bool isActive() const { return m_active; }
-    void setShowBorder(bool show);
-    bool showsBorder() const { return m_showBorder; }
-
-    // The frame in the active or inactive frame colour.
-    void paintFrame(wxDC& dc);
-
-private:
-    DockedWindow* m_owner;
-    std::function<void()> m_onDestroyed;
-    bool m_placed = false;
-    bool m_active = false;
-    bool m_showBorder = true;
-};
 
 class DockedWindow : public DockComponent, public IDragDockSource, public IDraggable, public IDragResizable {
 public:
@@ -115,6 +88,17 @@ public:
 
     DockedWindowList& windows() { return m_windows; }
     DockedWindowPanel* panel() const { return m_panel; }
+    DockCaption* caption() const { return m_caption.get(); }
+    DockTabStrip* tabStrip() const { return m_tabStrip; }
+    const DockButtonRef& closeButton() const { return m_closeButton; }
+    const DockButtonRef& pinButton() const { return m_pinButton; }
+    // The caption shows the active view's buttons again (views call it after adding theirs).
+    void refreshCaptionButtons();
+    // Pins the window into or out of auto-hide; whether the main panel took it.
+    bool onPinToggled(bool checked);
+    void updatePinButton();
+    void updateCloseButton();
+    void updateResizeHandles();
     bool isActive() const { return m_active; }
     // The window the panel is created under: the dock panel's content window, else the active view's parent.
     wxWindow* hostWindow() const;
@@ -134,6 +118,10 @@ private:
     void destroyPanel();
 
     DockedWindowPanel* m_panel = nullptr;
+    quor::GuardedPtr<DockCaption> m_caption;
+    DockTabStrip* m_tabStrip = nullptr;
+    DockButtonRef m_closeButton;
+    DockButtonRef m_pinButton;
     wxBoxSizer* m_outerSizer = nullptr;
     wxBoxSizer* m_innerSizer = nullptr;
     DockedWindowList m_windows;

@@ -7,6 +7,7 @@
 #include "core/objects/RCPtr.h"
 #include "core/objects/Signal.h"
 #include "core/text/String.h"
+#include "dock/DockButton.h"
 #include "dock/DockedWindowTarget.h"
 
 #include <climits>
@@ -79,6 +80,8 @@ public:
     unsigned attributes = DockedWindowAttributesNone;
     bool hidden = false;
     wxSize bestSize{-1, -1};
+    // The caption buttons the view adds; the caption shows them while the view is active.
+    DockButtonList buttons;
 
 private:
     friend class DockedWindowMru;

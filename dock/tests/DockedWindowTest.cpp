@@ -1,5 +1,6 @@
 #include "dock/tests/support/DockTestClasses.h"
 
+#include "dock/DockCaption.h"
 #include "dock/DockedWindow.h"
 #include "dock/RegisterDockClasses.h"
 #include "gui/tests/support/GuiTestWindows.h"
@@ -135,6 +136,11 @@ TEST(DockedWindow, SizeHintsReplaceUnsetMinimaAndAddTheChrome)
     TestView* view = f.view(L"v");
     view->SetMinSize(wxSize(0, 0));
     DockedWindow* docked = f.dock({view});
+    ASSERT_NE(docked->caption(), nullptr);
+    docked->updateSizeHints();
+    // The shown caption row adds its height.
+    EXPECT_EQ(docked->dockLayout().vert.min, 16 + docked->caption()->GetMinSize().y);
+    docked->setShowTitleBar(false);
     docked->updateSizeHints();
     EXPECT_EQ(docked->dockLayout().horz.min, 16); // docking layout: no chrome
     EXPECT_EQ(docked->dockLayout().vert.min, 16);
