@@ -190,20 +190,32 @@ void TabBar::removeGroup(const Uuid& id)
         // Tabs of the deleted group must not point at it while they wait for their removal.
         for (TabItem* tab : aside)
             tab->group = nullptr;
+        bool selectionLost = false;
         if (wasCurrent) {
             m_current = nullptr;
-            if (m_selected && std::find(aside.begin(), aside.end(), m_selected) != aside.end())
+            if (m_selected && std::find(aside.begin(), aside.end(), m_selected) != aside.end()) {
                 m_selected = nullptr;
+                selectionLost = true;
+            }
         }
         m_userGroups.erase(m_userGroups.begin() + std::ptrdiff_t(position));
+        GuardedPtr<TabBar> self(this);
         if (!m_current)
             selectGroupAt(int(position) + 1);
+        if (!self)
+            return;
+        // The group that became current may be empty: the selection is gone, and the client hears it.
+        if (selectionLost && !m_selected) {
+            selectionChanged.emit(TabPage());
+            if (!self)
+                return;
+        }
         layoutButtons();
     }
-    GuardedPtr<TabBar> self(this);
+    GuardedPtr<TabBar> guard(this);
     for (const TabPage& page : pages) {
         removeTab(page);
-        if (!self)
+        if (!guard)
             return;
     }
 }

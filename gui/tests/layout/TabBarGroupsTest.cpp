@@ -154,9 +154,14 @@ TEST_F(TabBarFixture, RemovingTheCurrentGroupMakesItsNeighbourCurrent)
         bar->selectGroup(removed);
         bar->select(t1);
         std::vector<TabPage> removedTabs;
+        std::vector<TabPage> selections;
         bar->tabRemoved.page.connect(bar, [&](TabPage page) { removedTabs.push_back(page); });
+        bar->selectionChanged.page.connect(bar, [&](TabPage page) { selections.push_back(page); });
         bar->removeGroup(removed);
         bar->tabRemoved.page.disconnect(static_cast<const quor::GuardedObject*>(bar));
+        bar->selectionChanged.page.disconnect(static_cast<const quor::GuardedObject*>(bar));
+        EXPECT_EQ((std::vector<TabPage>{TabPage()}), selections) << "the new current group is empty";
+        EXPECT_TRUE(bar->currentPage().isEmpty());
         EXPECT_EQ(quor::String(row.current), bar->currentGroup()->name);
         EXPECT_EQ((std::vector<TabPage>{t1, t2}), removedTabs);
         EXPECT_EQ(-1, bar->groupIndex(removed));
