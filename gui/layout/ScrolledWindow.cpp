@@ -259,7 +259,9 @@ void ScrolledWindowPanel::DoSetClientSize(int width, int height)
     const int b = m_bordered ? 1 : 0;
     const int extraW = m_verticalBar ? full.x - m_verticalBar->GetPosition().x : 0;
     const int extraH = m_horizontalBar ? full.y - m_horizontalBar->GetPosition().y : 0;
-    wxPanel::DoSetClientSize(width + extraW + 2 * b, height + extraH + 2 * b);
+    // The native panel has neither border nor bars, so its window size is the client size asked of it. (The
+    // toolkit's own client sizing would subtract this class's client insets a second time.)
+    SetSize(width + extraW + 2 * b, height + extraH + 2 * b);
 }
 
 wxHitTest ScrolledWindowPanel::DoHitTest(wxCoord x, wxCoord y) const

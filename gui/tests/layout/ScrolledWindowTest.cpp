@@ -233,3 +233,29 @@ TEST_F(ScrolledFixture, ToolTipReachesTheTargetWindow)
     EXPECT_EQ(target->GetToolTip()->GetTip(), "hint");
     EXPECT_EQ(window->GetToolTip()->GetTip(), "hint");
 }
+
+TEST_F(ScrolledFixture, ClientSizeRequestsCountBarsAndBorder)
+{
+    ScrolledWindow* window = make(wxBORDER_SIMPLE);
+    window->setVirtualSize(100, 1000);
+    WindowScrollBar* vertical = window->scrollBar(wxVERTICAL);
+    ASSERT_NE(vertical, nullptr);
+    window->SetClientSize(200, 150);
+    EXPECT_EQ(window->GetSize(), wxSize(200 + vertical->GetSize().x + 2, 150 + 2));
+    quor::test::pumpFor(std::chrono::milliseconds(20));
+    EXPECT_EQ(window->GetClientSize(), wxSize(200, 150));
+}
+
+TEST_F(ScrolledFixture, ScrollingItselfMovesTheChildrenButNotTheBars)
+{
+    ScrolledWindow* window = make();
+    auto* child = new wxWindow(window, wxID_ANY, wxPoint(0, 50), wxSize(20, 20));
+    window->setVirtualSize(100, 1000);
+    WindowScrollBar* vertical = window->scrollBar(wxVERTICAL);
+    ASSERT_NE(vertical, nullptr);
+    const wxPoint bar = vertical->GetPosition();
+    window->Scroll(-1, 2);
+    EXPECT_EQ(child->GetPosition(), wxPoint(0, 30));
+    EXPECT_EQ(vertical->GetPosition(), bar);
+    EXPECT_FALSE(vertical->isFrozen());
+}
