@@ -7,6 +7,7 @@
 #include "gui/grid/GridHeader.h"
 #include "gui/grid/GridViewport.h"
 #include "gui/tests/support/GuiTestWindows.h"
+#include "gui/wx/App.h"
 #include "gui/wx/WindowScrollBar.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,7 @@ public:
 
     void onCellDrag(GridCellEvent& cell) override { drags.emplace_back(cell.row, cell.column); }
     bool tabStaysInGrid(wxKeyEvent&) override { return tabStays; }
+    void editCurrent(bool setFocus) override { startEdit(0, 0, setFocus); }
     void setFocusFlag(bool focus)
     {
         m_hasFocus = focus;
@@ -546,9 +548,6 @@ TEST_F(AbstractGridFixture, DefaultTriggersOpenEditorsOnSelectedPressAndDoubleCl
     EXPECT_EQ(m_grid->editRow(), 2);
     EXPECT_EQ(m_grid->editColumn(), 2);
     EXPECT_EQ(*m_grid->transfers, 1); // the first editor was committed when the second opened
-
-    key(WXK_F2);
-    EXPECT_EQ(m_grid->editorsMade, 2); // editCurrent of the base grid does nothing
 }
 
 TEST_F(AbstractGridFixture, EscapeDiscardsAndAClickElsewhereCommits)
@@ -820,4 +819,104 @@ TEST(AbstractGrid, RealClickReachesTheCellUnderThePointer)
     EXPECT_FALSE(grid->viewport()->HasCapture()); // released with the button
     frame->Destroy();
     wxTheApp->ProcessIdle();
+}
+
+TEST_F(AbstractGridFixture, EditTriggerBitsDecideWhichGesturesEdit)
+{
+    m_grid->selected = {{1, 1}};
+    struct Case {
+        int bits;
+        wxEventType type; // a press, or a press and release on the same cell
+        bool click;
+        int row;
+        bool edits;
+    };
+    const wxEventType press = wxEVT_LEFT_DOWN;
+    const wxEventType dclick = wxEVT_LEFT_DCLICK;
+    for (const Case c :
+         {Case{0x01, press, false, 0, true}, Case{0x02, press, false, 0, false}, Case{0x02, press, false, 1, true},
+          Case{0x04, dclick, false, 0, true}, Case{0x10, dclick, false, 0, false}, Case{0x20, press, true, 0, true},
+          Case{0x40, press, true, 0, false}, Case{0x40, press, true, 1, true}, Case{0x00, press, true, 1, false}}) {
+        m_grid->closeEditorFromHost(quor::CloseEditorAction::Discard);
+        m_grid->setEditTriggers(c.bits);
+        const int y = c.row * 16 + 4;
+        mouse(c.type, 60, y, c.type == press);
+        if (c.click)
+            mouse(wxEVT_LEFT_UP, 60, y);
+        else if (c.type == press)
+            m_grid->onCaptureLost();
+        EXPECT_EQ(m_grid->editor() != nullptr, c.edits) << c.bits << " row " << c.row;
+    }
+    m_grid->closeEditorFromHost(quor::CloseEditorAction::Discard);
+}
+
+TEST_F(AbstractGridFixture, KeysEditTheCurrentCellAndTypingReachesTheEditor)
+{
+    m_grid->setEditTriggers(0x10);
+    key(WXK_F2);
+    EXPECT_NE(m_grid->editor(), nullptr);
+    m_grid->closeEditorFromHost(quor::CloseEditorAction::Discard);
+    m_grid->setEditTriggers(0);
+    key(WXK_RETURN);
+    EXPECT_EQ(m_grid->editor(), nullptr);
+
+    m_grid->setEditTriggers(0x80);
+    std::vector<int> editorKeys;
+    wxKeyEvent typed(wxEVT_KEY_DOWN);
+    typed.m_keyCode = 'A';
+    typed.m_uniChar = 'a';
+    typed.SetEventObject(m_grid->viewport());
+    m_grid->viewport()->GetEventHandler()->ProcessEvent(typed);
+    ASSERT_NE(m_grid->editor(), nullptr);
+    // A second key goes through the same replay into the open editor.
+    m_grid->editor()->Bind(wxEVT_KEY_DOWN, [&](wxKeyEvent& event) {
+        editorKeys.push_back(event.GetKeyCode());
+        event.Skip();
+    });
+    typed.m_keyCode = 'B';
+    typed.m_uniChar = 'b';
+    m_grid->viewport()->GetEventHandler()->ProcessEvent(typed);
+    EXPECT_EQ(editorKeys, std::vector<int>{'B'});
+    m_grid->closeEditorFromHost(quor::CloseEditorAction::Discard);
+}
+
+TEST_F(AbstractGridFixture, EditorClosingItselfOrLosingTheFocusEndsTheEdit)
+{
+    ASSERT_TRUE(m_grid->editCellAt(0, 0));
+    m_grid->editor()->Close();
+    EXPECT_EQ(m_grid->editor(), nullptr);
+
+    m_grid->setCloseEditorOnFocusLoss(true);
+    ASSERT_TRUE(m_grid->editCellAt(0, 0));
+    auto* outside = new wxPanel(m_frame);
+    quor::gui::wx::App::instance()->focusChanged.emit(m_grid->viewport(), m_grid->viewport());
+    ASSERT_NE(m_grid->editor(), nullptr); // the focus is still inside
+    quor::gui::wx::App::instance()->focusChanged.emit(m_grid->viewport(), outside);
+    EXPECT_EQ(m_grid->editor(), nullptr);
+    EXPECT_EQ(*m_grid->transfers, 0); // discarded, not committed
+}
+
+TEST_F(AbstractGridFixture, PressSoonAfterADoubleClickNearbyEditsASelectedCell)
+{
+    m_grid->selected = {{1, 1}};
+    m_grid->setEditTriggers(0x08);
+    const wxPoint at(60, 20);
+    auto press = [&](long timestamp, wxPoint where) {
+        wxMouseEvent event(wxEVT_LEFT_DOWN);
+        event.SetPosition(where);
+        event.m_leftDown = true;
+        event.SetTimestamp(timestamp);
+        event.SetEventObject(m_grid->viewport());
+        m_grid->viewport()->GetEventHandler()->ProcessEvent(event);
+        m_grid->onCaptureLost();
+        const bool edited = m_grid->editor() != nullptr;
+        m_grid->closeEditorFromHost(quor::CloseEditorAction::Discard);
+        return edited;
+    };
+    AbstractGrid::recordDoubleClick(10000, m_grid->viewport()->ClientToScreen(at));
+    EXPECT_TRUE(press(10100, at));
+    EXPECT_FALSE(press(10000 + 5000, at));           // too late
+    EXPECT_FALSE(press(10100, at + wxPoint(0, 30))); // too far (and another cell)
+    m_grid->selected.clear();
+    EXPECT_FALSE(press(10100, at)); // the cell is not selected
 }
