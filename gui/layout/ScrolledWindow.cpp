@@ -616,6 +616,19 @@ void ScrolledWindow::onTargetWheel(wxMouseEvent& event)
         Scroll(-1, std::max(0, m_yPos - notches * lines));
 }
 
+wxSize ScrolledWindow::DoGetBestSize() const
+{
+    wxSize best = ScrolledWindowPanel::DoGetBestSize();
+    if (GetAutoLayout()) {
+        const wxSize minimum = GetMinSize();
+        if (m_xRate > 0)
+            best.x = minimum.x + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+        if (m_yRate > 0)
+            best.y = minimum.y + wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, this);
+    }
+    return best;
+}
+
 void ScrolledWindow::DoSetToolTip(wxToolTip* tip)
 {
     const wxString text = tip ? tip->GetTip() : wxString();

@@ -144,6 +144,8 @@ protected:
     void handleScrollWin(wxScrollWinEvent& event);
     void onPanelSize(wxSizeEvent& event) override;
     void DoSetToolTip(wxToolTip* tip) override;
+    // The panel's best size; with a sizer, a scrolling direction asks only for its minimum plus a bar.
+    wxSize DoGetBestSize() const override;
 
 private:
     void onTargetWheel(wxMouseEvent& event);

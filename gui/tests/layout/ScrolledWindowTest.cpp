@@ -11,6 +11,7 @@
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/settings.h>
+#include <wx/sizer.h>
 #include <wx/tooltip.h>
 
 #include <climits>
@@ -258,4 +259,17 @@ TEST_F(ScrolledFixture, ScrollingItselfMovesTheChildrenButNotTheBars)
     EXPECT_EQ(child->GetPosition(), wxPoint(0, 30));
     EXPECT_EQ(vertical->GetPosition(), bar);
     EXPECT_FALSE(vertical->isFrozen());
+}
+
+TEST_F(ScrolledFixture, BestSizeWithASizerIsTheMinimumPlusABar)
+{
+    ScrolledWindow* window = make();
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(new wxWindow(window, wxID_ANY, wxDefaultPosition, wxSize(600, 900)));
+    window->SetSizer(sizer);
+    window->SetMinSize(wxSize(100, 80));
+    const int bar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, window);
+    EXPECT_EQ(window->GetBestSize(), wxSize(100 + bar, 80 + wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, window)));
+    window->SetScrollRate(0, 10); // not scrolling horizontally: the content's width counts
+    EXPECT_EQ(window->GetBestSize().x, 600);
 }
