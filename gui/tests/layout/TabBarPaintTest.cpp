@@ -171,6 +171,26 @@ TEST_F(TabBarFixture, ClassicArrowsShowIconsOnlyWhereTheyCanScroll)
     EXPECT_EQ(0, tabDarkPixels(bitmap, bar->itemRect(right)));
 }
 
+// A bar smaller than its own buttons has a tab area of negative width: it lays out, scrolls and paints.
+TEST_F(TabBarFixture, BarSmallerThanItsButtonsStillPaints)
+{
+    addTabs(5);
+    for (const wxSize size : {wxSize(30, 6), wxSize(1, 1), wxSize(0, 0), wxSize(60, 200)}) {
+        for (bool flat : {true, false}) {
+            SCOPED_TRACE(testing::Message() << size.x << "x" << size.y << (flat ? " flat" : " classic"));
+            bar->setFlatStyle(flat);
+            bar->SetSize(0, 0, size.x, size.y);
+            bar->scrollRight();
+            bar->selectIndex(4);
+            settle();
+            EXPECT_GE(bar->firstVisible(), 0);
+            EXPECT_LE(bar->firstVisible(), bar->maxFirstVisible());
+            if (size.x > 0 && size.y > 0)
+                paint();
+        }
+    }
+}
+
 TEST_F(TabBarFixture, ClassicShadowsAreBuiltOncePerHeight)
 {
     bar->setFlatStyle(false);
