@@ -105,8 +105,15 @@ AbstractGrid::AbstractGrid(wxWindow* parent, GridAxis* columnAxis, GridAxis* row
 
 AbstractGrid::~AbstractGrid()
 {
-    if (m_viewport && m_viewport->HasCapture())
-        m_viewport->ReleaseMouse();
+    // The viewport goes first, while the grid it forwards to is whole; an open editor is its child and goes with
+    // it.
+    if (m_viewport) {
+        if (m_viewport->HasCapture())
+            m_viewport->ReleaseMouse();
+        m_viewport->detachGrid();
+        m_viewport->Destroy();
+        m_viewport = nullptr;
+    }
     if (App* app = App::instance())
         app->focusChanged.disconnect(static_cast<const quor::GuardedObject*>(this));
     m_columnHeader = nullptr;

@@ -31,10 +31,18 @@ GridViewport::GridViewport(AbstractGrid* grid, long style)
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { onCaptureLost(); });
     Bind(wxEVT_CHAR_HOOK, &GridViewport::onCharHook, this);
     Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+        if (!m_grid) {
+            event.Skip();
+            return;
+        }
         if (!callAtBoundary([&] { m_grid->onKeyDown(event); }))
             event.Skip(false);
     });
     Bind(wxEVT_KEY_UP, [this](wxKeyEvent& event) {
+        if (!m_grid) {
+            event.Skip();
+            return;
+        }
         if (!callAtBoundary([&] { m_grid->onKeyUp(event); }))
             event.Skip(false);
     });
@@ -48,7 +56,7 @@ GridViewport::~GridViewport()
 
 void GridViewport::onPaint(wxPaintEvent&)
 {
-    if (!callAtBoundary([&] { m_grid->paintViewport(); })) {
+    if (!m_grid || !callAtBoundary([&] { m_grid->paintViewport(); })) {
         // Nothing valid could be drawn: validate the area so the toolkit does not ask again at once.
         wxPaintDC dc(this);
     }
@@ -58,14 +66,16 @@ void GridViewport::onMouse(wxMouseEvent& event)
 {
     // A wheel event goes on to the scroll logic bound on this window after the grid saw it.
     quor::GuardedPtr<GridViewport> self(this);
-    callAtBoundary([&] { m_grid->onViewportMouse(event); });
+    if (m_grid)
+        callAtBoundary([&] { m_grid->onViewportMouse(event); });
     if (self)
         event.Skip();
 }
 
 void GridViewport::onCaptureLost()
 {
-    callAtBoundary([&] { m_grid->onCaptureLost(); });
+    if (m_grid)
+        callAtBoundary([&] { m_grid->onCaptureLost(); });
 }
 
 bool GridViewport::isEditingKey(const wxKeyEvent& event) const
@@ -87,6 +97,8 @@ bool GridViewport::isEditingKey(const wxKeyEvent& event) const
 void GridViewport::onCharHook(wxKeyEvent& event)
 {
     event.Skip();
+    if (!m_grid)
+        return;
     callAtBoundary([&] { m_grid->onCharHook(event); });
     // A routed editing key goes on to this window's key-down handling but never to the dialog around it.
     if (m_routeEditingKeys && event.GetSkipped() && isEditingKey(event)) {

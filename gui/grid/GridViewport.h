@@ -41,6 +41,9 @@ public:
     // Whether the key press counts as an editing key by the rules above.
     bool isEditingKey(const wxKeyEvent& event) const;
 
+    // The grid is being destroyed: events that still arrive are no longer forwarded.
+    void detachGrid() { m_grid = nullptr; }
+
     bool AcceptsFocus() const override { return true; }
     bool AcceptsFocusFromKeyboard() const override { return true; }
 

@@ -364,7 +364,11 @@ ScrolledWindow::ScrolledWindow(wxWindow* parent, wxWindowID, const wxPoint&, con
     create(parent, style, name);
 }
 
-ScrolledWindow::~ScrolledWindow() = default;
+ScrolledWindow::~ScrolledWindow()
+{
+    if (wxWindow* target = m_target.get(); target && target != this)
+        target->Unbind(wxEVT_MOUSEWHEEL, &ScrolledWindow::onTargetWheel, this);
+}
 
 bool ScrolledWindow::create(wxWindow* parent, long style, const String& name)
 {
@@ -391,10 +395,10 @@ void ScrolledWindow::SetTargetWindow(wxWindow* target)
 {
     if (!target)
         target = this;
-    if (target == m_target)
+    if (target == m_target.get())
         return;
-    if (m_target)
-        m_target->Unbind(wxEVT_MOUSEWHEEL, &ScrolledWindow::onTargetWheel, this);
+    if (wxWindow* old = m_target.get())
+        old->Unbind(wxEVT_MOUSEWHEEL, &ScrolledWindow::onTargetWheel, this);
     m_target = target;
     bindTarget(target);
 }
@@ -550,10 +554,11 @@ void ScrolledWindow::DoPrepareDC(wxDC& dc)
 
 void ScrolledWindow::viewStartChanged(int dx, int dy)
 {
-    if (m_target == this)
+    wxWindow* target = m_target.get();
+    if (target == this)
         ScrollWindow(dx, dy);
-    else if (m_target)
-        m_target->ScrollWindow(dx, dy);
+    else if (target)
+        target->ScrollWindow(dx, dy);
 }
 
 void ScrolledWindow::onScrollWin(wxScrollWinEvent& event)
@@ -633,8 +638,8 @@ void ScrolledWindow::DoSetToolTip(wxToolTip* tip)
 {
     const wxString text = tip ? tip->GetTip() : wxString();
     ScrolledWindowPanel::DoSetToolTip(tip);
-    if (m_target && m_target != this)
-        m_target->SetToolTip(text);
+    if (wxWindow* target = m_target.get(); target && target != this)
+        target->SetToolTip(text);
 }
 
 } // namespace quor::gui::wx

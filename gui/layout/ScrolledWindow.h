@@ -6,6 +6,7 @@
 #include "core/text/String.h"
 
 #include <wx/panel.h>
+#include <wx/weakref.h>
 
 #include <climits>
 
@@ -105,7 +106,7 @@ public:
     bool create(wxWindow* parent, long style, const String& name);
 
     void SetTargetWindow(wxWindow* target);
-    wxWindow* GetTargetWindow() const { return m_target; }
+    wxWindow* GetTargetWindow() const { return m_target.get(); }
 
     void SetScrollRate(int xStep, int yStep);
     void GetScrollPixelsPerUnit(int* x, int* y) const;
@@ -151,7 +152,7 @@ private:
     void onTargetWheel(wxMouseEvent& event);
     void bindTarget(wxWindow* target);
 
-    wxWindow* m_target = nullptr;
+    wxWeakRef<wxWindow> m_target; // becomes null when the target window is destroyed
     int m_xRate = 0;
     int m_yRate = 0;
     int m_xPos = 0;

@@ -920,3 +920,19 @@ TEST_F(AbstractGridFixture, PressSoonAfterADoubleClickNearbyEditsASelectedCell)
     m_grid->selected.clear();
     EXPECT_FALSE(press(10100, at)); // the cell is not selected
 }
+
+TEST_F(AbstractGridFixture, DestroyedWithAnOpenEditorAndPendingWork)
+{
+    auto* other = new AgGrid(m_grid->GetParent());
+    other->SetSize(0, 0, 200, 100);
+    other->setColumnCount(3);
+    other->setRowCount(10);
+    other->setHoverTracking(true);
+    ASSERT_TRUE(other->editCellAt(1, 1));
+    other->setColWidth(0, 3.0f); // posts a header resynchronisation for later
+    wxWeakRef<wxWindow> editor(other->editor());
+    other->Destroy();
+    EXPECT_FALSE(editor);
+    quor::test::pumpFor(std::chrono::milliseconds(20)); // the posted work finds the grid gone
+    wxTheApp->ProcessIdle();
+}
