@@ -20,13 +20,13 @@ namespace quor::gui::wx {
 namespace {
 
 // The icons of the buttons: one path each in a 16 × 16 view, filled with the window text colour.
-struct TabButtonSpec {
+struct TabButtonDefinition {
     TabBarButton kind;
     const char* path;
     const wchar_t* toolTip;
 };
 
-constexpr TabButtonSpec kTabButtonSpecs[] = {
+constexpr TabButtonDefinition kTabButtonDefinitions[] = {
     {TabBarButton::WindowList, "m 4,6 4,4 4,-4 z", L"Tabs..."},
     {TabBarButton::CloseSelected,
      "M 4.7089844,3.2949219 3.2929688,4.7050781 6.5878906,8 3.2929688,11.291016 4.7089844,12.707031 8,9.4121094 "
@@ -40,9 +40,9 @@ constexpr TabButtonSpec kTabButtonSpecs[] = {
 
 const wchar_t* tabButtonToolTip(TabBarButton kind)
 {
-    for (const TabButtonSpec& spec : kTabButtonSpecs)
-        if (spec.kind == kind)
-            return spec.toolTip;
+    for (const TabButtonDefinition& definition : kTabButtonDefinitions)
+        if (definition.kind == kind)
+            return definition.toolTip;
     return L"";
 }
 
@@ -69,11 +69,11 @@ TabBar::TabBar(wxWindow* parent, TickSource& ticks)
     : Panel(parent, wxTAB_TRAVERSAL | wxFULL_REPAINT_ON_RESIZE), m_clock(ticks)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
-    for (const TabButtonSpec& spec : kTabButtonSpecs) {
+    for (const TabButtonDefinition& definition : kTabButtonDefinitions) {
         auto item = std::make_unique<TabItem>();
-        item->kind = spec.kind;
-        item->info.icon = Icon::fromSvgPath(spec.path);
-        m_buttons[size_t(spec.kind)] = std::move(item);
+        item->kind = definition.kind;
+        item->info.icon = Icon::fromSvgPath(definition.path);
+        m_buttons[size_t(definition.kind)] = std::move(item);
     }
     TabItem& group = button(TabBarButton::Group);
     group.info.title = translate(String(L"Group"));
