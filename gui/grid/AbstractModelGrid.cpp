@@ -38,10 +38,12 @@ bool existsIn(const Model& model, const ModelIndex& index)
 // The selection without the indexes the model does not have; the marks stay when they exist there.
 ModelSelection attachedTo(const ModelSelection& selection, const Model& model)
 {
+    // The entries of a selection are distinct already: appending them skips the containment test, which costs a
+    // hash lookup per entry on large selections.
     ModelSelection result;
     for (const ModelIndex& entry : selection) {
         if (existsIn(model, entry))
-            result.add(entry);
+            result.append(entry);
     }
     const ModelIndex anchor = existsIn(model, selection.anchor()) ? selection.anchor() : result.at(0);
     const ModelIndex current = existsIn(model, selection.current()) ? selection.current() : result.at(0);
@@ -372,14 +374,22 @@ ModelSelection AbstractModelGrid::normalised(const ModelSelection& selection, co
             return ModelIndex(-1, index.column(), index.holdsNode() ? index.node() : nullptr);
         return index;
     };
+    // Widening can make two entries equal; until the first entry changes, the distinct entries are appended as
+    // they are.
+    bool anyWidened = false;
     for (const ModelIndex& entry : selection) {
         if (rows && entry.row() == -1)
             continue;
         if (unit == 2 && entry.isWholeRow())
             continue;
         ModelIndex widened = widen(entry);
-        if (existsIn(model, widened))
+        if (!existsIn(model, widened))
+            continue;
+        anyWidened = anyWidened || !(widened == entry);
+        if (anyWidened)
             result.add(widened);
+        else
+            result.append(widened);
     }
     ModelIndex anchor = selection.anchor().isValid() ? widen(selection.anchor()) : ModelIndex();
     ModelIndex current = selection.current().isValid() ? widen(selection.current()) : ModelIndex();
@@ -691,11 +701,11 @@ void AbstractModelGrid::cellColours(const GridCellContext& context, wxColour* ba
     if (!model || context.has(GridCellSelected))
         return;
     const ModelIndex cell = index(int(context.row), int(context.column));
-    const bool dim = m_greyWhenDisabled && !IsEnabled();
+    auto dim = [this] { return m_greyWhenDisabled && !IsEnabled(); };
     if (background) {
         wxColour colour = cellBackground().toWxColour();
         if (model->colour(cell, ModelRole::BackgroundColour, colour)) {
-            if (dim)
+            if (dim())
                 colour = halfWay(colour, inactiveBackground().toWxColour());
             *background = wxColour(colour.Red(), colour.Green(), colour.Blue());
         }
@@ -703,7 +713,7 @@ void AbstractModelGrid::cellColours(const GridCellContext& context, wxColour* ba
     if (foreground) {
         wxColour colour = textColour().toWxColour();
         if (model->colour(cell, ModelRole::TextColour, colour)) {
-            if (dim)
+            if (dim())
                 colour = halfWay(colour, inactiveText().toWxColour());
             *foreground = wxColour(colour.Red(), colour.Green(), colour.Blue());
         }
