@@ -16,6 +16,7 @@
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/settings.h>
+#include <wx/uiaction.h>
 #include <wx/weakref.h>
 
 #include <memory>
@@ -749,6 +750,92 @@ TEST_F(ModelGridFixture, ModelColoursAndStatesReachTheCells)
     const wxColour dimmed = grid->inactiveBackground().toWxColour();
     EXPECT_EQ(background.Red(), 200 + (dimmed.Red() - 200) / 2);
     grid->Enable(true);
+}
+
+} // namespace model_grid_test
+
+namespace model_grid_test {
+
+// A grid that collapses model notifications into one refresh per turn of the event loop.
+class CoalescingGrid : public ModelGrid {
+public:
+    explicit CoalescingGrid(wxWindow* parent) : ModelGrid(parent, 0) { setCoalesceUpdates(true); }
+    void updateLayout() override
+    {
+        ++layouts;
+        ModelGrid::updateLayout();
+    }
+    int layouts = 0;
+};
+
+TEST(AbstractModelGrid, CoalescedNotificationsBecomeOneRefreshThatDropsVanishedRows)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "coalesce", wxPoint(40, 40), wxSize(420, 320));
+    auto* grid = new CoalescingGrid(frame);
+    grid->SetSize(0, 0, 400, 300);
+    GridTableModel model(10, 2);
+    grid->setModel(&model);
+    grid->setSelectionUnit(1);
+    grid->setSelection(ModelSelection(ModelIndex(8, -1)));
+    grid->layouts = 0;
+    model.insertRows(10, 11);
+    model.removeRowsAnnounced(0, 5);
+    model.notifyChanged();
+    model.resetTo(6, 2);
+    EXPECT_TRUE(grid->refreshPending());
+    EXPECT_EQ(grid->layouts, 0);
+    EXPECT_EQ(grid->rowCount(), 10);
+    EXPECT_TRUE(quor::test::pumpUntil([&] { return !grid->refreshPending(); }));
+    EXPECT_EQ(grid->rowCount(), 6);
+    EXPECT_EQ(grid->layouts, 1);
+    EXPECT_TRUE(grid->selection().isEmpty());
+    grid->setModel(nullptr);
+    frame->Destroy();
+}
+
+TEST_F(ModelGridFixture, ClickedComesOnPressOrOnReleaseOverTheSameCell)
+{
+    std::vector<std::string> clicks;
+    grid->clicked.connect([&](const ModelIndex& i) { clicks.push_back("clicked " + std::to_string(i.row())); });
+    grid->sourceClicked.connect([&](const ModelIndex& i) { clicks.push_back("source " + std::to_string(i.row())); });
+    press(3, 1);
+    EXPECT_EQ(clicks, (std::vector<std::string>{"clicked 3", "source 3"}));
+    clicks.clear();
+    grid->setClickOnRelease(true);
+    press(4, 1);
+    EXPECT_TRUE(clicks.empty());
+    wxMouseEvent up = mouseEvent(wxEVT_LEFT_UP);
+    GridCellEvent click = cellEvent(4, 1, &up);
+    grid->onCellClick(click);
+    EXPECT_EQ(clicks, (std::vector<std::string>{"clicked 4", "source 4"}));
+}
+
+TEST_F(ModelGridFixture, RealClicksSelectRowsAndToggleTheirBoxes)
+{
+    quor::test::DisplayInputLock lock;
+    model->defaultFlags = kCheckable;
+    grid->setSelectionMode(4);
+    grid->setSelectionUnit(1);
+    ASSERT_TRUE(quor::test::showWithPointer(*frame));
+    paintNow();
+    wxUIActionSimulator input;
+    auto clickAt = [&](const wxPoint& content) {
+        const wxPoint screen = grid->viewport()->ClientToScreen(content - grid->viewStart());
+        input.MouseMove(screen);
+        quor::test::pumpFor(30ms);
+        input.MouseClick();
+        quor::test::pumpFor(30ms);
+    };
+    const wxRect text = grid->cellRect(2, 2);
+    clickAt(wxPoint(text.x + text.width / 2, text.y + text.height / 2));
+    EXPECT_TRUE(quor::test::pumpUntil([&] { return selected() == Cells{"2:*"}; }, 2s));
+    EXPECT_TRUE(model->writes.empty());
+
+    quor::gui::wx::CheckBoxPlacement placement{grid->columnAlignment(0), grid};
+    const wxRect box = grid->renderer()->checkBoxRect(grid->cellRect(5, 0), placement);
+    clickAt(wxPoint(box.x + box.width / 2, box.y + box.height / 2));
+    EXPECT_TRUE(quor::test::pumpUntil([&] { return model->checks[std::make_pair(5, 0)] == 1; }, 2s));
+    EXPECT_EQ(selected(), (Cells{"5:*"}));
 }
 
 } // namespace model_grid_test
