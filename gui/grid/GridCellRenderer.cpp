@@ -19,6 +19,20 @@ namespace quor::gui::wx {
 
 namespace {
 
+// The DC state setters rebuild the graphics context's pen, brush or font on every call (a text colour is part of
+// the font there): cells set only what differs from the DC's current state.
+void useTextForeground(wxDC& dc, const wxColour& colour)
+{
+    if (dc.GetTextForeground() != colour)
+        dc.SetTextForeground(colour);
+}
+
+void usePen(wxDC& dc, const wxPen& pen)
+{
+    if (dc.GetPen() != pen)
+        dc.SetPen(pen);
+}
+
 int scaled5(wxWindow* window)
 {
     return window ? ScaleForDpi(window, 5) : 5;
@@ -64,17 +78,19 @@ void BasicGridCellRenderPolicy::fetchText(GridCellContext& context)
     context.text = context.grid->cellText(int(context.row), int(context.column));
     context.grid->cellColours(context, &context.background, &context.foreground);
     if (context.dc)
-        context.dc->SetTextForeground(context.foreground);
+        useTextForeground(*context.dc, context.foreground);
 }
 
 void BasicGridCellRenderPolicy::drawBackground(GridCellContext& context)
 {
     wxDC& dc = *context.dc;
-    dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    brush.SetColour(context.background);
-    brush.SetStyle(wxBRUSHSTYLE_SOLID);
-    dc.SetBrush(brush);
-    dc.SetPen(*wxTRANSPARENT_PEN);
+    if (!brush.IsOk() || brush.GetColour() != context.background || brush.GetStyle() != wxBRUSHSTYLE_SOLID) {
+        brush.SetColour(context.background);
+        brush.SetStyle(wxBRUSHSTYLE_SOLID);
+    }
+    if (dc.GetBrush() != brush)
+        dc.SetBrush(brush);
+    usePen(dc, *wxTRANSPARENT_PEN);
     dc.DrawRectangle(context.cellRect);
     if (!context.has(GridCellCheckable))
         return;
@@ -113,9 +129,11 @@ void BasicGridCellRenderPolicy::drawText(GridCellContext& context)
         dc.SetFont(boldFontOf(dc.GetFont()));
         fontScope.setChanged();
     }
-    dc.SetPen(pen);
-    dc.SetTextBackground(context.background);
-    dc.SetTextForeground(context.foreground);
+    if (pen.IsOk())
+        usePen(dc, pen);
+    if (dc.GetTextBackground() != context.background)
+        dc.SetTextBackground(context.background);
+    useTextForeground(dc, context.foreground);
 
     const bool ellipsize = context.grid && context.grid->ellipsize();
     String text = context.text;
@@ -188,7 +206,7 @@ void BasicGridCellRenderPolicy::drawText(GridCellContext& context)
     } else {
         dc.DrawLabel(text, wxNullBitmap, rect, flags, -1);
     }
-    dc.SetPen(*wxTRANSPARENT_PEN);
+    usePen(dc, *wxTRANSPARENT_PEN);
 }
 
 int BasicGridCellRenderPolicy::preferredHeight(wxWindow* window) const
