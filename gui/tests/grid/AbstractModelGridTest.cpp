@@ -675,6 +675,19 @@ TEST_F(ModelGridFixture, EditorsComeFromTheFactoryForEditableCells)
     EXPECT_EQ(grid->startEdit(2, 1, false), nullptr);
 }
 
+TEST_F(ModelGridFixture, SelectingAnotherItemCommitsAndClosesTheOpenEditor)
+{
+    TextEditorFactory factory;
+    grid->setEditorFactory(&factory);
+    grid->setSelection(ModelSelection(ModelIndex(2, 1)));
+    ASSERT_NE(grid->startEdit(2, 1, false), nullptr);
+    grid->setSelection(ModelSelection(ModelIndex(2, 1)));
+    EXPECT_NE(grid->editor(), nullptr);
+    grid->setSelection(ModelSelection(ModelIndex(5, 1)));
+    EXPECT_EQ(grid->editor(), nullptr);
+    EXPECT_EQ(factory.destroyed, 1);
+}
+
 TEST_F(ModelGridFixture, ClosingAnEditorAfterItsModelDiedDestroysItAndLogsTheFault)
 {
     quor::test::CapturedLog log;

@@ -1,5 +1,6 @@
 #include "gui/grid/AbstractTreeGrid.h"
 
+#include "core/models/ModelEditorFactory.h"
 #include "core/models/ModelProxySort.h"
 #include "core/objects/RCPtr.h"
 #include "core/tests/support/ProxyTestModels.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/frame.h>
+#include <wx/panel.h>
 
 #include <algorithm>
 #include <chrono>
@@ -293,6 +295,36 @@ TEST_F(TreeGridFixture, PaintIndentsByLevelAndMarksExpandedNodes)
         byRow[drawn.row] = drawn;
     EXPECT_GT(byRow[1].rect.x - byRow[0].rect.x, indent);
     grid->setRenderer(nullptr);
+}
+
+// Makes a panel for any cell it is asked for.
+class PanelEditorFactory : public quor::gui::wx::ModelEditorFactory {
+public:
+    bool usesSourceModel() const override { return false; }
+    wxWindow* createEditor(wxWindow* parent, quor::Model&, const ModelIndex&, const quor::gui::wx::ModelEditorStyle&,
+                           quor::ModelEditorHost*) override
+    {
+        return new wxPanel(parent, wxID_ANY);
+    }
+};
+
+TEST_F(TreeGridFixture, TheEditorOfTheFirstColumnSitsRightOfTheExpander)
+{
+    Tree tree;
+    build(tree, 2, 2);
+    grid->setModel(&tree);
+    grid->expandAll(true);
+    PanelEditorFactory factory;
+    grid->setEditorFactory(&factory);
+    frame->Show();
+    paintNow();
+    wxWindow* editor = grid->startEdit(1, 0, false);
+    ASSERT_NE(editor, nullptr);
+    const wxRect content = grid->cellRect(1, 0);
+    EXPECT_GE(editor->GetPosition().x, content.x - grid->viewStart().x);
+    EXPECT_LE(editor->GetRect().GetRight(), content.GetRight() - grid->viewStart().x);
+    grid->closeEditorFromHost(quor::CloseEditorAction::Discard);
+    grid->setEditorFactory(nullptr);
 }
 
 TEST_F(TreeGridFixture, ASortProxyOnTopSortsTheFlattenedRows)
