@@ -14,6 +14,7 @@
 #include <wx/renderer.h>
 #include <wx/settings.h>
 
+#include <algorithm>
 #include <vector>
 
 using quor::gui::wx::AbstractBitmapGridCellRenderer;
@@ -230,4 +231,30 @@ TEST(BoldFont, CacheBuildsEachBoldFontOnceAndEvictsTheOldest)
     EXPECT_EQ(quor::gui::wx::boldFontBuildCount(), start + 9);
     quor::gui::wx::boldFontOf(fonts[0]); // evicted by the ninth
     EXPECT_EQ(quor::gui::wx::boldFontBuildCount(), start + 10);
+}
+
+TEST_F(GridCellRendererFixture, CentredTextOverflowsBothSidesUnlessEllipsized)
+{
+    DefaultGridCellRenderer renderer;
+    m_grid->text = L"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW";
+    m_grid->setColumnAlignment(1, 0);
+    const wxRect cell(60, 0, 80, 20);
+    // Drawn without a clip, so the ink shows where the text really went.
+    GridCellContext overflowing = context(cell);
+    renderer.draw(overflowing);
+    std::vector<int> ink = inkedColumns(wxRect(0, 2, 200, 16), *wxWHITE);
+    ASSERT_FALSE(ink.empty());
+    EXPECT_LT(ink.front(), cell.x);
+    EXPECT_GT(ink.back(), cell.GetRight());
+
+    m_dc.Clear();
+    m_grid->setEllipsize(true);
+    GridCellContext cut = context(cell);
+    renderer.draw(cut);
+    // Nothing was drawn left or right of the cell.
+    std::vector<int> outside;
+    for (int x : inkedColumns(wxRect(0, 2, 200, 16), *wxWHITE))
+        if (x < cell.x || x > cell.GetRight())
+            outside.push_back(x);
+    EXPECT_TRUE(outside.empty());
 }
