@@ -24,7 +24,7 @@ namespace {
 
 // Whether the index addresses something the model has: a whole column needs only its column, anything else the
 // model's own test.
-bool existsIn(const Model& model, const ModelIndex& index)
+bool modelHasIndex(const Model& model, const ModelIndex& index)
 {
     if (!index.isValid())
         return false;
@@ -36,33 +36,27 @@ bool existsIn(const Model& model, const ModelIndex& index)
 }
 
 // The selection without the indexes the model does not have; the marks stay when they exist there.
-ModelSelection attachedTo(const ModelSelection& selection, const Model& model)
+ModelSelection selectionAttachedTo(const ModelSelection& selection, const Model& model)
 {
     // The entries of a selection are distinct already: appending them skips the containment test, which costs a
     // hash lookup per entry on large selections.
     ModelSelection result;
     for (const ModelIndex& entry : selection) {
-        if (existsIn(model, entry))
+        if (modelHasIndex(model, entry))
             result.append(entry);
     }
-    const ModelIndex anchor = existsIn(model, selection.anchor()) ? selection.anchor() : result.at(0);
-    const ModelIndex current = existsIn(model, selection.current()) ? selection.current() : result.at(0);
+    const ModelIndex anchor = modelHasIndex(model, selection.anchor()) ? selection.anchor() : result.at(0);
+    const ModelIndex current = modelHasIndex(model, selection.current()) ? selection.current() : result.at(0);
     result.setMarks(anchor, current);
     return result;
 }
 
 // Per channel half way from c towards d.
-wxColour halfWay(const wxColour& c, const wxColour& d)
+wxColour halfWayColour(const wxColour& c, const wxColour& d)
 {
     auto mix = [](int a, int b) { return (unsigned char)(a + (b - a) / 2); };
     return wxColour(mix(c.Red(), d.Red()), mix(c.Green(), d.Green()), mix(c.Blue(), d.Blue()),
                     mix(c.Alpha(), d.Alpha()));
-}
-
-// Whether anything is connected to the signal (slots of receivers that died count until the next emission).
-template <class S> bool hasSlots(const S& signal)
-{
-    return signal.impl()->nodeCount() > 0;
 }
 
 // More cells than this in a selection change repaint the whole view instead of each cell.
@@ -301,7 +295,7 @@ void AbstractModelGrid::onCellsChanged(const ModelSelection& cells)
             break;
         }
     }
-    const ModelSelection source = attachedTo(m_sourceSelection, *model->rootModel());
+    const ModelSelection source = selectionAttachedTo(m_sourceSelection, *model->rootModel());
     if (!(source == m_sourceSelection)) {
         m_sourceSelection = source;
         closeEditorFromHost(CloseEditorAction::Discard);
@@ -315,7 +309,7 @@ void AbstractModelGrid::updateSelection()
 {
     const ModelSelection before = m_sourceSelection;
     if (Model* model = liveModel())
-        m_sourceSelection = attachedTo(model->mapSelectionToRoot(m_selection), *model->rootModel());
+        m_sourceSelection = selectionAttachedTo(model->mapSelectionToRoot(m_selection), *model->rootModel());
     else
         m_sourceSelection.clear();
     if (!(before == m_sourceSelection))
@@ -331,13 +325,13 @@ void AbstractModelGrid::reconcileSelection()
     }
     bool anyGone = false;
     for (const ModelIndex& entry : m_selection) {
-        if (!existsIn(*model, entry)) {
+        if (!modelHasIndex(*model, entry)) {
             anyGone = true;
             break;
         }
     }
     if (anyGone)
-        setSelection(attachedTo(m_selection, *model));
+        setSelection(selectionAttachedTo(m_selection, *model));
     else
         updateSelection();
 }
@@ -383,7 +377,7 @@ ModelSelection AbstractModelGrid::normalised(const ModelSelection& selection, co
         if (unit == 2 && entry.isWholeRow())
             continue;
         ModelIndex widened = widen(entry);
-        if (!existsIn(model, widened))
+        if (!modelHasIndex(model, widened))
             continue;
         anyWidened = anyWidened || !(widened == entry);
         if (anyWidened)
@@ -393,9 +387,9 @@ ModelSelection AbstractModelGrid::normalised(const ModelSelection& selection, co
     }
     ModelIndex anchor = selection.anchor().isValid() ? widen(selection.anchor()) : ModelIndex();
     ModelIndex current = selection.current().isValid() ? widen(selection.current()) : ModelIndex();
-    if (!existsIn(model, anchor))
+    if (!modelHasIndex(model, anchor))
         anchor = result.at(0);
-    if (!existsIn(model, current))
+    if (!modelHasIndex(model, current))
         current = result.at(0);
     result.setMarks(anchor, current);
     return result;
@@ -455,7 +449,7 @@ void AbstractModelGrid::setSelection(const ModelSelection& selection)
         return;
     const ModelSelection before = m_selection;
     m_selection = normalised(selection, *model);
-    const ModelSelection source = attachedTo(model->mapSelectionToRoot(m_selection), *model->rootModel());
+    const ModelSelection source = selectionAttachedTo(model->mapSelectionToRoot(m_selection), *model->rootModel());
     const bool sourceChanged = !(source == m_sourceSelection);
     const GuardedPtr<AbstractModelGrid> self(this);
     if (sourceChanged) {
@@ -706,7 +700,7 @@ void AbstractModelGrid::cellColours(const GridCellContext& context, wxColour* ba
         wxColour colour = cellBackground().toWxColour();
         if (model->colour(cell, ModelRole::BackgroundColour, colour)) {
             if (dim())
-                colour = halfWay(colour, inactiveBackground().toWxColour());
+                colour = halfWayColour(colour, inactiveBackground().toWxColour());
             *background = wxColour(colour.Red(), colour.Green(), colour.Blue());
         }
     }
@@ -714,7 +708,7 @@ void AbstractModelGrid::cellColours(const GridCellContext& context, wxColour* ba
         wxColour colour = textColour().toWxColour();
         if (model->colour(cell, ModelRole::TextColour, colour)) {
             if (dim())
-                colour = halfWay(colour, inactiveText().toWxColour());
+                colour = halfWayColour(colour, inactiveText().toWxColour());
             *foreground = wxColour(colour.Red(), colour.Green(), colour.Blue());
         }
     }

@@ -13,19 +13,20 @@ namespace quor::gui::wx {
 
 namespace {
 
-template <class S> bool isConnected(const S& signal)
+// Whether anything is connected to the signal (slots of receivers that died count until the next emission).
+template <class S> bool signalHasSlots(const S& signal)
 {
     return signal.impl()->nodeCount() > 0;
 }
 
 // The system's drag threshold along one axis, scaled for the window; a toolkit without the metric gives 4.
-int dragThreshold(wxWindow* window, wxSystemMetric metric)
+int modelGridDragThreshold(wxWindow* window, wxSystemMetric metric)
 {
     const int value = wxSystemSettings::GetMetric(metric, window);
     return ScaleForDpi(window, value > 0 ? value : 4);
 }
 
-bool isEnterKey(int key)
+bool isEnterKeyCode(int key)
 {
     return key == WXK_RETURN || key == WXK_NUMPAD_ENTER;
 }
@@ -35,9 +36,9 @@ bool isEnterKey(int key)
 void AbstractModelGrid::emitClicked(const ModelIndex& index)
 {
     const GuardedPtr<AbstractModelGrid> self(this);
-    if (isConnected(clicked))
+    if (signalHasSlots(clicked))
         clicked.emit(index);
-    if (self && isConnected(sourceClicked))
+    if (self && signalHasSlots(sourceClicked))
         sourceClicked.emit(toSourceIndex(index));
 }
 
@@ -127,7 +128,7 @@ void AbstractModelGrid::onCellPress(GridCellEvent& event)
     if (right) {
         if (m_selection.contains(pressed) || !m_rightClickSelects)
             return;
-    } else if (isConnected(beginDrag)) {
+    } else if (signalHasSlots(beginDrag)) {
         m_pressPoint = event.position;
         if (selectionMode() == 1) {
             setSelection(ModelSelection(pressed));
@@ -172,8 +173,8 @@ void AbstractModelGrid::onCellDrag(GridCellEvent& event)
         if (!m_immediateDrag) {
             const int dx = event.position.x - m_pressPoint.x;
             const int dy = event.position.y - m_pressPoint.y;
-            const int tx = dragThreshold(this, wxSYS_DRAG_X);
-            const int ty = dragThreshold(this, wxSYS_DRAG_Y);
+            const int tx = modelGridDragThreshold(this, wxSYS_DRAG_X);
+            const int ty = modelGridDragThreshold(this, wxSYS_DRAG_Y);
             if (dx * dx + dy * dy <= tx * tx + ty * ty)
                 return;
         }
@@ -275,15 +276,15 @@ void AbstractModelGrid::onCellDoubleClick(GridCellEvent& event)
         return;
     const GuardedPtr<AbstractModelGrid> self(this);
     const ModelIndex cell = index(event.row, event.column);
-    if (isConnected(doubleClicked))
+    if (signalHasSlots(doubleClicked))
         doubleClicked.emit(cell);
     if (!self)
         return;
-    if (isConnected(activated))
+    if (signalHasSlots(activated))
         activated.emit(cell);
     if (!self)
         return;
-    if (isConnected(sourceActivated))
+    if (signalHasSlots(sourceActivated))
         sourceActivated.emit(toSourceIndex(cell));
     if (!self)
         return;
@@ -319,7 +320,7 @@ void AbstractModelGrid::toggleCheck(const ModelIndex& index)
 void AbstractModelGrid::onKeyDown(wxKeyEvent& event)
 {
     const int key = event.GetKeyCode();
-    m_enterDown = isEnterKey(key);
+    m_enterDown = isEnterKeyCode(key);
     if (key == WXK_RETURN || key == WXK_SPACE) {
         if (m_enterTogglesCheck && !m_selection.isEmpty())
             toggleCheck(m_selection.at(0));
@@ -367,13 +368,13 @@ void AbstractModelGrid::onKeyDown(wxKeyEvent& event)
 
 void AbstractModelGrid::onKeyUp(wxKeyEvent& event)
 {
-    if (!isEnterKey(event.GetKeyCode())) {
+    if (!isEnterKeyCode(event.GetKeyCode())) {
         AbstractGrid::onKeyUp(event);
         return;
     }
     const bool wasDown = m_enterDown;
     m_enterDown = false;
-    if (wasDown && isConnected(activated) && !m_selection.isEmpty()) {
+    if (wasDown && signalHasSlots(activated) && !m_selection.isEmpty()) {
         activated.emit(m_selection.at(0));
         return;
     }
@@ -442,13 +443,13 @@ void AbstractModelGrid::onContextMenu(wxContextMenuEvent& event)
     AbstractGrid::onContextMenu(event);
     const GuardedPtr<AbstractModelGrid> self(this);
     const ModelIndex first = m_sourceSelection.at(0);
-    if (isConnected(contextMenu)) {
+    if (signalHasSlots(contextMenu)) {
         event.Skip(false);
         contextMenu.emit(first);
         if (!self)
             return;
     }
-    if (isConnected(contextMenuAt)) {
+    if (signalHasSlots(contextMenuAt)) {
         event.Skip(false);
         contextMenuAt.emit(first, event.GetPosition());
     }
