@@ -449,12 +449,17 @@ TEST(QuorWxHeaderCtrl, DarkThemeDrawsFlatItemsInTheStateColours)
         EXPECT_NEAR(leftFirst, margin, 2);
     }
 
-    // Hot item on the button face, the pressed item (the header has no focus) on the shadow colour.
+    // Hot item on the button face; the pressed item on the highlight while the control has the focus, else on
+    // the shadow colour.
     host.mouse(wxEVT_MOTION, 130);
     EXPECT_EQ(header.hotItem(), 1);
     EXPECT_EQ(quor::test::pixel(drawHeader(header), 125, h - 2), builtin(wxSYS_COLOUR_BTNFACE));
     host.mouse(wxEVT_LEFT_DOWN, 250);
-    EXPECT_EQ(quor::test::pixel(drawHeader(header), 245, h - 2), shadow);
+    const bool focused = header.HasFocus();
+    EXPECT_EQ(quor::test::pixel(drawHeader(header), 245, h - 2), focused ? builtin(wxSYS_COLOUR_HIGHLIGHT) : shadow);
+    host.frame->SetFocus();
+    if (focused && !header.HasFocus())
+        EXPECT_EQ(quor::test::pixel(drawHeader(header), 245, h - 2), shadow);
     host.mouse(wxEVT_MOTION, 130);
     EXPECT_EQ(quor::test::pixel(drawHeader(header), 245, h - 2), window) << "pressed look only while over the item";
     host.mouse(wxEVT_LEFT_UP, 130);
