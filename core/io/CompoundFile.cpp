@@ -1,9 +1,11 @@
 #include "core/io/CompoundFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <sys/uio.h>
 
 #include "core/io/MemoryMappedFile.h"
 #include "core/io/WindowedStreamReader.h"
@@ -27,6 +29,10 @@ constexpr char kMagic[] = "QUOR COMPOUND FILE"; // compared with its terminating
 constexpr uint32_t kMappedReadLimit = 4096;
 // How many blocks ahead a stream scattered through a mapped file asks for the memory of its blocks.
 constexpr int64_t kPrefetchBlocks = 8;
+// The pages of a mapping are asked for in regions of this size (a large page), each when it is first read.
+constexpr unsigned kPopulateShift = 21;
+// The most blocks of a page or more, following each other in the file, that one system call reads.
+constexpr int64_t kMaxFollowingBlocks = 64;
 
 uint32_t le32(const uint8_t* p)
 {
@@ -138,32 +144,39 @@ bool CompoundFileStream::atEnd() const
     return !hasFirstBlock() || position() >= m_length;
 }
 
-bool CompoundFileStream::enterNextBlock()
+bool CompoundFileStream::enterNextBlock(bool fillWindow)
 {
     // A block size that leaves no payload can hold no stream.
     if (!hasFirstBlock() || m_cursor.next == 0 || m_payloadSize == 0)
         return false;
     if (m_cursor.blockIndex < 0)
-        return enterBlock(0, m_firstBlock);
-    return enterBlock(m_cursor.blockIndex + 1, m_cursor.next);
+        return enterBlock(0, m_firstBlock, fillWindow);
+    return enterBlock(m_cursor.blockIndex + 1, m_cursor.next, fillWindow);
 }
 
-bool CompoundFileStream::enterBlock(int64_t index, int64_t offset)
+bool CompoundFileStream::enterBlock(int64_t index, int64_t offset, bool fillWindow)
 {
     if (offset < 0 || offset > INT64_MAX - static_cast<int64_t>(m_blockSize))
         return false;
     if (const uint8_t* mapped = m_owner.m_mapped; mapped && m_cursor.blockIndex >= 0) {
-        // The blocks of a stream that takes turns with others lie about as far apart as its last two: ask for the
-        // start of the block a few steps ahead now, so that reading it waits less for the memory.
-        const int64_t stride = offset - m_cursor.blockOffset;
+        // Ask for the start of the block a few steps ahead now, so that reading its link waits less for the memory:
+        // where the chain is known, that block; else where the blocks of a stream in one run, or of one that takes
+        // turns with others, lie: about as far apart as its last two.
+        const auto known = static_cast<size_t>(index + kPrefetchBlocks);
         int64_t ahead;
-        if (stride > static_cast<int64_t>(m_blockSize) && !__builtin_mul_overflow(stride, kPrefetchBlocks, &ahead) &&
-            !__builtin_add_overflow(ahead, offset, &ahead) &&
-            static_cast<uint64_t>(ahead) + m_blockSize <= m_owner.m_mappedLength)
+        if (known < m_chain.size()) {
+            ahead = m_chain[known];
+        } else {
+            const int64_t stride = offset - m_cursor.blockOffset;
+            if (stride < static_cast<int64_t>(m_blockSize) || __builtin_mul_overflow(stride, kPrefetchBlocks, &ahead) ||
+                __builtin_add_overflow(ahead, offset, &ahead))
+                ahead = -1;
+        }
+        if (ahead >= 0 && static_cast<uint64_t>(ahead) + m_blockSize <= m_owner.m_mappedLength)
             __builtin_prefetch(mapped + ahead);
     }
     uint8_t link[kLinkSize];
-    if (!readBytes(offset, link, kLinkSize, true))
+    if (fillWindow ? !readBytes(offset, link, kLinkSize, true) : !m_owner.readAt(offset, link, kLinkSize))
         return false;
     m_cursor.blockIndex = index;
     m_cursor.blockOffset = offset;
@@ -236,10 +249,114 @@ bool CompoundFileStream::readInPlace(uint8_t* buffer, uint64_t n)
             n -= chunk;
             if (n == 0)
                 return true;
+        } else if (m_blockSize >= kMappedReadLimit) {
+            // Blocks of a page or more are read with system calls: the ones that follow each other from the next
+            // block on take one call, straight into the buffer.
+            const int64_t read = readFollowing(buffer, n);
+            if (read < 0)
+                return false;
+            buffer += read;
+            n -= static_cast<uint64_t>(read);
+            if (n == 0)
+                return true;
         } else if (!enterNextBlock()) {
             return false;
         }
     }
+}
+
+int64_t CompoundFileStream::readFollowing(uint8_t* buffer, uint64_t n)
+{
+    const int64_t first = m_cursor.next;
+    if (!hasFirstBlock() || m_cursor.blockIndex < 0 || first <= 0 || m_payloadSize == 0 ||
+        first > INT64_MAX - static_cast<int64_t>(m_blockSize) * kMaxFollowingBlocks)
+        return enterNextBlock() ? 0 : -1;
+    // As many blocks as the read reaches, taken to follow each other in the file, up to as many as followed each
+    // other last time and twice that (one block after a chain that jumped); each link read with them says whether
+    // the next block really does follow.
+    const auto blocks = static_cast<size_t>(std::min<uint64_t>(
+        (n + m_payloadSize - 1) / m_payloadSize, std::min<int64_t>(m_followingBlocks, kMaxFollowingBlocks)));
+    uint8_t links[kMaxFollowingBlocks][kLinkSize];
+    iovec parts[2 * kMaxFollowingBlocks];
+    uint64_t total = 0;
+    for (size_t j = 0; j < blocks; ++j) {
+        const uint64_t taken = std::min<uint64_t>(m_payloadSize, n - j * m_payloadSize);
+        parts[2 * j] = iovec{links[j], kLinkSize};
+        parts[2 * j + 1] = iovec{buffer + j * m_payloadSize, static_cast<size_t>(taken)};
+        total += kLinkSize + taken;
+    }
+    // Nothing is read past the mapped length, whichever way the bytes are read.
+    uint64_t available = total;
+    if (m_owner.m_mapped)
+        available = static_cast<uint64_t>(first) >= m_owner.m_mappedLength
+                        ? 0
+                        : std::min(total, m_owner.m_mappedLength - static_cast<uint64_t>(first));
+    const int64_t got = available == 0 ? 0 : m_owner.readPartsAt(first, parts, 2 * blocks, available);
+    if (got < 0)
+        return -1;
+
+    int64_t delivered = 0;
+    uint64_t end = 0; // end of block j's parts in the bytes read
+    for (size_t j = 0; j < blocks; ++j) {
+        const int64_t offset = first + static_cast<int64_t>(j) * m_blockSize;
+        if (j > 0 && le64(links[j - 1]) != offset)
+            break; // the next block lies elsewhere: the caller goes on from the link
+        const uint64_t taken = parts[2 * j + 1].iov_len;
+        end += kLinkSize + taken;
+        // A block the read needs that the file does not hold whole: the read fails, as reading it alone would.
+        if (end > static_cast<uint64_t>(got))
+            return -1;
+        m_cursor.blockIndex += 1;
+        m_cursor.blockOffset = offset;
+        m_cursor.next = le64(links[j]);
+        m_cursor.filePosition = offset + kLinkSize + static_cast<int64_t>(taken);
+        if (static_cast<size_t>(m_cursor.blockIndex) == m_chain.size())
+            m_chain.push_back(offset);
+        // Links only ever point further into the file; anything else is damage (and could loop).
+        if (m_cursor.next != 0 && m_cursor.next <= offset)
+            return -1;
+        delivered += static_cast<int64_t>(taken);
+    }
+    // Blocks that went on following each other let the next read take more at once.
+    const bool follows = m_cursor.next == m_cursor.blockOffset + static_cast<int64_t>(m_blockSize);
+    m_followingBlocks = follows ? std::min<int64_t>(2 * m_followingBlocks, kMaxFollowingBlocks) : 1;
+    return delivered;
+}
+
+bool CompoundFileStream::isMapped() const
+{
+    return m_owner.m_mapped != nullptr;
+}
+
+size_t CompoundFileStream::mappedSpans(int64_t from, uint64_t n, CompoundFileSpan* spans, size_t maxSpans)
+{
+    const uint8_t* mapped = m_owner.m_mapped;
+    if (!mapped || n == 0 || maxSpans == 0)
+        return 0;
+    // The links are read on their own: the pieces are read in place, so the read window would only copy them.
+    if (!keepingCursorOnFailure([&] { return seekInPlace(from, false); }))
+        return 0;
+    n = std::min<uint64_t>(n, static_cast<uint64_t>(m_length - from));
+    size_t count = 0;
+    while (n > 0 && count < maxSpans) {
+        const int64_t left = m_cursor.blockOffset + m_blockSize - m_cursor.filePosition;
+        if (left < 0)
+            break;
+        if (left == 0) {
+            if (!keepingCursorOnFailure([this] { return enterNextBlock(false); }))
+                break;
+            continue;
+        }
+        const auto at = static_cast<uint64_t>(m_cursor.filePosition);
+        const uint64_t chunk = std::min<uint64_t>(static_cast<uint64_t>(left), n);
+        if (at > m_owner.m_mappedLength || m_owner.m_mappedLength - at < chunk)
+            break;
+        m_owner.populateMapped(at, chunk);
+        spans[count++] = CompoundFileSpan{mapped + at, static_cast<uint32_t>(chunk)};
+        m_cursor.filePosition += static_cast<int64_t>(chunk);
+        n -= chunk;
+    }
+    return count;
 }
 
 bool CompoundFileStream::seek(int64_t position)
@@ -247,7 +364,7 @@ bool CompoundFileStream::seek(int64_t position)
     return keepingCursorOnFailure([&] { return seekInPlace(position); });
 }
 
-bool CompoundFileStream::seekInPlace(int64_t position)
+bool CompoundFileStream::seekInPlace(int64_t position, bool fillWindow)
 {
     if (position < 0 || position >= m_length || m_payloadSize == 0)
         return false;
@@ -255,15 +372,15 @@ bool CompoundFileStream::seekInPlace(int64_t position)
     if (block != m_cursor.blockIndex) {
         if (static_cast<size_t>(block) < m_chain.size()) {
             // A block seen before: go there directly.
-            if (!enterBlock(block, m_chain[static_cast<size_t>(block)]))
+            if (!enterBlock(block, m_chain[static_cast<size_t>(block)], fillWindow))
                 return false;
         } else {
             // Further than the chain is known: continue from its last known block.
             if (!m_chain.empty() && m_cursor.blockIndex + 1 < static_cast<int64_t>(m_chain.size()) &&
-                !enterBlock(static_cast<int64_t>(m_chain.size()) - 1, m_chain.back()))
+                !enterBlock(static_cast<int64_t>(m_chain.size()) - 1, m_chain.back(), fillWindow))
                 return false;
             while (m_cursor.blockIndex < block) {
-                if (!enterNextBlock())
+                if (!enterNextBlock(fillWindow))
                     return false;
             }
         }
@@ -363,6 +480,7 @@ void CompoundFile::close()
     m_streams.clear();
     m_mapped = nullptr;
     m_mappedLength = 0;
+    m_populated.reset();
     m_map.reset();
     m_file.close();
     m_path.clear();
@@ -387,11 +505,31 @@ void CompoundFile::mapFile()
         const void* view = map->mapAll();
         if (!view)
             return;
+        const uint64_t length = map->fileSize();
+        const uint64_t regions = ((length - 1) >> kPopulateShift) + 1;
+        m_populated = std::make_unique<uint8_t[]>(regions);
         m_mapped = static_cast<const uint8_t*>(view);
-        m_mappedLength = map->fileSize();
+        m_mappedLength = length;
         m_map = std::move(map);
     } catch (const Exception&) {
         // Not mapped: reads stay system calls.
+    }
+}
+
+void CompoundFile::populateMapped(uint64_t offset, uint64_t n)
+{
+    if (n == 0 || offset >= m_mappedLength)
+        return;
+    const uint64_t last = (std::min(offset + n, m_mappedLength) - 1) >> kPopulateShift;
+    for (uint64_t region = offset >> kPopulateShift; region <= last; ++region) {
+        std::atomic_ref<uint8_t> asked(m_populated[region]);
+        if (asked.load(std::memory_order_relaxed) != 0)
+            continue;
+        // Two threads may both ask for a region: the request is idempotent.
+        asked.store(1, std::memory_order_relaxed);
+        const uint64_t start = region << kPopulateShift;
+        MemoryMappedFile::populate(
+            m_mapped + start, static_cast<size_t>(std::min<uint64_t>(m_mappedLength - start, 1u << kPopulateShift)));
     }
 }
 
@@ -403,6 +541,7 @@ int64_t CompoundFile::readSomeAt(int64_t offset, void* buffer, uint32_t n)
             return 0;
         n = static_cast<uint32_t>(std::min<uint64_t>(n, m_mappedLength - static_cast<uint64_t>(offset)));
         if (n < kMappedReadLimit) {
+            populateMapped(static_cast<uint64_t>(offset), n);
             // A copy that faults found the file cut short under the mapping: its bytes are gone.
             return MemoryMappedFile::copyOut(buffer, m_mapped + offset, n) ? n : 0;
         }
@@ -411,6 +550,38 @@ int64_t CompoundFile::readSomeAt(int64_t offset, void* buffer, uint32_t n)
     if (got < 0)
         recordError(CompoundFileReadFailed, errno);
     return got;
+}
+
+int64_t CompoundFile::readPartsAt(int64_t offset, const iovec* parts, size_t count, uint64_t n)
+{
+    // Up to n bytes of the parts, in order; a read cut short goes on where it stopped.
+    iovec rest[2 * kMaxFollowingBlocks];
+    count = std::min<size_t>(count, std::size(rest));
+    std::copy(parts, parts + count, rest);
+    size_t first = 0;
+    uint64_t done = 0;
+    while (done < n && first < count) {
+        const ssize_t got = ::preadv(m_file.nativeHandle(), rest + first, static_cast<int>(count - first),
+                                     static_cast<off_t>(offset + static_cast<int64_t>(done)));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            recordError(CompoundFileReadFailed, errno);
+            return -1;
+        }
+        if (got == 0)
+            break;
+        done += static_cast<uint64_t>(got);
+        for (auto left = static_cast<size_t>(got); left > 0 && first < count;) {
+            const size_t step = std::min(left, rest[first].iov_len);
+            rest[first].iov_base = static_cast<uint8_t*>(rest[first].iov_base) + step;
+            rest[first].iov_len -= step;
+            left -= step;
+            if (rest[first].iov_len == 0)
+                ++first;
+        }
+    }
+    return static_cast<int64_t>(std::min(done, n));
 }
 
 bool CompoundFile::readAt(int64_t offset, void* buffer, uint32_t n)

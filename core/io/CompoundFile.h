@@ -29,6 +29,12 @@
 // system call, which leaves nothing of the file resident in the process. Every read stays within the mapped length,
 // and a file cut short under the mapping makes the reads that reach past its new end answer false. Files that cannot
 // be mapped are read with system calls throughout.
+//
+// Readers that decode a stream at memory speed take its bytes in place instead (mappedSpans): pieces of the mapping,
+// one per block, which they read inside MemoryMappedFile::readGuarded. The pages of the mapping are asked for a
+// region at a time before the first piece or copy from the region, instead of one page fault per page.
+
+struct iovec;
 
 namespace quor {
 
@@ -66,6 +72,12 @@ private:
     std::error_code m_systemError;
 };
 
+// A piece of a stream's bytes in place in the mapping of its file.
+struct CompoundFileSpan {
+    const uint8_t* data = nullptr;
+    uint32_t length = 0;
+};
+
 // One directory entry: a named stream.
 struct CompoundFileEntry {
     int64_t length = 0;
@@ -82,12 +94,23 @@ public:
     CompoundFileStream& operator=(const CompoundFileStream&) = delete;
 
     int64_t length() const { return m_length; }
+    uint32_t blockSize() const { return m_blockSize; }
     // Copies exactly n bytes and answers true, or answers false having read nothing. n = 0 always succeeds.
     bool read(void* buffer, uint64_t n);
     // Moves to a position below the length; false (and no move) otherwise or when the chain is broken.
     bool seek(int64_t position);
     bool atEnd() const;
     int64_t position() const;
+
+    // Whether the file is read through its mapping, so that mappedSpans gives the stream's bytes in place.
+    bool isMapped() const;
+    // The bytes of the stream from position from, up to n of them, in place in the file's mapping: at most maxSpans
+    // pieces, one per block they lie in; the position moves past them. Fewer bytes than asked where the stream ends,
+    // where a link is broken or a block lies past the mapped length (the pieces before it are given), or when
+    // maxSpans pieces are full; none when the file is not mapped or from is not a position of the stream. The pieces
+    // stay valid while the file is open, and are read inside MemoryMappedFile::readGuarded over the file's
+    // mappedData(): a file cut short under its mapping faults where its bytes are gone.
+    size_t mappedSpans(int64_t from, uint64_t n, CompoundFileSpan* spans, size_t maxSpans);
 
 private:
     friend class CompoundFile;
@@ -104,9 +127,10 @@ private:
 
     bool hasFirstBlock() const { return m_directory || m_firstBlock > 0; }
     // Enters the first block, or the block that `next` links to; false when there is none or the link is invalid.
-    bool enterNextBlock();
+    // fillWindow: the link is read through the read window (readBytes), else on its own.
+    bool enterNextBlock(bool fillWindow = true);
     // Enters block `index` of the chain, which starts at file offset `offset`.
-    bool enterBlock(int64_t index, int64_t offset);
+    bool enterBlock(int64_t index, int64_t offset, bool fillWindow = true);
     // Copies n bytes at a file offset, from the read window when it holds them. fillWindow loads the window at the
     // offset first when it does not: a run of blocks that follow each other in the file is read in ever larger
     // pieces (up to kMaxWindow), a scattered chain one block at a time.
@@ -114,7 +138,13 @@ private:
     // Runs a read or seek; when it fails or throws, the stream is back where it was.
     template <class Operation> bool keepingCursorOnFailure(Operation operation);
     bool readInPlace(uint8_t* buffer, uint64_t n);
-    bool seekInPlace(int64_t position);
+    // At the end of a block of a page or more: enters the block that `next` links to and the blocks after it that
+    // follow each other in the file, as far as n bytes reach, reading them with one system call straight into
+    // buffer. Answers the bytes read (the caller goes on from the last link where the blocks stop following each
+    // other), 0 when only the next block could be entered (read as usual), -1 when the read must fail: the block
+    // cannot be entered, or a block it needs is not in the file whole.
+    int64_t readFollowing(uint8_t* buffer, uint64_t n);
+    bool seekInPlace(int64_t position, bool fillWindow = true);
 
     CompoundFile& m_owner;
     uint32_t m_blockSize;
@@ -130,6 +160,8 @@ private:
     int64_t m_windowStart = -1;
     uint32_t m_windowLength = 0;
     uint32_t m_windowBlocks = 1;
+    // Blocks the next read of blocks following each other in the file takes at once (readFollowing).
+    int64_t m_followingBlocks = 1;
 };
 
 // A compound file opened for reading, with its directory and the stream readers opened on it.
@@ -163,6 +195,10 @@ public:
     bool isOpen() const { return m_file.isOpen(); }
     const String& path() const { return m_path; }
     const LastError& lastError() const { return m_lastError; }
+    // The file as it was mapped when opened (null, 0 when it is not mapped): the range a guarded read of mappedSpans'
+    // pieces covers.
+    const uint8_t* mappedData() const { return m_mapped; }
+    uint64_t mappedLength() const { return m_mappedLength; }
     // Whether input/output failures raise CompoundFileException (true from construction).
     bool throwOnError() const { return m_throwOnError; }
     void setThrowOnError(bool throwOnError) { m_throwOnError = throwOnError; }
@@ -178,8 +214,14 @@ private:
     bool readAt(int64_t offset, void* buffer, uint32_t n);
     // Reads up to n bytes; the count read, 0 at the end of the file, -1 on failure (recorded).
     int64_t readSomeAt(int64_t offset, void* buffer, uint32_t n);
+    // Reads up to n bytes at a file offset into count parts, one after the other, with system calls; the count
+    // read, -1 on failure (recorded, raised as readAt does).
+    int64_t readPartsAt(int64_t offset, const iovec* parts, size_t count, uint64_t n);
     // Maps the open file when it is a regular file that is not empty; otherwise reads stay system calls.
     void mapFile();
+    // Asks for the pages of the mapping that [offset, offset + n) lies in, a region at a time, each region once.
+    // Safe to call from the threads of several streams at once.
+    void populateMapped(uint64_t offset, uint64_t n);
     bool readDirectory(CompoundFileStream& directory);
     void recordError(int32_t code, int systemError);
     void flush();
@@ -188,6 +230,8 @@ private:
     std::unique_ptr<MemoryMappedFile> m_map;
     const uint8_t* m_mapped = nullptr; // the whole file as long as it was when mapped
     uint64_t m_mappedLength = 0;
+    // One flag per region of the mapping whose pages have been asked for (read and set atomically).
+    std::unique_ptr<uint8_t[]> m_populated;
     bool m_readOnly = false;
     bool m_throwOnError = true;
     std::vector<std::unique_ptr<CompoundFileStream>> m_streams;

@@ -639,6 +639,164 @@ TEST_F(CompoundFileTest, ScatteredBlocksAndAFileChangedWhileOpen)
     }
 }
 
+// A stream's bytes taken in place from the file's mapping: one piece per block, joined they are the stream from the
+// position asked; the count of pieces is capped, the position moves past them, and a broken link ends the pieces
+// where reading would fail.
+TEST_F(CompoundFileTest, StreamBytesInPlaceThroughTheMapping)
+{
+    const std::string data = pattern(3000, 11);
+    Image image = buildImage({{"other", pattern(900, 1), 64}, {"s", data, 100}}, 128);
+    CompoundFile file;
+    ASSERT_TRUE(openImage(file, image));
+    ASSERT_NE(file.mappedData(), nullptr);
+    EXPECT_EQ(file.mappedLength(), image.bytes.size());
+    CompoundFileStream* stream = file.openStream("s");
+    ASSERT_TRUE(stream->isMapped());
+    const auto join = [](const CompoundFileSpan* spans, size_t count) {
+        std::string joined;
+        for (size_t i = 0; i < count; ++i)
+            joined.append(reinterpret_cast<const char*>(spans[i].data), spans[i].length);
+        return joined;
+    };
+    struct Row {
+        int64_t from;
+        uint64_t n;
+        size_t maxSpans;
+        size_t spans;   // pieces given
+        uint64_t bytes; // bytes they hold
+    };
+    const Row rows[] = {
+        {0, 3000, 100, 33, 3000}, // 92 bytes of payload per block
+        {0, 3000, 5, 5, 460},     {91, 2, 10, 2, 2},   {92, 92, 10, 1, 92}, {2990, 100, 10, 1, 10},
+        {2999, 1, 1, 1, 1},       {3000, 1, 10, 0, 0}, {-1, 10, 10, 0, 0},  {500, 0, 10, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.from);
+        CompoundFileSpan spans[100];
+        const size_t count = stream->mappedSpans(row.from, row.n, spans, row.maxSpans);
+        EXPECT_EQ(count, row.spans);
+        const std::string joined = join(spans, count);
+        EXPECT_EQ(joined.size(), row.bytes);
+        if (row.bytes > 0) {
+            EXPECT_EQ(joined, data.substr(static_cast<size_t>(row.from), row.bytes));
+            EXPECT_EQ(stream->position(), row.from + static_cast<int64_t>(row.bytes));
+        }
+    }
+
+    // A link of the stream that points backwards: the pieces stop before the block it would enter, as a read does.
+    put64(image.bytes, image.streamBlocks[1][10], image.streamBlocks[1][2]);
+    CompoundFile damaged;
+    ASSERT_TRUE(openImage(damaged, image));
+    CompoundFileStream* broken = damaged.openStream("s");
+    CompoundFileSpan spans[100];
+    EXPECT_EQ(join(spans, broken->mappedSpans(0, 3000, spans, 100)), data.substr(0, 10 * 92));
+    EXPECT_EQ(broken->position(), 10 * 92);
+    EXPECT_EQ(broken->mappedSpans(10 * 92, 1, spans, 100), 0u);
+    std::string bytes(3000, '\0');
+    EXPECT_FALSE(broken->read(bytes.data(), 11 * 92));
+}
+
+// Streams in blocks of a page or more whose blocks follow each other in the file are read a run of blocks at a time;
+// what they read is what following the links block by block gives, whether a link jumps elsewhere, points back, or
+// leads past the end of the file (cut short or grown since it was opened).
+TEST_F(CompoundFileTest, RunsOfPageBlocksReadAsTheirLinksSay)
+{
+    constexpr uint32_t kBlock = 4096;
+    constexpr size_t kPayload = kBlock - 8;
+    const std::string data = pattern(25 * kPayload - 100, 12);
+    // The small stream takes turns with the first three blocks of the large one; its other 22 follow each other.
+    const Image image = buildImage({{"s", pattern(150, 2), 64}, {"big", data, kBlock}}, 256);
+    const std::vector<int64_t>& blocks = image.streamBlocks[1];
+    ASSERT_EQ(blocks.size(), 25u);
+    ASSERT_EQ(blocks[20], blocks[3] + 17 * kBlock);
+
+    // The payloads of blocks as a chain links them, from the first block on (past the data, a block holds zeros).
+    const auto chainData = [&](const std::vector<size_t>& order) {
+        std::string out;
+        for (size_t b : order)
+            out.append(reinterpret_cast<const char*>(image.bytes.data()) + blocks[b] + 8, kPayload);
+        return out;
+    };
+    const int64_t page = ::sysconf(_SC_PAGESIZE);
+    const int64_t cut = (blocks[18] / page + 1) * page;
+    ASSERT_LT(cut, blocks[18] + kBlock);
+    std::vector<size_t> straight(25);
+    for (size_t b = 0; b < 25; ++b)
+        straight[b] = b;
+    std::vector<size_t> skipping = straight;
+    skipping.erase(skipping.begin() + 8); // block 7 links to block 9
+
+    struct Row {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        std::string readable; // the bytes the stream reads from its start before a read fails
+        bool afterOpening;    // the damage is done to the file while it is open
+    };
+    const Row rows[] = {
+        {"intact", [](std::vector<uint8_t>&) {}, data, false},
+        {"a link jumps over a block", [&](std::vector<uint8_t>& b) { put64(b, blocks[7], blocks[9]); },
+         chainData(skipping).substr(0, 24 * kPayload), false},
+        {"a link points back", [&](std::vector<uint8_t>& b) { put64(b, blocks[12], blocks[4]); },
+         data.substr(0, 12 * kPayload), false},
+        {"the chain ends early", [&](std::vector<uint8_t>& b) { put64(b, blocks[15], 0); },
+         data.substr(0, 16 * kPayload), false},
+        // Cut at the first page boundary inside block 18 (past it nothing of the file is left to map): what is
+        // left of its payload still reads.
+        {"the file cut inside a run", [&](std::vector<uint8_t>& b) { b.resize(static_cast<size_t>(cut)); },
+         data.substr(0, 18 * kPayload + (cut - blocks[18] >= 8 ? static_cast<size_t>(cut - blocks[18] - 8) : 0)),
+         true},
+        {"a link into bytes added after opening",
+         [&](std::vector<uint8_t>& b) {
+             put64(b, blocks[22], b.size());
+             b.resize(b.size() + kBlock, 0x11);
+         },
+         data.substr(0, 23 * kPayload), true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<uint8_t> bytes = image.bytes;
+        if (!row.afterOpening)
+            row.damage(bytes);
+        writeImage(m_path, bytes);
+        CompoundFile file;
+        ASSERT_TRUE(file.open(pathText(m_path)));
+        if (row.afterOpening) {
+            row.damage(bytes);
+            writeImage(m_path, bytes);
+        }
+        // In one read, in reads of odd sizes across the blocks, and from the middle of a block on.
+        CompoundFileStream* stream = file.openStream("big");
+        std::string all(data.size(), '\0');
+        if (stream->read(all.data(), all.size())) {
+            EXPECT_EQ(all, row.readable);
+            ASSERT_TRUE(stream->seek(0));
+        } else {
+            EXPECT_LT(row.readable.size(), data.size());
+            EXPECT_EQ(stream->position(), 0) << "a failed read does not move";
+        }
+        std::string joined;
+        constexpr size_t kChunks[] = {1, 4087, 4089, 9000, 333};
+        for (size_t i = 0; joined.size() < data.size(); ++i) {
+            std::string part(std::min(kChunks[i % std::size(kChunks)], data.size() - joined.size()), '\0');
+            if (!stream->read(part.data(), part.size()))
+                break;
+            joined += part;
+        }
+        EXPECT_LE(joined.size(), row.readable.size());
+        EXPECT_GT(joined.size() + 9000, row.readable.size()) << "the reads stop at the damage";
+        EXPECT_EQ(joined, row.readable.substr(0, joined.size()));
+        if (row.readable.size() > 5 * kPayload + 7) {
+            ASSERT_TRUE(stream->seek(static_cast<int64_t>(5 * kPayload + 7)));
+            std::string rest(row.readable.size() - 5 * kPayload - 7, '\0');
+            ASSERT_TRUE(stream->read(rest.data(), rest.size()));
+            EXPECT_EQ(rest, row.readable.substr(5 * kPayload + 7));
+            EXPECT_FALSE(row.readable.size() < data.size() && stream->read(rest.data(), 1));
+        }
+        EXPECT_EQ(readAll(file, "s"), pattern(150, 2));
+        EXPECT_EQ(file.lastError().code, 0);
+    }
+}
+
 // Random damage never crashes, throws or reads out of range: the file opens or not, streams read or not.
 TEST_F(CompoundFileTest, FuzzedBytesAreRejectedCleanly)
 {

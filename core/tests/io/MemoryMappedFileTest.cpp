@@ -122,6 +122,83 @@ TEST(MemoryMappedFile, CopiesOutOfAViewSurviveTheFileBeingCutShort)
     EXPECT_EQ(out.substr(page + 10), std::string(content.size() - page - 10, '\0'));
 }
 
+// Reads in place inside a guard: a read that reaches bytes the cut took away ends its guard, keeping what it did
+// before; guards nest, and a fault is ended by the innermost guard whose bytes it lies in.
+TEST(MemoryMappedFile, GuardedReadsInPlaceSurviveTheFileBeingCutShort)
+{
+    const fs::path folder = test::makeTempFolder("mmapguard");
+    const fs::path path = folder / "data";
+    MemoryMappedFile file;
+    const uint32_t page = file.granularity();
+    const std::string content = pagesOf(page, 4, 100);
+    test::writeFile(path, content);
+    file.open(pathText(path));
+    const auto* view = static_cast<const char*>(file.mapAll());
+    ASSERT_NE(view, nullptr);
+    MemoryMappedFile::populate(view, content.size());
+
+    // Sums the pages of the view one by one, counting the pages done; in the middle it copies out of the last page.
+    struct Reader {
+        const char* view;
+        uint32_t page;
+        uint32_t pages;
+        uint64_t sum = 0;
+        uint32_t done = 0;
+        bool copiedLast = false;
+    } reader{view, page, 4};
+    const auto read = [](void* context) {
+        auto& r = *static_cast<Reader*>(context);
+        for (uint32_t p = 0; p < r.pages; ++p) {
+            for (uint32_t i = 0; i < r.page; ++i)
+                r.sum += static_cast<unsigned char>(r.view[static_cast<size_t>(p) * r.page + i]);
+            r.done = p + 1;
+            if (p == 1) {
+                char last;
+                r.copiedLast = MemoryMappedFile::copyOut(&last, r.view + 4 * r.page, 1);
+            }
+        }
+    };
+    ASSERT_TRUE(MemoryMappedFile::readGuarded(view, content.size(), read, &reader));
+    EXPECT_EQ(reader.done, 4u);
+    EXPECT_TRUE(reader.copiedLast);
+    uint64_t sum = 0;
+    for (size_t i = 0; i < 4u * page; ++i)
+        sum += static_cast<unsigned char>(content[i]);
+    EXPECT_EQ(reader.sum, sum);
+
+    // Cut inside the third page: the pages after it are gone (the rest of the third reads as zeros). The copy nested
+    // inside fails on its own; the read ends at the fourth page, the three before it done.
+    fs::resize_file(path, 2 * page + 10);
+    MemoryMappedFile::populate(view, content.size());
+    reader = Reader{view, page, 4};
+    EXPECT_FALSE(MemoryMappedFile::readGuarded(view, content.size(), read, &reader));
+    EXPECT_EQ(reader.done, 3u);
+    EXPECT_FALSE(reader.copiedLast);
+
+    // A guard over other bytes does not end a fault in the bytes of the guard around it.
+    struct Nested {
+        const char* view;
+        uint32_t page;
+        bool inner = true;
+    } nested{view, page};
+    const auto outer = [](void* context) {
+        auto& n = *static_cast<Nested*>(context);
+        n.inner = MemoryMappedFile::readGuarded(
+            n.view, n.page,
+            [](void* c) {
+                const auto& m = *static_cast<Nested*>(c);
+                volatile char byte = m.view[3 * m.page];
+                (void)byte;
+            },
+            context);
+    };
+    EXPECT_FALSE(MemoryMappedFile::readGuarded(view, content.size(), outer, &nested));
+    EXPECT_TRUE(nested.inner) << "the inner guard did not end";
+    // Every guard is gone again: a copy of the lost bytes is still let off.
+    char byte;
+    EXPECT_FALSE(MemoryMappedFile::copyOut(&byte, view + 3 * page, 1));
+}
+
 // Only copies out of views are let off: any other bus error ends the process as before.
 TEST(MemoryMappedFile, OtherBusErrorsStillEndTheProcess)
 {
