@@ -14,8 +14,10 @@ namespace {
 
 constexpr uint8_t kLapMarkerKind = 32;
 constexpr uint32_t kLapMarkerId = 255;
-// Values move from a stream in runs of this many records, one virtual call per run.
-constexpr uint32_t kRunLength = 64;
+// The most records one call of the stream decodes; requests for more take several.
+constexpr uint64_t kMaxRun = 1u << 30;
+// Times asked without values are read in runs of this many records.
+constexpr uint32_t kTimesRun = 256;
 
 int64_t saturatingMultiply(int64_t value, int64_t factor)
 {
@@ -140,36 +142,36 @@ uint64_t LogDataSourceQlo::readSamples(uint64_t channelIndex, SampleRequest& req
         return 0;
     }
 
+    // Typed samples and raw elements are decoded straight from the records, with the times in nanoseconds. A request
+    // for both decodes the samples and takes the elements from them.
     const uint8_t type = sampleType(request.expectedType, *stream);
     const uint32_t rawSize = request.rawSize;
-    uint64_t values[kRunLength];
+    int64_t* times = timed ? request.times : nullptr;
     uint64_t done = 0;
     while (done < want) {
-        const uint32_t chunk = static_cast<uint32_t>(std::min<uint64_t>(kRunLength, want - done));
-        int64_t* times = timed ? request.times + done : nullptr;
-        const uint32_t n = stream->readValues64(values, times, chunk);
+        const auto chunk = static_cast<uint32_t>(std::min<uint64_t>(kMaxRun, want - done));
+        int64_t* runTimes = times ? times + done : nullptr;
+        uint32_t asked = chunk;
+        uint32_t n;
         if (typed) {
-            TypedSample* out = request.samples + done;
-            for (uint32_t k = 0; k < n; ++k) {
-                out[k].type = type;
-                std::memcpy(out[k].bytes, &values[k], sizeof values[k]);
+            n = stream->readTypedSamples(request.samples + done, type, runTimes, chunk);
+            if (raw) {
+                // Elements keep the low-order bytes of each value (little-endian), as the stream's narrow reads do.
+                const TypedSample* in = request.samples + done;
+                uint8_t* out = request.raw + done * rawSize;
+                for (uint32_t k = 0; k < n; ++k)
+                    std::memcpy(out + static_cast<size_t>(k) * rawSize, in[k].bytes, rawSize);
             }
-        }
-        if (raw) {
-            // Elements keep the low-order bytes of each value (little-endian), as the stream's narrow reads do.
-            uint8_t* out = request.raw + done * rawSize;
-            for (uint32_t k = 0; k < n; ++k)
-                std::memcpy(out + static_cast<size_t>(k) * rawSize, &values[k], rawSize);
-        }
-        if (times) {
-            // Microseconds to nanoseconds; the check rarely fails, so it costs a compare per time.
-            constexpr int64_t kLimit = std::numeric_limits<int64_t>::max() / 1000;
-            for (uint32_t k = 0; k < n; ++k)
-                times[k] =
-                    times[k] <= kLimit && times[k] >= -kLimit ? times[k] * 1000 : saturatingMultiply(times[k], 1000);
+        } else if (raw) {
+            n = stream->readValuesNanos(request.raw + done * rawSize, rawSize, runTimes, chunk);
+        } else {
+            // Times alone.
+            uint64_t values[kTimesRun];
+            asked = std::min(chunk, kTimesRun);
+            n = stream->readValuesNanos(values, 8, runTimes, asked);
         }
         done += n;
-        if (n < chunk)
+        if (n < asked)
             break;
     }
     nextIndex = stream->position() / recordSize;
@@ -186,18 +188,14 @@ bool LogDataSourceQlo::indexAtTime(uint64_t channelIndex, int64_t time, uint64_t
     QloReaderStream* stream = access.stream;
     if (time < 0)
         time = 0;
-    const uint64_t tick = stream->tickLengthMicros();
-    if (stream->isFixedRate() && tick != 0) {
-        // A tick too long to express in nanoseconds is longer than any time.
-        const uint64_t tickNanos = tick <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) / 1000
-                                       ? tick * 1000
-                                       : std::numeric_limits<uint64_t>::max();
-        index = static_cast<uint64_t>(time) / tickNanos;
+    if (stream->isFixedRate()) {
+        // The last sample whose time is not after the time, from the exact tick.
+        index = stream->nanosToTicks(static_cast<uint64_t>(time));
         return true;
     }
-    // Irregular channels (and fixed-rate ones whose tick is below a microsecond) seek by tick; a block whose data
-    // is missing passes on to the next one, and past the last record the index is the sample count.
-    stream->seekTimeMicros(static_cast<uint64_t>(time / 1000));
+    // Irregular channels seek by tick; a block whose data is missing passes on to the next one, and past the last
+    // record the index is the sample count.
+    stream->seekTick(stream->nanosToTicks(static_cast<uint64_t>(time)));
     index = stream->advance() ? stream->position() / stream->recordSize() : stream->header().sampleCount();
     return true;
 }
@@ -210,20 +208,14 @@ int64_t LogDataSourceQlo::timeAtIndex(uint64_t channelIndex, uint64_t index)
         return 0;
     const std::lock_guard<std::mutex> streamGuard(*access.lock);
     QloReaderStream* stream = access.stream;
-    const uint64_t tick = stream->tickLengthMicros();
-    if (stream->isFixedRate() && tick != 0) {
-        uint64_t micros;
-        if (__builtin_mul_overflow(index, tick, &micros) ||
-            micros > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
-            return std::numeric_limits<int64_t>::max();
-        return saturatingMultiply(static_cast<int64_t>(micros), 1000);
-    }
+    if (stream->isFixedRate())
+        return stream->ticksToNanos(index);
     uint64_t offset;
-    int64_t micros = 0;
+    int64_t nanos = 0;
     if (__builtin_mul_overflow(index, uint64_t{stream->recordSize()}, &offset) || !stream->seekBytePosition(offset) ||
-        !stream->nextTime(micros))
+        !stream->nextTimeNanos(nanos))
         return 0;
-    return saturatingMultiply(micros, 1000);
+    return nanos;
 }
 
 bool LogDataSourceQlo::channelExtent(const LogChannel&, int64_t*, int64_t*)
@@ -239,7 +231,7 @@ void LogDataSourceQlo::channelDuration(int64_t& time, const LogChannel& channel)
     if (!access.stream)
         return;
     const std::lock_guard<std::mutex> streamGuard(*access.lock);
-    time = saturatingMultiply(access.stream->endTimeMicros(), 1000);
+    time = access.stream->endTimeNanos();
 }
 
 bool LogDataSourceQlo::copyToDocument(void*)
@@ -265,7 +257,7 @@ quor::String LogDataSourceQlo::sourceName()
 void LogDataSourceQlo::fileInfo(LogFileInfoRecord& record)
 {
     record.channelCount = m_reader.channelCount();
-    record.endTime = saturatingMultiply(m_reader.duration(), 1000);
+    record.endTime = m_reader.durationNanos();
     record.lapMarkerKind = m_lapMarkerKind;
 }
 

@@ -1,36 +1,61 @@
 #include "logdata/formats/compound/QloReaderStream.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cstring>
+#include <limits>
+#include <numeric>
+#include <type_traits>
 
 #include "core/diag/Exception.h"
 #include "core/io/CompoundFile.h"
+#include "core/io/MemoryMappedFile.h"
+#include "logdata/channels/LogChannel.h"
 #include "logdata/channels/Var.h"
 
 namespace zel {
 
 namespace {
 
-// Read window of a data stream. Whole channels are read front to back, and each window fill costs the container
-// a read per block it spans and one per block link, so the window is larger than a block; record seeks still cost
-// one window.
-constexpr uint32_t kDataWindowSize = 65536;
+// Read window of a data stream, for seeks and single records (runs are read on their own).
+constexpr uint32_t kDataWindowSize = 4096;
 
-// Record buffer of one bulk read: the records of a run are fetched with one copy and then decoded.
-constexpr uint32_t kChunkBytes = 4096;
+// Read ahead of runs read with system calls: from this many bytes, doubling while reads go on where the last one
+// ended, up to the largest.
+constexpr uint32_t kMinRunBytes = 16 * 1024;
+constexpr uint32_t kMaxRunBytes = 256 * 1024;
+// Blocks of the container below this size are small: decoded in place from a mapped file.
+constexpr uint32_t kSmallBlock = 4096;
 // The widest record: an 8-byte tick offset and an 8-byte value.
 constexpr uint32_t kMaxRecordSize = 16;
+// Pieces of blocks taken from the mapping for one guarded decode.
+constexpr size_t kMaxSpans = 64;
+constexpr uint64_t kMaxTime = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
 
 // Little-endian unsigned integer of N bytes.
 template <unsigned N> inline uint64_t loadLittleEndian(const uint8_t* p)
 {
-    uint64_t value = 0;
-    for (unsigned i = 0; i < N; ++i)
-        value |= static_cast<uint64_t>(p[i]) << (8 * i);
-    return value;
+    if constexpr (std::endian::native == std::endian::little && (N == 1 || N == 2 || N == 4 || N == 8)) {
+        if constexpr (N == 1) {
+            return p[0];
+        } else {
+            using Word = std::conditional_t<N == 2, uint16_t, std::conditional_t<N == 4, uint32_t, uint64_t>>;
+            Word word;
+            std::memcpy(&word, p, N);
+            return word;
+        }
+    } else if constexpr (N == 3) {
+        return loadLittleEndian<2>(p) | uint64_t{p[2]} << 16;
+    } else {
+        uint64_t value = 0;
+        for (unsigned i = 0; i < N; ++i)
+            value |= static_cast<uint64_t>(p[i]) << (8 * i);
+        return value;
+    }
 }
 
-// The same for a width known only at run time (seeks and single records).
+// The same for a width known only at run time (seeks, single records and the rare paths).
 uint64_t loadLittleEndian(const uint8_t* p, unsigned width)
 {
     uint64_t value = 0;
@@ -39,77 +64,182 @@ uint64_t loadLittleEndian(const uint8_t* p, unsigned width)
     return value;
 }
 
-// Stores a value of S bytes into an element of W bytes, both little-endian.
-template <unsigned W, unsigned S> inline void storeElement(uint8_t* element, const uint8_t* value)
+// Stores the low width bytes of value, little-endian.
+void storeLittleEndian(uint8_t* p, uint64_t value, unsigned width)
 {
-    if constexpr (W <= S) {
-        std::memcpy(element, value, W);
+    for (unsigned i = 0; i < width; ++i)
+        p[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// The per-run loops, one per value size S (with the element width W) and one per offset width O with the record
+// size R: each record costs a few loads and stores, with no choice made per record. The optimised build compiles
+// at -O2, where GCC vectorises only loops whose trip count is a known multiple of the vector length; these loops ask
+// for the vectoriser. The time loops, whose records lie a constant R bytes apart, are then vectorised (the values
+// loops, which read or write at a stride that is no power of two, stay scalar).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC push_options
+#pragma GCC optimize("tree-vectorize")
+#endif
+
+template <unsigned S>
+void typedValues(const uint8_t* __restrict values, uint32_t stride, uint32_t n, uint8_t type,
+                 TypedSample* __restrict out)
+{
+    for (uint32_t k = 0; k < n; ++k, values += stride) {
+        // The sample's bytes are the value as the machine holds it, as TypedSample reads them.
+        const uint64_t value = loadLittleEndian<S>(values);
+        out[k].type = type;
+        std::memcpy(out[k].bytes, &value, sizeof value);
+    }
+}
+
+template <unsigned S, unsigned W>
+void copyValues(const uint8_t* __restrict values, uint32_t stride, uint32_t n, uint8_t* __restrict out)
+{
+    static_assert(W == S || W == 8);
+    for (uint32_t k = 0; k < n; ++k, values += stride, out += W) {
+        if constexpr (W == S) {
+            std::memcpy(out, values, S);
+        } else {
+            const uint64_t value = loadLittleEndian<S>(values);
+            if constexpr (std::endian::native == std::endian::little)
+                std::memcpy(out, &value, 8);
+            else
+                storeLittleEndian(out, value, 8);
+        }
+    }
+}
+
+// Times of records with tick offsets of O bytes, R bytes apart: baseTime + offset x perTick. Offsets of up to four
+// bytes take products of 32-bit terms, which the vector units have, so perTick is below 2^32 for them.
+template <unsigned O, unsigned R>
+void offsetTimes(const uint8_t* __restrict records, uint32_t n, uint64_t baseTime, uint64_t perTick,
+                 int64_t* __restrict times)
+{
+    if constexpr (O <= 4) {
+        const auto per = static_cast<uint32_t>(perTick);
+        for (uint32_t k = 0; k < n; ++k) {
+            const auto offset = static_cast<uint32_t>(loadLittleEndian<O>(records + static_cast<size_t>(k) * R));
+            times[k] = static_cast<int64_t>(baseTime + static_cast<uint64_t>(offset) * per);
+        }
     } else {
-        std::memcpy(element, value, S);
-        std::memset(element + S, 0, W - S);
+        for (uint32_t k = 0; k < n; ++k)
+            times[k] =
+                static_cast<int64_t>(baseTime + loadLittleEndian<O>(records + static_cast<size_t>(k) * R) * perTick);
     }
 }
 
-// Moves values of S bytes into elements of W bytes. Values spaced by their own size (records without tick offsets)
-// take the loop with the stride fixed, which the compiler turns into wide moves; others take the stride given.
-template <unsigned S, unsigned W, bool Packed>
-void copyValues(const uint8_t* values, uint32_t stride, uint8_t* elements, uint32_t count)
+// Times of n records of a fixed rate: time, time + step, ...
+void fixedTimes(uint64_t time, uint64_t step, uint32_t n, int64_t* __restrict times)
 {
-    if constexpr (Packed)
-        stride = S;
-    for (uint32_t k = 0; k < count; ++k, values += stride, elements += W)
-        storeElement<W, S>(elements, values);
+    for (uint32_t k = 0; k < n; ++k, time += step)
+        times[k] = static_cast<int64_t>(time);
 }
 
-// Times of records with tick offsets of N bytes (see QloReaderStream::OffsetTimes).
-template <unsigned N>
-void offsetTimes(const uint8_t* records, uint32_t stride, uint32_t count, uint64_t key, uint64_t microsPerTick,
-                 int64_t* times)
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC pop_options
+#endif
+
+using TypedValuesLoop = void (*)(const uint8_t*, uint32_t, uint32_t, uint8_t, TypedSample*);
+using CopyValuesLoop = void (*)(const uint8_t*, uint32_t, uint32_t, uint8_t*);
+using OffsetTimesLoop = void (*)(const uint8_t*, uint32_t, uint64_t, uint64_t, int64_t*);
+
+struct ValueLoops {
+    TypedValuesLoop typed;
+    CopyValuesLoop native;
+    CopyValuesLoop wide;
+};
+
+template <unsigned S> constexpr ValueLoops kValueLoops{&typedValues<S>, &copyValues<S, S>, &copyValues<S, 8>};
+
+// Index of a value size (1, 2, 3, 4, 8) in the tables.
+unsigned sizeIndex(uint32_t size)
 {
-    for (uint32_t k = 0; k < count; ++k, records += stride)
-        times[k] = static_cast<int64_t>((key + loadLittleEndian<N>(records)) * microsPerTick);
+    return size <= 4 ? size - 1 : 4;
 }
 
-// The value movers of one value size, by element width - 1.
-using CopyFunction = void (*)(const uint8_t* values, uint32_t stride, uint8_t* elements, uint32_t count);
+constexpr ValueLoops kValueLoopsBySize[5] = {kValueLoops<1>, kValueLoops<2>, kValueLoops<3>, kValueLoops<4>,
+                                             kValueLoops<8>};
 
-template <unsigned S, bool Packed>
-constexpr CopyFunction kCopies[8] = {&copyValues<S, 1, Packed>, &copyValues<S, 2, Packed>, &copyValues<S, 3, Packed>,
-                                     &copyValues<S, 4, Packed>, &copyValues<S, 5, Packed>, &copyValues<S, 6, Packed>,
-                                     &copyValues<S, 7, Packed>, &copyValues<S, 8, Packed>};
+template <unsigned O>
+constexpr OffsetTimesLoop kOffsetTimes[5] = {&offsetTimes<O, O + 1>, &offsetTimes<O, O + 2>, &offsetTimes<O, O + 3>,
+                                             &offsetTimes<O, O + 4>, &offsetTimes<O, O + 8>};
 
-template <bool Packed> const CopyFunction* copiesFor(uint32_t size)
+// The time loop of records with offsets of width bytes and values of size bytes; null for fixed-rate records.
+OffsetTimesLoop offsetTimesFor(uint32_t width, uint32_t size)
 {
-    switch (size) {
+    const unsigned s = sizeIndex(size);
+    switch (width) {
+    case 0:
+        return nullptr;
     case 1:
-        return kCopies<1, Packed>;
+        return kOffsetTimes<1>[s];
     case 2:
-        return kCopies<2, Packed>;
+        return kOffsetTimes<2>[s];
     case 3:
-        return kCopies<3, Packed>;
+        return kOffsetTimes<3>[s];
     case 4:
-        return kCopies<4, Packed>;
+        return kOffsetTimes<4>[s];
     default:
-        return kCopies<8, Packed>;
+        return kOffsetTimes<8>[s];
     }
+}
+
+// a + b, held at the largest value instead of wrapping.
+uint64_t saturatingAdd(uint64_t a, uint64_t b)
+{
+    uint64_t sum;
+    return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<uint64_t>::max() : sum;
 }
 
 } // namespace
 
 // ---- QloReaderStream ----------------------------------------------------------------------------------------------
 
+int64_t QloReaderStream::TimeScale::at(uint64_t tick) const
+{
+    uint64_t result;
+    if (denominator == 1) {
+        if (__builtin_mul_overflow(tick, numerator, &result))
+            return std::numeric_limits<int64_t>::max();
+    } else {
+        const unsigned __int128 wide = static_cast<unsigned __int128>(tick) * numerator / denominator;
+        result = wide > kMaxTime ? kMaxTime : static_cast<uint64_t>(wide);
+    }
+    return result > kMaxTime ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(result);
+}
+
 QloReaderStream::QloReaderStream(std::unique_ptr<QloChannelHeader> header)
     : m_header(std::move(header)), m_offsetWidth(m_header->offsetWidth()), m_valueSize(m_header->dataSize()),
       m_recordSize(m_header->offsetWidth() + m_header->dataSize()), m_fixedRate(m_header->offsetWidth() == 0)
 {
+    const uint64_t tickNumerator = m_header->tickNumerator();
+    const uint64_t tickDenominator = m_header->tickDenominator();
     // The header only reads successfully when this scale can be formed; keep a sane one regardless.
-    if (!qloTimeScale(m_header->tickNumerator(), m_header->tickDenominator(), m_scaleNumerator, m_scaleDenominator)) {
-        m_scaleNumerator = 1000;
-        m_scaleDenominator = 1;
+    if (!qloTimeScale(tickNumerator, tickDenominator, m_micros.numerator, m_micros.denominator))
+        m_micros = TimeScale{1000, 1};
+    if (tickNumerator != 0 && tickDenominator != 0) {
+        // tickNumerator / tickDenominator seconds in nanoseconds, reduced; a fraction whose numerator does not fit
+        // (a tick of centuries) becomes the whole nanoseconds of the tick, held at the largest value.
+        constexpr uint64_t kNanosPerSecond = 1000000000;
+        const uint64_t common = std::gcd(tickNumerator, tickDenominator);
+        uint64_t denominator = tickDenominator / common;
+        const uint64_t scale = std::gcd(kNanosPerSecond, denominator);
+        denominator /= scale;
+        const unsigned __int128 numerator =
+            static_cast<unsigned __int128>(tickNumerator / common) * (kNanosPerSecond / scale);
+        if (numerator <= std::numeric_limits<uint64_t>::max()) {
+            m_nanos = TimeScale{static_cast<uint64_t>(numerator), denominator};
+        } else {
+            const unsigned __int128 whole = numerator / denominator;
+            m_nanos = TimeScale{whole > std::numeric_limits<uint64_t>::max() ? std::numeric_limits<uint64_t>::max()
+                                                                             : static_cast<uint64_t>(whole),
+                                1};
+        }
+    } else {
+        m_nanos = TimeScale{1000000, 1};
     }
-    m_microsPerTick = m_scaleNumerator % m_scaleDenominator == 0 ? m_scaleNumerator / m_scaleDenominator : 0;
-    const unsigned __int128 length =
-        static_cast<unsigned __int128>(m_header->tickNumerator()) * 1000000u / m_header->tickDenominator();
+    const unsigned __int128 length = static_cast<unsigned __int128>(tickNumerator) * 1000000u / tickDenominator;
     m_tickLengthMicros = length > std::numeric_limits<uint64_t>::max() ? std::numeric_limits<uint64_t>::max()
                                                                        : static_cast<uint64_t>(length);
     const auto& positions = m_header->positions();
@@ -117,28 +247,11 @@ QloReaderStream::QloReaderStream(std::unique_ptr<QloChannelHeader> header)
         m_offsetsSorted = positions[i].dataOffset >= positions[i - 1].dataOffset;
 
     m_maxOffset = m_offsetWidth >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * m_offsetWidth)) - 1;
-    m_chunkRecords = kChunkBytes / m_recordSize;
-    m_copies = m_fixedRate ? copiesFor<true>(m_valueSize) : copiesFor<false>(m_valueSize);
-    switch (m_offsetWidth) {
-    case 0:
-        m_offsetTimes = nullptr;
-        break;
-    case 1:
-        m_offsetTimes = &offsetTimes<1>;
-        break;
-    case 2:
-        m_offsetTimes = &offsetTimes<2>;
-        break;
-    case 3:
-        m_offsetTimes = &offsetTimes<3>;
-        break;
-    case 4:
-        m_offsetTimes = &offsetTimes<4>;
-        break;
-    default:
-        m_offsetTimes = &offsetTimes<8>;
-        break;
-    }
+    const ValueLoops& loops = kValueLoopsBySize[sizeIndex(m_valueSize)];
+    m_typedValues = loops.typed;
+    m_nativeValues = loops.native;
+    m_wideValues = loops.wide;
+    m_offsetTimes = offsetTimesFor(m_offsetWidth, m_valueSize);
 }
 
 QloReaderStream::~QloReaderStream()
@@ -155,6 +268,7 @@ bool QloReaderStream::openData(quor::CompoundFile& container, std::string_view n
     m_container = &container;
     m_data = stream;
     m_reader = std::make_unique<WindowedStreamReader>(*stream, kDataWindowSize);
+    m_runLength = 0;
     m_dataLength = static_cast<uint64_t>(std::max<int64_t>(0, stream->length()));
     m_header->setSampleCount(m_dataLength / m_recordSize);
     m_block = -1;
@@ -171,6 +285,9 @@ void QloReaderStream::closeData()
     m_container = nullptr;
     m_dataLength = 0;
     m_block = -1;
+    m_run.reset();
+    m_runCapacity = 0;
+    m_runLength = 0;
 }
 
 void QloReaderStream::selectBlock(size_t index)
@@ -250,11 +367,27 @@ int64_t QloReaderStream::endTimeMicros()
     return ticksToMicros(m_endTick);
 }
 
+int64_t QloReaderStream::endTimeNanos()
+{
+    if (m_endTick == 0)
+        m_endTick = endTick();
+    return ticksToNanos(m_endTick);
+}
+
 uint64_t QloReaderStream::microsToTicks(uint64_t micros) const
 {
-    const unsigned __int128 wide = static_cast<unsigned __int128>(micros) * m_scaleDenominator / m_scaleNumerator;
+    const unsigned __int128 wide = static_cast<unsigned __int128>(micros) * m_micros.denominator / m_micros.numerator;
     return wide > std::numeric_limits<uint64_t>::max() ? std::numeric_limits<uint64_t>::max()
                                                        : static_cast<uint64_t>(wide);
+}
+
+uint64_t QloReaderStream::nanosToTicks(uint64_t nanos) const
+{
+    // The last tick whose time is not after nanos: tick x N < (nanos + 1) x D, that is ((nanos + 1) x D - 1) / N.
+    const unsigned __int128 bound = (static_cast<unsigned __int128>(nanos) + 1) * m_nanos.denominator - 1;
+    const unsigned __int128 tick = bound / m_nanos.numerator;
+    return tick > std::numeric_limits<uint64_t>::max() ? std::numeric_limits<uint64_t>::max()
+                                                       : static_cast<uint64_t>(tick);
 }
 
 void QloReaderStream::seekTimeMicros(uint64_t micros)
@@ -268,65 +401,263 @@ uint32_t QloReaderStream::readValues(void* elements, unsigned width, int64_t* ti
 {
     if (width < 1 || width > 8)
         return 0;
-    // Records that are bare values of the element's width are copied straight into the caller's array.
-    const bool direct = m_offsetWidth == 0 && width == m_valueSize;
-    const CopyValues copy = m_copies[width - 1];
-    uint8_t buffer[kChunkBytes];
-    auto* out = static_cast<uint8_t*>(elements);
+    return read(Target{nullptr, 0, static_cast<uint8_t*>(elements), width, times, &m_micros}, count);
+}
+
+uint32_t QloReaderStream::readValuesNanos(void* elements, unsigned width, int64_t* nanos, uint32_t count)
+{
+    if (width < 1 || width > 8)
+        return 0;
+    return read(Target{nullptr, 0, static_cast<uint8_t*>(elements), width, nanos, &m_nanos}, count);
+}
+
+uint32_t QloReaderStream::readTypedSamples(TypedSample* samples, uint8_t type, int64_t* nanos, uint32_t count)
+{
+    return read(Target{samples, type, nullptr, 0, nanos, &m_nanos}, count);
+}
+
+uint32_t QloReaderStream::read(const Target& target, uint32_t count)
+{
+    // Streams in blocks smaller than a page are decoded in place from the file's mapping; reading them a block at a
+    // time would cost a copy or a system call each. Longer blocks are read ahead with system calls.
+    const bool mapped = m_data && m_data->isMapped() && m_data->blockSize() < kSmallBlock;
     uint32_t done = 0;
     while (done < count) {
         if (!advance())
             break;
         const uint64_t pos = position();
-        // The run is bounded by what is asked (a chunk at most), the data stream and the block. A record that
-        // straddles the block's end is read whole; the next block then starts at its own offset.
-        const uint32_t asked = std::min(count - done, m_chunkRecords);
-        const uint64_t askedBytes = static_cast<uint64_t>(asked) * m_recordSize;
-        const uint64_t bytes = std::min<uint64_t>(
-            {askedBytes, m_dataLength - pos, std::max<uint64_t>(m_recordSize, m_blockStart + m_blockLength - pos)});
-        const uint32_t n = bytes == askedBytes ? asked : static_cast<uint32_t>(bytes / m_recordSize);
+        // The run is bounded by what is asked, the data stream and the block. A record that straddles the block's
+        // end is read whole; the next block then starts at its own offset.
+        const uint64_t bytes = std::min<uint64_t>(m_dataLength - pos,
+                                                  std::max<uint64_t>(m_recordSize, m_blockStart + m_blockLength - pos));
+        const auto n = static_cast<uint32_t>(std::min<uint64_t>(count - done, bytes / m_recordSize));
         if (n == 0)
             break;
-        uint8_t* element = out + static_cast<size_t>(done) * width;
-        if (!readBytes(direct ? element : buffer, static_cast<uint64_t>(n) * m_recordSize))
+        const uint32_t got = mapped ? decodeMapped(target, done, pos, n) : decodeBuffered(target, done, pos, n);
+        setPosition(pos + static_cast<uint64_t>(got) * m_recordSize);
+        done += got;
+        if (got < n)
             break;
-        if (times)
-            decodeTimes(buffer, pos, n, times + done);
-        if (!direct)
-            copy(buffer + m_offsetWidth, m_recordSize, element, n);
-        done += n;
     }
     return done;
 }
 
-void QloReaderStream::decodeTimes(const uint8_t* records, uint64_t pos, uint32_t n, int64_t* t) const
+namespace {
+
+// A run decoded in place from pieces of the mapping, inside a guarded read. The records done are published after
+// each piece, so that a piece cut short under the mapping leaves the count of the records written before it.
+struct MappedRun {
+    const quor::CompoundFileSpan* spans = nullptr;
+    size_t spanCount = 0;
+    uint32_t done = 0;
+    // A record split between two pieces, gathered here.
+    uint8_t partial[kMaxRecordSize];
+    uint32_t partialLength = 0;
+    uint32_t recordSize = 0;
+    // Decodes n whole records as the run's records from done on.
+    void (*decode)(void* reader, const uint8_t* records, uint32_t n, uint32_t done) = nullptr;
+    void* reader = nullptr;
+};
+
+void publish(MappedRun& run, uint32_t done)
 {
-    // When a whole number of microseconds per tick brings even the largest tick the run can hold into range, the
-    // times are plain products; otherwise each goes through the saturating conversion.
-    const uint64_t microsPerTick = m_microsPerTick;
-    constexpr uint64_t kMaxTime = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
-    if (m_fixedRate) {
-        const uint64_t first = m_blockKey + (pos - m_blockStart) / m_recordSize;
-        uint64_t top;
-        if (microsPerTick != 0 && !__builtin_mul_overflow(first + n, microsPerTick, &top) && top <= kMaxTime &&
-            first + n >= first) {
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    run.done = done;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+void decodeSpans(void* context)
+{
+    MappedRun& run = *static_cast<MappedRun*>(context);
+    const uint32_t size = run.recordSize;
+    for (size_t i = 0; i < run.spanCount; ++i) {
+        const uint8_t* p = run.spans[i].data;
+        uint32_t left = run.spans[i].length;
+        if (run.partialLength > 0) {
+            const uint32_t take = std::min(size - run.partialLength, left);
+            std::memcpy(run.partial + run.partialLength, p, take);
+            run.partialLength += take;
+            p += take;
+            left -= take;
+            if (run.partialLength < size)
+                continue;
+            run.decode(run.reader, run.partial, 1, run.done);
+            run.partialLength = 0;
+            publish(run, run.done + 1);
+        }
+        const uint32_t whole = left / size;
+        if (whole > 0) {
+            run.decode(run.reader, p, whole, run.done);
+            publish(run, run.done + whole);
+        }
+        const uint32_t rest = left - whole * size;
+        if (rest > 0) {
+            std::memcpy(run.partial, p + static_cast<size_t>(whole) * size, rest);
+            run.partialLength = rest;
+        }
+    }
+}
+
+} // namespace
+
+uint32_t QloReaderStream::decodeMapped(const Target& target, uint32_t at, uint64_t pos, uint32_t n)
+{
+    // The fixed-rate channel's first tick of the run (irregular channels count from the block's key).
+    const uint64_t first = m_fixedRate ? saturatingAdd(m_blockKey, (pos - m_blockStart) / m_recordSize) : m_blockKey;
+    struct Decoder {
+        const QloReaderStream* self;
+        const Target* target;
+        uint32_t at;
+        uint64_t first;
+    } decoder{this, &target, at, first};
+    MappedRun run;
+    run.recordSize = m_recordSize;
+    run.reader = &decoder;
+    run.decode = [](void* context, const uint8_t* records, uint32_t count, uint32_t done) {
+        const Decoder& d = *static_cast<const Decoder*>(context);
+        d.self->decodeRecords(*d.target, d.at + done, records, count,
+                              d.self->m_fixedRate ? saturatingAdd(d.first, done) : d.first);
+    };
+    const uint8_t* mapped = m_container->mappedData();
+    const uint64_t mappedLength = m_container->mappedLength();
+    quor::CompoundFileSpan spans[kMaxSpans];
+    uint64_t from = pos;
+    uint64_t wanted = static_cast<uint64_t>(n) * m_recordSize;
+    while (wanted > 0) {
+        const size_t count = m_data->mappedSpans(static_cast<int64_t>(from), wanted, spans, kMaxSpans);
+        if (count == 0)
+            break;
+        uint64_t bytes = 0;
+        for (size_t i = 0; i < count; ++i)
+            bytes += spans[i].length;
+        run.spans = spans;
+        run.spanCount = count;
+        // A file cut short under the mapping ends the run at the last record written whole.
+        if (!quor::MemoryMappedFile::readGuarded(mapped, mappedLength, &decodeSpans, &run))
+            break;
+        from += bytes;
+        wanted -= bytes;
+    }
+    return run.done;
+}
+
+uint32_t QloReaderStream::decodeBuffered(const Target& target, uint32_t at, uint64_t pos, uint32_t n)
+{
+    const uint64_t first = m_fixedRate ? saturatingAdd(m_blockKey, (pos - m_blockStart) / m_recordSize) : m_blockKey;
+    uint32_t done = 0;
+    while (done < n) {
+        const uint64_t from = pos + static_cast<uint64_t>(done) * m_recordSize;
+        if (from < m_runStart || from - m_runStart + m_recordSize > m_runLength) {
+            if (!fillRun(from, static_cast<uint64_t>(n - done) * m_recordSize))
+                break;
+        }
+        const uint64_t offset = from - m_runStart;
+        const auto k = static_cast<uint32_t>(std::min<uint64_t>(n - done, (m_runLength - offset) / m_recordSize));
+        decodeRecords(target, at + done, m_run.get() + offset, k, m_fixedRate ? saturatingAdd(first, done) : first);
+        done += k;
+    }
+    return done;
+}
+
+bool QloReaderStream::fillRun(uint64_t from, uint64_t wanted)
+{
+    // Reading on where the last fill ended doubles the read ahead; reading elsewhere starts small again.
+    const bool continues = m_runLength > 0 && from == m_runStart + m_runLength;
+    m_runAhead = continues ? std::min(2 * m_runAhead, kMaxRunBytes) : kMinRunBytes;
+    const uint64_t left = m_dataLength > from ? m_dataLength - from : 0;
+    uint64_t length = std::min<uint64_t>({std::max<uint64_t>(wanted, m_runAhead), left, kMaxRunBytes});
+    // Whole records, so that the next fill starts where this one ends.
+    length -= length % m_recordSize;
+    if (length == 0)
+        return false;
+    if (m_runCapacity < length) {
+        const auto capacity = static_cast<uint32_t>(std::max<uint64_t>(length, m_runCapacity * 2));
+        m_run = std::make_unique<uint8_t[]>(std::min(capacity, kMaxRunBytes));
+        m_runCapacity = std::min(capacity, kMaxRunBytes);
+    }
+    m_runStart = from;
+    m_runLength = 0;
+    // Reads are all or nothing: where the data stream is damaged further on, ask for less, down to one record.
+    for (;;) {
+        if (m_data->seek(static_cast<int64_t>(from)) && m_data->read(m_run.get(), length)) {
+            m_runLength = static_cast<uint32_t>(length);
+            return true;
+        }
+        if (length <= m_recordSize)
+            return false;
+        length = std::max<uint64_t>(length / 2 / m_recordSize * m_recordSize, m_recordSize);
+    }
+}
+
+void QloReaderStream::decodeRecords(const Target& target, uint32_t at, const uint8_t* records, uint32_t n,
+                                    uint64_t firstTick) const
+{
+    const uint8_t* values = records + m_offsetWidth;
+    if (target.samples)
+        m_typedValues(values, m_recordSize, n, target.type, target.samples + at);
+    if (target.elements) {
+        uint8_t* out = target.elements + static_cast<size_t>(at) * target.width;
+        if (target.width == m_valueSize) {
+            m_nativeValues(values, m_recordSize, n, out);
+        } else if (target.width == 8) {
+            m_wideValues(values, m_recordSize, n, out);
+        } else {
+            // Other widths keep the value's low bytes, or zero-fill above it.
             for (uint32_t k = 0; k < n; ++k)
-                t[k] = static_cast<int64_t>((first + k) * microsPerTick);
+                storeLittleEndian(out + static_cast<size_t>(k) * target.width,
+                                  loadLittleEndian(values + static_cast<size_t>(k) * m_recordSize, m_valueSize),
+                                  target.width);
+        }
+    }
+    if (target.times)
+        decodeTimes(records, n, firstTick, *target.scale, target.times + at);
+}
+
+void QloReaderStream::decodeTimes(const uint8_t* records, uint32_t n, uint64_t base, const TimeScale& scale,
+                                  int64_t* t) const
+{
+    // When even the largest tick of the run times the scale's numerator stays in range, the times are plain
+    // products (a whole number of units per tick) or exact quotients; otherwise each goes through the saturating
+    // conversion.
+    const uint64_t numerator = scale.numerator;
+    const uint64_t denominator = scale.denominator;
+    uint64_t last, top;
+    if (m_fixedRate) {
+        const bool fits = !__builtin_add_overflow(base, uint64_t{n}, &last) &&
+                          !__builtin_mul_overflow(last, numerator, &top) && top <= kMaxTime;
+        if (fits && denominator == 1) {
+            fixedTimes(base * numerator, numerator, n, t);
+        } else if (fits) {
+            // Floors of (base + k) x numerator / denominator without a division per record: the quotient and the
+            // remainder step by those of numerator / denominator.
+            const uint64_t product = base * numerator;
+            uint64_t quotient = product / denominator, remainder = product % denominator;
+            const uint64_t stepQuotient = numerator / denominator, stepRemainder = numerator % denominator;
+            for (uint32_t k = 0; k < n; ++k) {
+                t[k] = static_cast<int64_t>(quotient);
+                quotient += stepQuotient;
+                remainder += stepRemainder;
+                if (remainder >= denominator) {
+                    ++quotient;
+                    remainder -= denominator;
+                }
+            }
         } else {
             for (uint32_t k = 0; k < n; ++k)
-                t[k] = ticksToMicros(first + k);
+                t[k] = scale.at(saturatingAdd(base, k));
         }
         return;
     }
-    const uint64_t key = m_blockKey;
-    uint64_t last, top;
-    if (microsPerTick != 0 && !__builtin_add_overflow(key, m_maxOffset, &last) &&
-        !__builtin_mul_overflow(last, microsPerTick, &top) && top <= kMaxTime) {
-        m_offsetTimes(records, m_recordSize, n, key, microsPerTick, t);
+    const bool fits = !__builtin_add_overflow(base, m_maxOffset, &last) &&
+                      !__builtin_mul_overflow(last, numerator, &top) && top <= kMaxTime;
+    if (fits && denominator == 1 && (m_offsetWidth > 4 || numerator <= std::numeric_limits<uint32_t>::max())) {
+        m_offsetTimes(records, n, base * numerator, numerator, t);
+    } else if (fits) {
+        for (uint32_t k = 0; k < n; ++k, records += m_recordSize)
+            t[k] = static_cast<int64_t>((base + loadLittleEndian(records, m_offsetWidth)) * numerator / denominator);
     } else {
-        for (uint32_t k = 0; k < n; ++k)
-            t[k] =
-                ticksToMicros(key + loadLittleEndian(records + static_cast<size_t>(k) * m_recordSize, m_offsetWidth));
+        for (uint32_t k = 0; k < n; ++k, records += m_recordSize)
+            t[k] = scale.at(saturatingAdd(base, loadLittleEndian(records, m_offsetWidth)));
     }
 }
 
@@ -376,7 +707,7 @@ void QloReaderStream::seekTick(uint64_t tick)
     }
 }
 
-bool QloReaderStream::nextTime(int64_t& micros)
+bool QloReaderStream::nextTick(uint64_t& tick)
 {
     if (!advance())
         return false;
@@ -384,10 +715,26 @@ bool QloReaderStream::nextTime(int64_t& micros)
     uint8_t record[kMaxRecordSize];
     if (!readBytes(record, m_recordSize))
         return false;
-    if (m_fixedRate)
-        micros = ticksToMicros(m_blockKey + (pos - m_blockStart) / m_recordSize);
-    else
-        micros = ticksToMicros(m_blockKey + loadLittleEndian(record, m_offsetWidth));
+    tick = m_fixedRate ? saturatingAdd(m_blockKey, (pos - m_blockStart) / m_recordSize)
+                       : saturatingAdd(m_blockKey, loadLittleEndian(record, m_offsetWidth));
+    return true;
+}
+
+bool QloReaderStream::nextTime(int64_t& micros)
+{
+    uint64_t tick;
+    if (!nextTick(tick))
+        return false;
+    micros = ticksToMicros(tick);
+    return true;
+}
+
+bool QloReaderStream::nextTimeNanos(int64_t& nanos)
+{
+    uint64_t tick;
+    if (!nextTick(tick))
+        return false;
+    nanos = ticksToNanos(tick);
     return true;
 }
 

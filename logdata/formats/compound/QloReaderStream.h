@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <string_view>
 
@@ -15,11 +14,15 @@ class CompoundFileStream;
 
 namespace zel {
 
+struct TypedSample;
+
 // Reader of one channel of a compound log file: its format header and its data stream of fixed-size records
 // (an optional tick offset from the block's key, then the value). Positions by tick or byte offset, walks the
-// blocks, and copies runs of values (and times in microseconds) straight into caller arrays. One read position:
-// used by one thread at a time. The record layout (offset width, value size) and the element width of a run are
-// run-time lengths; only the small loops that move each record are specialised per width.
+// blocks, and decodes runs of records (values, and times in microseconds or nanoseconds) straight into caller
+// arrays. One read position: used by one thread at a time.
+//
+// A run is decoded by one loop per value size and one per offset width, chosen once when the reader is made; a mapped
+// file is decoded in place from its mapping, piece by piece, without copying the records first.
 class QloReaderStream {
 public:
     QloReaderStream(const QloReaderStream&) = delete;
@@ -73,6 +76,12 @@ public:
     {
         return readValues(elements, 1, times, count);
     }
+    // readValues with the times in nanoseconds.
+    uint32_t readValuesNanos(void* elements, unsigned width, int64_t* nanos, uint32_t count);
+    // Copy up to count records from the read position as typed samples tagged with type (the value's bytes, zero
+    // above the value size) and, when nanos is not null, each record's time in nanoseconds. Answers the number
+    // copied, as readValues does.
+    uint32_t readTypedSamples(TypedSample* samples, uint8_t type, int64_t* nanos, uint32_t count);
 
     // Opens the named data stream of the container (closing one already open) and sets the header's sample count
     // to the number of whole records in it. False when the stream does not exist.
@@ -90,28 +99,22 @@ public:
     // one is used up (seeking tick 0 first when there is no current block). False when no block is left.
     bool advance();
 
-    // The end tick in microseconds; the end tick is asked once and kept while it is not 0.
+    // The end tick in microseconds (nanoseconds); the end tick is asked once and kept while it is not 0.
     int64_t endTimeMicros();
+    int64_t endTimeNanos();
     // Seeks the tick at a time in microseconds.
     void seekTimeMicros(uint64_t micros);
+    // The time in nanoseconds of the next record, moving past it; false when no record is left.
+    bool nextTimeNanos(int64_t& nanos);
 
     // Tick and time conversions with the time scale (microseconds per tick as numerator / denominator); results
     // beyond the range saturate instead of wrapping.
-    int64_t ticksToMicros(uint64_t tick) const
-    {
-        uint64_t result;
-        if (m_microsPerTick != 0) {
-            if (__builtin_mul_overflow(tick, m_microsPerTick, &result))
-                return std::numeric_limits<int64_t>::max();
-        } else {
-            const unsigned __int128 wide = static_cast<unsigned __int128>(tick) * m_scaleNumerator / m_scaleDenominator;
-            result = wide > std::numeric_limits<uint64_t>::max() ? std::numeric_limits<uint64_t>::max()
-                                                                 : static_cast<uint64_t>(wide);
-        }
-        return result > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) ? std::numeric_limits<int64_t>::max()
-                                                                                   : static_cast<int64_t>(result);
-    }
+    int64_t ticksToMicros(uint64_t tick) const { return m_micros.at(tick); }
     uint64_t microsToTicks(uint64_t micros) const;
+    // The same in nanoseconds, exact for any tick fraction: a time of tick x tickNumerator / tickDenominator seconds,
+    // floored to whole nanoseconds (saturating), and the last tick whose time is not after nanos.
+    int64_t ticksToNanos(uint64_t tick) const { return m_nanos.at(tick); }
+    uint64_t nanosToTicks(uint64_t nanos) const;
 
     const QloChannelHeader& header() const { return *m_header; }
     uint32_t offsetWidth() const { return m_offsetWidth; }
@@ -120,8 +123,12 @@ public:
     bool isFixedRate() const { return m_fixedRate; }
     // Tick length in whole microseconds (truncated).
     uint64_t tickLengthMicros() const { return m_tickLengthMicros; }
-    uint64_t scaleNumerator() const { return m_scaleNumerator; }
-    uint64_t scaleDenominator() const { return m_scaleDenominator; }
+    uint64_t scaleNumerator() const { return m_micros.numerator; }
+    uint64_t scaleDenominator() const { return m_micros.denominator; }
+    // Nanoseconds per tick as a reduced fraction (a tick of 1/1024 s is 1953125/2 ns). Only a tick of more than
+    // about 584 years per denominator unit is held at the largest numerator instead.
+    uint64_t nanosNumerator() const { return m_nanos.numerator; }
+    uint64_t nanosDenominator() const { return m_nanos.denominator; }
     // Size of the open data stream in bytes (0 when none is open) and the read position in it.
     uint64_t dataLength() const { return m_dataLength; }
     uint64_t position() const { return m_reader ? static_cast<uint64_t>(m_reader->position()) : 0; }
@@ -132,12 +139,31 @@ private:
     friend std::unique_ptr<QloReaderStream> createQloReaderStream(quor::CompoundFile& container, uint32_t channelIndex,
                                                                   std::string_view formatName);
 
-    // Moves count values spaced stride bytes apart into elements of one width.
-    using CopyValues = void (*)(const uint8_t* values, uint32_t stride, uint8_t* elements, uint32_t count);
-    // Times in microseconds of count records spaced stride bytes apart: (key + tick offset) x microsPerTick, for
-    // runs where no product can leave the range.
-    using OffsetTimes = void (*)(const uint8_t* records, uint32_t stride, uint32_t count, uint64_t key,
-                                 uint64_t microsPerTick, int64_t* times);
+    // Ticks to a time unit: tick x numerator / denominator, floored; past the signed 64-bit range it saturates.
+    struct TimeScale {
+        uint64_t numerator = 1;
+        uint64_t denominator = 1;
+        int64_t at(uint64_t tick) const;
+    };
+
+    // Where the records of a read go: typed samples, elements of width bytes, times in the unit of scale; any of them
+    // may be left out (null).
+    struct Target {
+        TypedSample* samples = nullptr;
+        uint8_t type = 0;
+        uint8_t* elements = nullptr;
+        unsigned width = 0;
+        int64_t* times = nullptr;
+        const TimeScale* scale = nullptr;
+    };
+
+    // The loops of a run of n records. Values, spaced stride bytes apart from the first value's bytes: into typed
+    // samples or into elements (of the value's own size, or 8 bytes). Times, from the first record (records of the
+    // reader's size): baseTime + offset x perTick, for runs where no product can leave the range.
+    using TypedValues = void (*)(const uint8_t* values, uint32_t stride, uint32_t n, uint8_t type, TypedSample* out);
+    using CopyValues = void (*)(const uint8_t* values, uint32_t stride, uint32_t n, uint8_t* elements);
+    using OffsetTimes = void (*)(const uint8_t* records, uint32_t n, uint64_t baseTime, uint64_t perTick,
+                                 int64_t* times);
 
     // Takes a header whose read succeeded, whose offset width is 0, 1, 2, 3, 4 or 8 and whose value size is 1, 2,
     // 3, 4 or 8, and whose time scale can be formed.
@@ -146,16 +172,38 @@ private:
     // Reads n bytes at the read position; false (nothing consumed) when the data stream cannot give them.
     bool readBytes(void* destination, uint64_t n) { return m_reader && m_reader->read(destination, n); }
     void setPosition(uint64_t position) { m_reader->setPosition(static_cast<int64_t>(position)); }
-    // The times of n records read at byte position pos of the current block (records holds their bytes).
-    void decodeTimes(const uint8_t* records, uint64_t pos, uint32_t n, int64_t* times) const;
+    // Decodes up to count records from the read position into target, run by run; answers the records decoded.
+    uint32_t read(const Target& target, uint32_t count);
+    // Decodes the n records of a run that starts at the read position pos, in place from the file's mapping, or
+    // copied through the read window when the file is not mapped; answers how many were decoded (fewer when the
+    // data stream cannot give them all).
+    uint32_t decodeMapped(const Target& target, uint32_t at, uint64_t pos, uint32_t n);
+    uint32_t decodeBuffered(const Target& target, uint32_t at, uint64_t pos, uint32_t n);
+    // Reads the data stream from byte from into the run buffer: at least wanted bytes where the stream has them,
+    // more when reading goes on sequentially. False when not even one record can be read there.
+    bool fillRun(uint64_t from, uint64_t wanted);
+    // Decodes n whole records into target from element `at` on; the first has tick firstTick when the channel has a
+    // fixed rate.
+    void decodeRecords(const Target& target, uint32_t at, const uint8_t* records, uint32_t n, uint64_t firstTick) const;
+    void decodeTimes(const uint8_t* records, uint32_t n, uint64_t firstTick, const TimeScale& scale,
+                     int64_t* times) const;
     // The tick offset of the record at a byte position; false when the data stream ends first.
     bool offsetAt(uint64_t recordStart, uint64_t& offset);
+    // The tick of the next record, moving past it.
+    bool nextTick(uint64_t& tick);
 
     std::unique_ptr<QloChannelHeader> m_header;
     quor::CompoundFile* m_container = nullptr;
     quor::CompoundFileStream* m_data = nullptr;
     std::unique_ptr<WindowedStreamReader> m_reader;
     uint64_t m_dataLength = 0;
+    // Bytes [m_runStart, m_runStart + m_runLength) of the data stream, read ahead for runs that are not decoded in
+    // place; made on the first such run.
+    std::unique_ptr<uint8_t[]> m_run;
+    uint32_t m_runCapacity = 0;
+    uint64_t m_runStart = 0;
+    uint32_t m_runLength = 0;
+    uint32_t m_runAhead = 0;
 
     // Current block.
     int64_t m_block = -1;
@@ -169,15 +217,15 @@ private:
     uint32_t m_recordSize;
     bool m_fixedRate;
     bool m_offsetsSorted = true;
-    uint64_t m_scaleNumerator = 1000;
-    uint64_t m_scaleDenominator = 1;
-    uint64_t m_microsPerTick = 0; // the scale when it is a whole number, else 0
+    TimeScale m_micros; // microseconds per tick
+    TimeScale m_nanos;  // nanoseconds per tick
     uint64_t m_tickLengthMicros = 0;
     uint64_t m_endTick = 0;
-    uint64_t m_maxOffset;       // the largest tick offset a record can carry
-    uint32_t m_chunkRecords;    // records in one bulk read
-    const CopyValues* m_copies; // by element width - 1
-    OffsetTimes m_offsetTimes;  // null for fixed-rate channels
+    uint64_t m_maxOffset; // the largest tick offset a record can carry
+    TypedValues m_typedValues;
+    CopyValues m_nativeValues; // elements of the value's size
+    CopyValues m_wideValues;   // 8-byte elements
+    OffsetTimes m_offsetTimes; // null for fixed-rate channels
 };
 
 // Creates the reader of the channel whose format stream is formatName: reads its header with channelIndex as its

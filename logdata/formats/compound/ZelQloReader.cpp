@@ -1,6 +1,7 @@
 #include "logdata/formats/compound/ZelQloReader.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "core/io/WindowedStreamReader.h"
 #include "core/objects/ScopeGuard.h"
@@ -19,6 +20,27 @@ constexpr int64_t kMarkersHeaderSize = 24;
 char lowerAscii(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The rate of a fixed-rate stream whose tick is tickNumerator / tickDenominator seconds (a fraction the header
+// accepted: both terms positive and in the signed range), exactly: a whole number of microseconds over a million,
+// else the reduced fraction itself (3 ticks per millisecond are 1/3000, a tick of 1/1024 s stays 1/1024). A tick
+// shorter than a microsecond gives no rate (kind 0).
+QloRate fixedRate(uint64_t tickNumerator, uint64_t tickDenominator, uint64_t tickMicros)
+{
+    const uint64_t common = std::gcd(tickNumerator, tickDenominator);
+    const uint64_t numerator = tickNumerator / common;
+    const uint64_t denominator = tickDenominator / common;
+    QloRate rate;
+    rate.kind = tickMicros == 0 ? 0 : 1;
+    if (static_cast<unsigned __int128>(numerator) * 1000000 % denominator == 0 && tickMicros <= INT64_MAX) {
+        rate.numerator = static_cast<int64_t>(tickMicros);
+        rate.denominator = 1000000;
+    } else {
+        rate.numerator = static_cast<int64_t>(std::min<uint64_t>(numerator, INT64_MAX));
+        rate.denominator = static_cast<int64_t>(std::min<uint64_t>(denominator, INT64_MAX));
+    }
+    return rate;
 }
 
 } // namespace
@@ -79,6 +101,7 @@ void ZelQloReader::close()
     m_ecuType.clear();
     m_ecuVersion.clear();
     m_duration = 0;
+    m_durationNanos = 0;
     m_streamInfos.clear();
     m_channels.clear();
     m_channelStreams.clear();
@@ -106,6 +129,7 @@ bool ZelQloReader::openImpl(const quor::String& path)
     m_metaNotes.clear();
     m_markers.clear();
     m_duration = 0;
+    m_durationNanos = 0;
     m_path = path;
     if (!quor::CompoundFile::open(path))
         return false;
@@ -134,8 +158,11 @@ bool ZelQloReader::openImpl(const quor::String& path)
     readTextStream(kMetaNotesStream, m_metaNotes);
 
     m_duration = 0;
-    for (const auto& stream : m_streams)
+    m_durationNanos = 0;
+    for (const auto& stream : m_streams) {
         m_duration = std::max(m_duration, stream->endTimeMicros());
+        m_durationNanos = std::max(m_durationNanos, stream->endTimeNanos());
+    }
 
     buildStreamInfos();
     buildChannels();
@@ -225,12 +252,8 @@ void ZelQloReader::buildStreamInfos()
         info.rawSize = header.dataSize();
         info.sampleCount = header.sampleCount();
         info.description = header.description();
-        if (stream.isFixedRate()) {
-            const uint64_t tick = stream.tickLengthMicros();
-            info.rate.kind = tick == 0 ? 0 : 1;
-            info.rate.numerator = static_cast<int64_t>(std::min<uint64_t>(tick, INT64_MAX));
-            info.rate.denominator = 1000000;
-        }
+        if (stream.isFixedRate())
+            info.rate = fixedRate(header.tickNumerator(), header.tickDenominator(), stream.tickLengthMicros());
 
         info.info = LogChannelInfo::create();
         LogChannelInfo& description = *info.info;
@@ -252,16 +275,7 @@ void ZelQloReader::buildChannels()
     for (size_t s = 0; s < m_streamInfos.size(); ++s) {
         const LogChannelInfo& stream = *m_streamInfos[s].info;
         for (const LogChannelInfoPtr& output : stream.derived()) {
-            if (output->rawType() == 0) {
-                output->setRawType(stream.rawType());
-                output->setSwizzle(stream.swizzle());
-                output->setBitMask(stream.bitMask());
-                output->setBitShift(stream.bitShift());
-                output->setBitStart(stream.bitStart());
-                output->setBitLength(stream.bitLength());
-                output->setEndian(stream.endian());
-                output->setArithmetic(stream.arithmetic());
-            }
+            output->inheritRawFormat(stream);
             if (stream.rate().kind == LogRate::Periodic && output->rate().kind != LogRate::Periodic)
                 output->setRate(stream.rate());
             // Every output derives from its stream description, so its root is that description; the lookup

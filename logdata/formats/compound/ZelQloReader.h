@@ -22,8 +22,9 @@ struct QloMarker {
     quor::String text;
 };
 
-// Sampling of a channel stream as the log rate of its description: kind 1 fixed (numerator / denominator seconds),
-// 0 off (a fixed rate whose tick is shorter than a microsecond), 255 variable (1/1).
+// Sampling of a channel stream as the log rate of its description: kind 1 fixed (numerator / denominator seconds,
+// the tick exactly: whole microseconds over 1000000, else the tick's reduced fraction), 0 off (a fixed rate whose
+// tick is shorter than a microsecond), 255 variable (1/1).
 struct QloRate {
     uint8_t kind = 255;
     int64_t numerator = 1;
@@ -79,8 +80,9 @@ public:
     QloReaderStream& streamForChannel(size_t index) const { return *m_streams[m_channelStreams.at(index)]; }
     size_t streamIndexForChannel(size_t index) const { return m_channelStreams.at(index); }
 
-    // The log's duration in microseconds: the largest end time of its streams.
+    // The log's duration in microseconds (nanoseconds): the largest end time of its streams.
     int64_t duration() const { return m_duration; }
+    int64_t durationNanos() const { return m_durationNanos; }
 
     const quor::String& notes() const { return m_notes; }
     void setNotes(const quor::String& notes) { m_notes = notes; }
@@ -120,6 +122,7 @@ private:
     quor::String m_loggerVersion;
     quor::String m_loggerSerial;
     int64_t m_duration = 0;
+    int64_t m_durationNanos = 0;
     std::vector<QloStreamInfo> m_streamInfos;
     std::vector<LogChannelInfoPtr> m_channels;
     // Stream index of each channel, resolved once through its root description.

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <queue>
 #include <stdexcept>
+#include <utility>
 
 namespace zel::test {
 
@@ -91,14 +92,36 @@ std::u16string decimal(int64_t value)
 
 } // namespace
 
+namespace {
+
+// The channel's tick as numerator / denominator seconds.
+std::pair<uint64_t, uint64_t> tickFraction(const QloTestChannel& c)
+{
+    if (c.structureSize <= 20 || c.tickDenominator == 0)
+        return {1, c.ticksPerSecond == 0 ? 1000 : c.ticksPerSecond};
+    return {c.tickNumerator, c.tickDenominator};
+}
+
+} // namespace
+
 int64_t qloTickMicros(const QloTestChannel& c, uint64_t tick)
 {
-    uint64_t num = c.tickNumerator, den = c.tickDenominator;
-    if (c.structureSize <= 20 || den == 0) {
-        num = 1;
-        den = c.ticksPerSecond == 0 ? 1000 : c.ticksPerSecond;
-    }
+    const auto [num, den] = tickFraction(c);
     return static_cast<int64_t>(static_cast<unsigned __int128>(tick) * num * 1000000 / den);
+}
+
+int64_t qloTickNanos(const QloTestChannel& c, uint64_t tick)
+{
+    const auto [num, den] = tickFraction(c);
+    // tick x num x 10^9 / den, in two steps so that no product leaves 128 bits: the whole seconds, then the rest.
+    const unsigned __int128 ticks = static_cast<unsigned __int128>(tick) * num;
+    const unsigned __int128 seconds = ticks / den;
+    const unsigned __int128 rest = ticks % den * 1000000000 / den;
+    constexpr unsigned __int128 kMax = static_cast<unsigned __int128>(INT64_MAX);
+    if (seconds > kMax / 1000000000)
+        return INT64_MAX;
+    const unsigned __int128 nanos = seconds * 1000000000 + rest;
+    return nanos > kMax ? INT64_MAX : static_cast<int64_t>(nanos);
 }
 
 std::vector<QloTestSample> qloExpectedSamples(const QloTestChannel& c)
@@ -108,7 +131,7 @@ std::vector<QloTestSample> qloExpectedSamples(const QloTestChannel& c)
     for (const QloTestBlock& block : c.blocks) {
         for (size_t i = 0; i < block.records.size(); ++i) {
             const uint64_t tick = c.recordOffsetWidth() == 0 ? block.key + i : block.records[i].tick;
-            out.push_back({qloTickMicros(c, tick), block.records[i].value & mask});
+            out.push_back({qloTickMicros(c, tick), block.records[i].value & mask, qloTickNanos(c, tick)});
         }
     }
     return out;

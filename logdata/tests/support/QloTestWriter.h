@@ -51,15 +51,19 @@ struct QloTestChannel {
     uint32_t recordSize() const { return recordOffsetWidth() + valueSize(); }
 };
 
-// A sample as a reader should deliver it: time in microseconds and the value bits cut to the value size.
+// A sample as a reader should deliver it: time in microseconds, the value bits cut to the value size, and the time
+// in nanoseconds.
 struct QloTestSample {
     int64_t micros = 0;
     uint64_t bits = 0;
+    int64_t nanos = 0;
 };
 
-// The time in microseconds of a tick of the channel, and every sample of the channel in data-stream order, worked
-// out from the channel as written (independently of the readers).
+// The time in microseconds (nanoseconds: floored, held at the largest time past the range) of a tick of the channel,
+// and every sample of the channel in data-stream order, worked out from the channel as written (independently of
+// the readers).
 int64_t qloTickMicros(const QloTestChannel& channel, uint64_t tick);
+int64_t qloTickNanos(const QloTestChannel& channel, uint64_t tick);
 std::vector<QloTestSample> qloExpectedSamples(const QloTestChannel& channel);
 
 // A channel whose records are computed while the file is written, for logs too large to hold in memory: record i
