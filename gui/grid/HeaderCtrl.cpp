@@ -135,7 +135,7 @@ bool QuorWxHeaderCtrl::GetItem(int index, QuorWxHeaderItem& item) const
     item.width = source.width;
     item.sort = source.sort;
     if (item.mask & QuorWxHeaderItem::MaskText)
-        item.text = source.text;
+        item.text = headerCaptionCut(source.text);
     if (item.mask & QuorWxHeaderItem::MaskAlignment)
         item.alignment = source.alignment;
     if (item.mask & QuorWxHeaderItem::MaskImage)

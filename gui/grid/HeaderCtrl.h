@@ -38,7 +38,8 @@ public:
     int InsertItem(int index, const QuorWxHeaderItem& item);
     // A left-aligned item with the caption.
     int insertColumn(int index, const quor::String& text);
-    // Fills the width always, and the caption, alignment, image and state as the item's mask asks; the sort too.
+    // Fills the width always, and the caption (at most 512 characters), alignment, image and state as the item's
+    // mask asks; the sort too.
     bool GetItem(int index, QuorWxHeaderItem& item) const;
     // Applies the caption, image and state as the mask asks. The format is always replaced: the image shows only
     // with the image bit in the mask, the alignment is the item's with the alignment bit and left without it, and

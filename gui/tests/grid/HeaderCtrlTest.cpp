@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <wx/dcmemory.h>
@@ -200,6 +201,12 @@ TEST(QuorWxHeaderCtrl, InsertedItemsStartAt80PixelsAndTakeTheMaskedFields)
     EXPECT_EQ(read.sort, QuorWxHeaderSort::Ascending);
     EXPECT_EQ(header.itemAlignment(0), QuorWxHeaderItem::AlignLeft);
     EXPECT_FALSE(header.GetItem(3, read));
+    const quor::String huge(std::wstring(100000, L'x'));
+    header.setItemText(2, huge);
+    ASSERT_TRUE(header.GetItem(2, read));
+    EXPECT_EQ(read.text.length(), 512u) << "captions are read back cut";
+    EXPECT_EQ(header.itemText(2), huge);
+    quor::test::pixel(drawHeader(header), 2, 2); // a huge caption draws without trouble
 
     // A set without the alignment bit makes the item left-aligned, and the arrow is the item's.
     QuorWxHeaderItem plain;

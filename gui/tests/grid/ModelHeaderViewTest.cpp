@@ -1,11 +1,13 @@
 #include "gui/grid/ModelHeaderView.h"
 
 #include "core/models/Model.h"
+#include "core/tests/support/CapturedLog.h"
 #include "tools/testmain/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -32,6 +34,8 @@ public:
     {
         if (role != quor::ModelRole::ToolTip)
             return Model::columnHeaderData(index, role);
+        if (throwOnToolTip)
+            throw std::runtime_error("no tool tip today");
         const int column = index.column() < sameTipFrom ? index.column() : sameTipFrom;
         return quor::Variant(quor::String::Format(L"tip %d", column));
     }
@@ -44,6 +48,7 @@ public:
 
     quor::String prefix;
     int sameTipFrom = 1000;
+    bool throwOnToolTip = false;
 
 private:
     int m_columns;
@@ -291,4 +296,14 @@ TEST(HeaderView, ASlotMayDestroyTheViewWhenAWidthIsSetFromCode)
     host.view->setColumnWidth(0, 50);
     EXPECT_FALSE(alive.isAlive());
     EXPECT_EQ(later, 0) << "slots of a destroyed view are not called";
+}
+
+TEST(HeaderView, AModelThatThrowsWhileHoveredIsReportedAndGoesNoFurther)
+{
+    ViewFrame host;
+    host.model.throwOnToolTip = true;
+    quor::test::CapturedLog log;
+    EXPECT_NO_THROW(host.mouse(wxEVT_MOTION, 20));
+    ASSERT_EQ(log.texts().size(), 1u);
+    EXPECT_NE(log.texts()[0].find("no tool tip today"), std::string::npos);
 }
