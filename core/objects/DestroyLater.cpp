@@ -1,6 +1,5 @@
 #include "core/objects/DestroyLater.h"
 
-#include "core/objects/GuardedPtr.h"
 #include "core/objects/MessageDelegate.h"
 #include "core/objects/MessageDelegateServer.h"
 
@@ -9,24 +8,14 @@
 
 namespace quor::gui::wx {
 
-// A hidden child of the window to destroy: it dies with the window, so the pending closure can tell that the
-// window has gone even before the toolkit's weak reference is consulted.
-class DestroyLaterBody : public wxWindow, public GuardedObject {
-public:
-    explicit DestroyLaterBody(wxWindow* parent)
-    {
-        Hide(); // created hidden, never shown
-        Create(parent, wxID_HIGHEST, wxDefaultPosition, wxDefaultSize, 0, "panel");
-    }
-};
-
+// The toolkit's weak reference tells whether the window died before the delegate runs. (A hidden child window as
+// a marker would not do: native controls such as text edits cannot take children.)
 struct DestroyLaterClosure {
     wxWeakRef<wxWindow> window;
-    GuardedPtr<DestroyLaterBody> body;
 
     void operator()() const
     {
-        if (body.get() && window)
+        if (window && !window->IsBeingDeleted())
             window->Destroy();
     }
 };
@@ -35,9 +24,7 @@ void destroyLater(wxWindow* window)
 {
     if (!window)
         return;
-    auto* body = new DestroyLaterBody(window);
-    MessageDelegateServer::instance().post(
-        new MessageDelegate0<DestroyLaterClosure>(DestroyLaterClosure{window, GuardedPtr<DestroyLaterBody>(body)}));
+    MessageDelegateServer::instance().post(new MessageDelegate0<DestroyLaterClosure>(DestroyLaterClosure{window}));
 }
 
 } // namespace quor::gui::wx

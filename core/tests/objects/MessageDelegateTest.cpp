@@ -9,6 +9,7 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
+#include <wx/textctrl.h>
 #include <wx/weakref.h>
 
 #include <atomic>
@@ -344,12 +345,17 @@ TEST(DestroyLater, DestroysTheWindowOnceOnTheGuiThread)
         GTEST_SKIP() << "needs a display";
     auto* frame = new wxFrame(nullptr, wxID_ANY, "destroy later");
     auto* panel = new wxPanel(frame);
+    // A native text control takes no child windows: it must be destroyable later all the same.
+    auto* edit = new wxTextCtrl(frame, wxID_ANY, "edit");
     wxWeakRef<wxWindow> panelRef(panel);
+    wxWeakRef<wxWindow> editRef(edit);
     gui::wx::destroyLater(nullptr);
     gui::wx::destroyLater(panel);
     gui::wx::destroyLater(panel);
+    gui::wx::destroyLater(edit);
     EXPECT_TRUE(panelRef) << "nothing is destroyed before the current event is done";
-    ASSERT_TRUE(test::pumpUntil([&] { return !panelRef; }));
+    EXPECT_TRUE(editRef);
+    ASSERT_TRUE(test::pumpUntil([&] { return !panelRef && !editRef; }));
     test::pumpFor(20ms); // the second request finds the window gone
     EXPECT_TRUE(frame->GetChildren().empty());
     delete frame;
