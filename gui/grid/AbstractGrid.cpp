@@ -1,10 +1,13 @@
 #include "gui/grid/AbstractGrid.h"
 
+#include "core/objects/DestroyLater.h"
+
 #include "core/objects/MessageDelegate.h"
 #include "core/objects/MessageDelegateServer.h"
 #include "gui/grid/GridAxis.h"
 #include "gui/grid/GridCellRenderer.h"
 #include "gui/grid/GridHeader.h"
+#include "gui/grid/GridHeaderAxisAdapter.h"
 #include "gui/grid/GridViewport.h"
 #include "gui/wx/App.h"
 #include "gui/wx/AutoScroller.h"
@@ -422,15 +425,19 @@ void AbstractGrid::destroyEditor(wxWindow* editor, int, int)
 {
     if (!editor)
         return;
-    // Destroyed after the current event, when it still exists then. The editor is hidden at once. (The shared
-    // destroyLater helper hangs a child window on its target, which native controls such as text edits cannot
-    // take, so editors do not go through it.)
+    // Destroyed after the current event, when it still exists then; hidden at once.
     editor->Hide();
-    wxWeakRef<wxWindow> weak(editor);
-    MessageDelegateServer::instance().post(new MessageDelegate0([weak] {
-        if (wxWindow* window = weak.get())
-            window->Destroy();
-    }));
+    destroyLater(editor);
+}
+
+GridAxisGridAdapter* AbstractGrid::createAxisHeader(int orientation, int size)
+{
+    return GridAxisGridAdapter::create(this, orientation, size);
+}
+
+GenericGridAxisGridAdapter* AbstractGrid::createModelAxisHeader(quor::Model* model, int orientation)
+{
+    return GenericGridAxisGridAdapter::create(this, model, orientation);
 }
 
 void AbstractGrid::onSysColourChanged()

@@ -38,6 +38,8 @@ class GridAxis;
 namespace quor::gui::wx {
 
 class AutoScroller;
+class GenericGridAxisGridAdapter;
+class GridAxisGridAdapter;
 class GridHeader;
 class GridViewport;
 class IGridCellRenderer;
@@ -65,6 +67,10 @@ public:
     virtual int rowSpan(int row, int column) const;
     virtual void setColumnHeader(GridHeader* header);
     virtual void setRowHeader(GridHeader* header);
+    // A header grid that follows this grid's axis of the orientation (4 columns, 8 rows), installed as its header.
+    GridAxisGridAdapter* createAxisHeader(int orientation, int size);
+    // A header grid showing the model, installed as the header of the orientation.
+    GenericGridAxisGridAdapter* createModelAxisHeader(quor::Model* model, int orientation);
     virtual void setRowCount(int count);
     virtual void setColumnCount(int count);
     virtual wxRect cellRect(int row, int column) const;

@@ -7,6 +7,7 @@
 #include "core/text/String.h"
 #include "gui/grid/GridAxis.h"
 #include "gui/grid/GridHeader.h"
+#include "gui/grid/GridHeaderViewAdapter.h"
 #include "gui/grid/GridViewport.h"
 #include "gui/wx/App.h"
 #include "gui/wx/FreezeScope.h"
@@ -832,6 +833,11 @@ void AbstractModelGrid::drawOverlay(wxDC& dc, const wxRect& rect)
     }
     dc.SetPen(wxNullPen);
     dc.SetBrush(wxNullBrush);
+}
+
+HeaderViewGridAdapter* AbstractModelGrid::createHeaderView()
+{
+    return HeaderViewGridAdapter::create(this);
 }
 
 } // namespace quor::gui::wx

@@ -17,6 +17,7 @@ class Model;
 
 namespace quor::gui::wx {
 
+class HeaderViewGridAdapter;
 class ModelEditorFactory;
 
 class AbstractModelGrid : public AbstractGrid {
@@ -29,6 +30,8 @@ public:
     // ---- Binding and queries
     // Binds the grid to the model (null unbinds); the grid never owns it and turns inert when it dies.
     virtual void setModel(quor::Model* model);
+    // A header view over the grid's model, following its model changes, installed as the column header.
+    HeaderViewGridAdapter* createHeaderView();
     // The model index under a client point of the viewport (scroll offset added).
     virtual quor::ModelIndex indexAtClientPoint(int x, int y);
     // Selects by indexes of the root source model.

@@ -381,13 +381,22 @@ bool ScrolledWindow::create(wxWindow* parent, long style, const String& name)
          {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEUP, wxEVT_SCROLLWIN_LINEDOWN,
           wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN, wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_THUMBRELEASE})
         Bind(type, [this](wxScrollWinEvent& event) { onScrollWin(event); });
-    SetTargetWindow(this);
+    // The window's own wheel handler stays bound for its whole life and acts while the window is its own target:
+    // unbinding it from the window when another target is set would leave a hole in the window's handler table,
+    // and the toolkit trips over such holes when the window's events nest (a size event sending another).
+    Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& event) {
+        if (m_target.get() == this)
+            onTargetWheel(event);
+        else
+            event.Skip();
+    });
+    m_target = this;
     return true;
 }
 
 void ScrolledWindow::bindTarget(wxWindow* target)
 {
-    if (target)
+    if (target && target != this)
         target->Bind(wxEVT_MOUSEWHEEL, &ScrolledWindow::onTargetWheel, this);
 }
 
@@ -397,7 +406,7 @@ void ScrolledWindow::SetTargetWindow(wxWindow* target)
         target = this;
     if (target == m_target.get())
         return;
-    if (wxWindow* old = m_target.get())
+    if (wxWindow* old = m_target.get(); old && old != this)
         old->Unbind(wxEVT_MOUSEWHEEL, &ScrolledWindow::onTargetWheel, this);
     m_target = target;
     bindTarget(target);

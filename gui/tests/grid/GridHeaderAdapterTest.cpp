@@ -71,7 +71,7 @@ using namespace grid_header_adapter_test;
 TEST(HeaderViewGridAdapter, KeepsWidthsScrollAndAlignmentInStepWithTheGrid)
 {
     GridFrame host;
-    HeaderViewGridAdapter* adapter = HeaderViewGridAdapter::create(host.grid);
+    HeaderViewGridAdapter* adapter = host.grid->createHeaderView();
     ASSERT_EQ(host.grid->columnHeader(), adapter);
     HeaderView* header = adapter->headerView();
     ASSERT_NE(header, nullptr);
@@ -132,7 +132,7 @@ TEST(HeaderViewGridAdapter, ASortProxyFollowsTheHeadersClicks)
     proxy.setSourceModel(&host.model);
     proxy.setSort(3, quor::ModelSortMode::Descending);
     host.grid->setModel(&proxy);
-    HeaderViewGridAdapter* adapter = HeaderViewGridAdapter::create(host.grid);
+    HeaderViewGridAdapter* adapter = host.grid->createHeaderView();
     HeaderView* header = adapter->connectSortProxy(&proxy);
     ASSERT_EQ(header, adapter->headerView());
     EXPECT_TRUE(header->isSortable());
@@ -148,7 +148,7 @@ TEST(HeaderViewGridAdapter, ASortProxyFollowsTheHeadersClicks)
 TEST(GridAxisGridAdapter, NegativeSizesTakeTheGridsUniformSizes)
 {
     GridFrame host;
-    GridAxisGridAdapter* columns = GridAxisGridAdapter::create(host.grid, 4, -1);
+    GridAxisGridAdapter* columns = host.grid->createAxisHeader(4, -1);
     ASSERT_EQ(host.grid->columnHeader(), columns);
     AbstractModelGrid* columnGrid = columns->headerGrid();
     ASSERT_NE(columnGrid, nullptr);
@@ -159,7 +159,7 @@ TEST(GridAxisGridAdapter, NegativeSizesTakeTheGridsUniformSizes)
     EXPECT_EQ(columns->size().y, columnGrid->rowAxis()->totalSize());
     EXPECT_TRUE(GridFrame::paints(columnGrid->viewport()));
 
-    GridAxisGridAdapter* rows = GridAxisGridAdapter::create(host.grid, 8, -1);
+    GridAxisGridAdapter* rows = host.grid->createAxisHeader(8, -1);
     ASSERT_EQ(host.grid->rowHeader(), rows);
     AbstractModelGrid* rowGrid = rows->headerGrid();
     EXPECT_EQ(rowGrid->columnAxis()->size(0), host.grid->columnAxis()->uniformSize());
@@ -167,14 +167,14 @@ TEST(GridAxisGridAdapter, NegativeSizesTakeTheGridsUniformSizes)
     EXPECT_EQ(rowGrid->cellText(7, 0), L"R7");
     EXPECT_EQ(rows->size().x, rowGrid->columnAxis()->totalSize());
 
-    GridAxisGridAdapter* sized = GridAxisGridAdapter::create(host.grid, 4, 33);
+    GridAxisGridAdapter* sized = host.grid->createAxisHeader(4, 33);
     EXPECT_EQ(sized->headerGrid()->rowAxis()->size(0), 33.0f);
 }
 
 TEST(GridAxisGridAdapter, WidthsAndScrollingFollowBothWays)
 {
     GridFrame host;
-    GridAxisGridAdapter* adapter = GridAxisGridAdapter::create(host.grid, 4, -1);
+    GridAxisGridAdapter* adapter = host.grid->createAxisHeader(4, -1);
     AbstractModelGrid* headerGrid = adapter->headerGrid();
     for (int column = 0; column < 6; ++column)
         EXPECT_EQ(headerGrid->columnAxis()->size(column), 100.0f) << column;
@@ -201,7 +201,7 @@ TEST(GenericGridAxisGridAdapter, ShowsTheCallersModelAsTheHeader)
 {
     GridFrame host;
     quor::test::TableModel headerModel(2, 6);
-    GenericGridAxisGridAdapter* adapter = GenericGridAxisGridAdapter::create(host.grid, &headerModel, 4);
+    GenericGridAxisGridAdapter* adapter = host.grid->createModelAxisHeader(&headerModel, 4);
     ASSERT_EQ(host.grid->columnHeader(), adapter);
     EXPECT_EQ(adapter->headerGrid()->model(), &headerModel);
     EXPECT_EQ(adapter->count(), 6);

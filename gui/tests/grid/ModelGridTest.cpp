@@ -108,3 +108,28 @@ TEST_F(ModelGridsFixture, EachGridHasItsOwnTypeAndTheAutoTreeItsFixedStyle)
 }
 
 } // namespace model_grids_test
+
+namespace model_grids_test {
+
+// Grids bound at their tiny default size inside a frame not yet shown: the scroll bars come and go while the grid
+// handles its own size events, which must not re-enter the grid's event handling.
+TEST_F(ModelGridsFixture, BindingAtTheDefaultSizeInAnUnshownFrame)
+{
+    quor::test::GridTableModel model(200, 4);
+    auto* flat = new ModelGrid(frame);
+    flat->setModel(&model);
+    auto* automatic = new ModelGridAuto(frame);
+    automatic->setModel(&model);
+    auto* tree = new TreeGridAuto(frame);
+    tree->setModel(&model);
+    frame->Show();
+    quor::test::pumpFor(20ms);
+    flat->SetSize(0, 0, 120, 90);
+    automatic->SetSize(0, 100, 200, 60);
+    EXPECT_GT(flat->rowCount(), 0);
+    flat->setModel(nullptr);
+    automatic->setModel(nullptr);
+    tree->setModel(nullptr);
+}
+
+} // namespace model_grids_test
