@@ -144,17 +144,17 @@ bool CompoundFileStream::atEnd() const
     return !hasFirstBlock() || position() >= m_length;
 }
 
-bool CompoundFileStream::enterNextBlock(bool fillWindow)
+bool CompoundFileStream::enterNextBlock()
 {
     // A block size that leaves no payload can hold no stream.
     if (!hasFirstBlock() || m_cursor.next == 0 || m_payloadSize == 0)
         return false;
     if (m_cursor.blockIndex < 0)
-        return enterBlock(0, m_firstBlock, fillWindow);
-    return enterBlock(m_cursor.blockIndex + 1, m_cursor.next, fillWindow);
+        return enterBlock(0, m_firstBlock);
+    return enterBlock(m_cursor.blockIndex + 1, m_cursor.next);
 }
 
-bool CompoundFileStream::enterBlock(int64_t index, int64_t offset, bool fillWindow)
+bool CompoundFileStream::enterBlock(int64_t index, int64_t offset)
 {
     if (offset < 0 || offset > INT64_MAX - static_cast<int64_t>(m_blockSize))
         return false;
@@ -176,7 +176,7 @@ bool CompoundFileStream::enterBlock(int64_t index, int64_t offset, bool fillWind
             __builtin_prefetch(mapped + ahead);
     }
     uint8_t link[kLinkSize];
-    if (fillWindow ? !readBytes(offset, link, kLinkSize, true) : !m_owner.readAt(offset, link, kLinkSize))
+    if (!readBytes(offset, link, kLinkSize, true))
         return false;
     m_cursor.blockIndex = index;
     m_cursor.blockOffset = offset;
@@ -323,48 +323,12 @@ int64_t CompoundFileStream::readFollowing(uint8_t* buffer, uint64_t n)
     return delivered;
 }
 
-bool CompoundFileStream::isMapped() const
-{
-    return m_owner.m_mapped != nullptr;
-}
-
-size_t CompoundFileStream::mappedSpans(int64_t from, uint64_t n, CompoundFileSpan* spans, size_t maxSpans)
-{
-    const uint8_t* mapped = m_owner.m_mapped;
-    if (!mapped || n == 0 || maxSpans == 0)
-        return 0;
-    // The links are read on their own: the pieces are read in place, so the read window would only copy them.
-    if (!keepingCursorOnFailure([&] { return seekInPlace(from, false); }))
-        return 0;
-    n = std::min<uint64_t>(n, static_cast<uint64_t>(m_length - from));
-    size_t count = 0;
-    while (n > 0 && count < maxSpans) {
-        const int64_t left = m_cursor.blockOffset + m_blockSize - m_cursor.filePosition;
-        if (left < 0)
-            break;
-        if (left == 0) {
-            if (!keepingCursorOnFailure([this] { return enterNextBlock(false); }))
-                break;
-            continue;
-        }
-        const auto at = static_cast<uint64_t>(m_cursor.filePosition);
-        const uint64_t chunk = std::min<uint64_t>(static_cast<uint64_t>(left), n);
-        if (at > m_owner.m_mappedLength || m_owner.m_mappedLength - at < chunk)
-            break;
-        m_owner.populateMapped(at, chunk);
-        spans[count++] = CompoundFileSpan{mapped + at, static_cast<uint32_t>(chunk)};
-        m_cursor.filePosition += static_cast<int64_t>(chunk);
-        n -= chunk;
-    }
-    return count;
-}
-
 bool CompoundFileStream::seek(int64_t position)
 {
     return keepingCursorOnFailure([&] { return seekInPlace(position); });
 }
 
-bool CompoundFileStream::seekInPlace(int64_t position, bool fillWindow)
+bool CompoundFileStream::seekInPlace(int64_t position)
 {
     if (position < 0 || position >= m_length || m_payloadSize == 0)
         return false;
@@ -372,15 +336,15 @@ bool CompoundFileStream::seekInPlace(int64_t position, bool fillWindow)
     if (block != m_cursor.blockIndex) {
         if (static_cast<size_t>(block) < m_chain.size()) {
             // A block seen before: go there directly.
-            if (!enterBlock(block, m_chain[static_cast<size_t>(block)], fillWindow))
+            if (!enterBlock(block, m_chain[static_cast<size_t>(block)]))
                 return false;
         } else {
             // Further than the chain is known: continue from its last known block.
             if (!m_chain.empty() && m_cursor.blockIndex + 1 < static_cast<int64_t>(m_chain.size()) &&
-                !enterBlock(static_cast<int64_t>(m_chain.size()) - 1, m_chain.back(), fillWindow))
+                !enterBlock(static_cast<int64_t>(m_chain.size()) - 1, m_chain.back()))
                 return false;
             while (m_cursor.blockIndex < block) {
-                if (!enterNextBlock(fillWindow))
+                if (!enterNextBlock())
                     return false;
             }
         }

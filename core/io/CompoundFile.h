@@ -29,10 +29,9 @@
 // system call, which leaves nothing of the file resident in the process. Every read stays within the mapped length,
 // and a file cut short under the mapping makes the reads that reach past its new end answer false. Files that cannot
 // be mapped are read with system calls throughout.
-//
-// Readers that decode a stream at memory speed take its bytes in place instead (mappedSpans): pieces of the mapping,
-// one per block, which they read inside MemoryMappedFile::readGuarded. The pages of the mapping are asked for a
-// region at a time before the first piece or copy from the region, instead of one page fault per page.
+// The pages of the mapping are asked for a region at a time, before the first copy from the region, instead of
+// one page fault per page. Runs of blocks of a page or more that follow each other in the file are read with one
+// system call, straight into the reader's buffer.
 
 struct iovec;
 
@@ -72,12 +71,6 @@ private:
     std::error_code m_systemError;
 };
 
-// A piece of a stream's bytes in place in the mapping of its file.
-struct CompoundFileSpan {
-    const uint8_t* data = nullptr;
-    uint32_t length = 0;
-};
-
 // One directory entry: a named stream.
 struct CompoundFileEntry {
     int64_t length = 0;
@@ -102,16 +95,6 @@ public:
     bool atEnd() const;
     int64_t position() const;
 
-    // Whether the file is read through its mapping, so that mappedSpans gives the stream's bytes in place.
-    bool isMapped() const;
-    // The bytes of the stream from position from, up to n of them, in place in the file's mapping: at most maxSpans
-    // pieces, one per block they lie in; the position moves past them. Fewer bytes than asked where the stream ends,
-    // where a link is broken or a block lies past the mapped length (the pieces before it are given), or when
-    // maxSpans pieces are full; none when the file is not mapped or from is not a position of the stream. The pieces
-    // stay valid while the file is open, and are read inside MemoryMappedFile::readGuarded over the file's
-    // mappedData(): a file cut short under its mapping faults where its bytes are gone.
-    size_t mappedSpans(int64_t from, uint64_t n, CompoundFileSpan* spans, size_t maxSpans);
-
 private:
     friend class CompoundFile;
 
@@ -127,10 +110,9 @@ private:
 
     bool hasFirstBlock() const { return m_directory || m_firstBlock > 0; }
     // Enters the first block, or the block that `next` links to; false when there is none or the link is invalid.
-    // fillWindow: the link is read through the read window (readBytes), else on its own.
-    bool enterNextBlock(bool fillWindow = true);
+    bool enterNextBlock();
     // Enters block `index` of the chain, which starts at file offset `offset`.
-    bool enterBlock(int64_t index, int64_t offset, bool fillWindow = true);
+    bool enterBlock(int64_t index, int64_t offset);
     // Copies n bytes at a file offset, from the read window when it holds them. fillWindow loads the window at the
     // offset first when it does not: a run of blocks that follow each other in the file is read in ever larger
     // pieces (up to kMaxWindow), a scattered chain one block at a time.
@@ -144,7 +126,7 @@ private:
     // other), 0 when only the next block could be entered (read as usual), -1 when the read must fail: the block
     // cannot be entered, or a block it needs is not in the file whole.
     int64_t readFollowing(uint8_t* buffer, uint64_t n);
-    bool seekInPlace(int64_t position, bool fillWindow = true);
+    bool seekInPlace(int64_t position);
 
     CompoundFile& m_owner;
     uint32_t m_blockSize;
@@ -195,10 +177,6 @@ public:
     bool isOpen() const { return m_file.isOpen(); }
     const String& path() const { return m_path; }
     const LastError& lastError() const { return m_lastError; }
-    // The file as it was mapped when opened (null, 0 when it is not mapped): the range a guarded read of mappedSpans'
-    // pieces covers.
-    const uint8_t* mappedData() const { return m_mapped; }
-    uint64_t mappedLength() const { return m_mappedLength; }
     // Whether input/output failures raise CompoundFileException (true from construction).
     bool throwOnError() const { return m_throwOnError; }
     void setThrowOnError(bool throwOnError) { m_throwOnError = throwOnError; }
@@ -220,7 +198,7 @@ private:
     // Maps the open file when it is a regular file that is not empty; otherwise reads stay system calls.
     void mapFile();
     // Asks for the pages of the mapping that [offset, offset + n) lies in, a region at a time, each region once.
-    // Safe to call from the threads of several streams at once.
+    // Safe to call from the threads of several streams at once (they read one file through their own streams).
     void populateMapped(uint64_t offset, uint64_t n);
     bool readDirectory(CompoundFileStream& directory);
     void recordError(int32_t code, int systemError);

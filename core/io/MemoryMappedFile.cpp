@@ -32,30 +32,26 @@ const uint32_t s_pageSize = systemGranularity();
 #define MADV_POPULATE_READ 22
 #endif
 
-// A guarded read of a view in progress on one thread (a copy out of a view, or a read in place): the bytes it reads,
-// where a bus error inside them returns to, and the guarded read it runs inside, if any.
+// A copy out of a view in progress on one thread: the bytes it reads, and where a bus error inside them returns to.
 struct PendingCopy {
     sigjmp_buf* recovery;
     uintptr_t begin; // the start of the first page read
     uintptr_t end;
-    PendingCopy* outer;
 };
 
-// The innermost guarded read running on this thread, if any. Read by the bus-error handler, which runs on the
-// faulting thread.
+// The copy running on this thread, if any. Read by the bus-error handler, which runs on the faulting thread.
 thread_local PendingCopy* t_pendingCopy = nullptr;
 struct sigaction s_previousBusAction;
 
-// A bus error inside the bytes of a guarded read (its file was cut short under the mapping) ends that read, and
-// every read nested inside it; any other one goes where it would have gone without this handler.
+// A bus error inside a copy out of a view (its file was cut short under the mapping) ends the copy; any other one
+// goes where it would have gone without this handler.
 void onBusError(int signal, siginfo_t* info, void* context)
 {
+    const PendingCopy* copy = t_pendingCopy;
     const auto address = reinterpret_cast<uintptr_t>(info->si_addr);
-    for (const PendingCopy* copy = t_pendingCopy; copy; copy = copy->outer) {
-        if (address >= copy->begin && address < copy->end) {
-            t_pendingCopy = copy->outer;
-            siglongjmp(*copy->recovery, 1);
-        }
+    if (copy && address >= copy->begin && address < copy->end) {
+        t_pendingCopy = nullptr;
+        siglongjmp(*copy->recovery, 1);
     }
     if (s_previousBusAction.sa_flags & SA_SIGINFO) {
         s_previousBusAction.sa_sigaction(signal, info, context);
@@ -209,7 +205,7 @@ bool MemoryMappedFile::copyOut(void* destination, const void* view, size_t n)
     const auto begin = reinterpret_cast<uintptr_t>(view);
     const uintptr_t page = s_pageSize;
     sigjmp_buf recovery;
-    PendingCopy copy{&recovery, begin - begin % page, begin + n, t_pendingCopy};
+    PendingCopy copy{&recovery, begin - begin % page, begin + n};
     if (sigsetjmp(recovery, 0) != 0)
         return false;
     t_pendingCopy = &copy;
@@ -217,23 +213,7 @@ bool MemoryMappedFile::copyOut(void* destination, const void* view, size_t n)
     std::atomic_signal_fence(std::memory_order_seq_cst);
     std::memcpy(destination, view, n);
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    t_pendingCopy = copy.outer;
-    return true;
-}
-
-bool MemoryMappedFile::readGuarded(const void* view, size_t n, void (*read)(void* context), void* context)
-{
-    const auto begin = reinterpret_cast<uintptr_t>(view);
-    const uintptr_t page = s_pageSize;
-    sigjmp_buf recovery;
-    PendingCopy guard{&recovery, begin - begin % page, begin + n, t_pendingCopy};
-    if (sigsetjmp(recovery, 0) != 0)
-        return false;
-    t_pendingCopy = &guard;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    read(context);
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    t_pendingCopy = guard.outer;
+    t_pendingCopy = nullptr;
     return true;
 }
 

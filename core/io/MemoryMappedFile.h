@@ -50,11 +50,6 @@ public:
     // file behind the view was cut short meanwhile and the bytes are gone (pages of a mapping past the end of its
     // file fault). The destination may then hold part of the bytes. Other threads and other faults are unaffected.
     static bool copyOut(void* destination, const void* view, size_t n);
-    // Runs read(context), which reads from views in place, and answers true; answers false as soon as one of its
-    // reads within [view, view + n) finds the file behind the view cut short (the bytes are gone), read then ending
-    // where it was. read is left without unwinding: it holds nothing that needs destroying, and whatever it wrote
-    // before the fault stays as written. Guards may nest (copyOut inside read too).
-    static bool readGuarded(const void* view, size_t n, void (*read)(void* context), void* context);
     // Asks the system to map the pages of [address, address + n) of a view now, reading them from the file where
     // needed, so that reading them takes no page fault each. Only a hint: a range the file no longer covers, or a
     // system without the request, leaves the pages to be faulted in as they are read.

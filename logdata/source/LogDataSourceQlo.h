@@ -33,14 +33,16 @@ public:
     // streams run side by side, and the lock of the channel's record stream, which keeps one read position; opening
     // and closing hold the write lock and so wait for every read.
 
-    // Reads up to request.maxCount samples of channel channelIndex from request.start, times in nanoseconds. With
-    // expectedType quorcom::Var::Double the values go into request.samples as doubles; otherwise into request.raw as
-    // rawSize-byte little-endian elements (1 to 8; other sizes read nothing). Never writes past the capacity of any
-    // output. nextIndex is the index after the last sample read. Reads nothing before loading, for an unknown
-    // channel or for a start at or beyond the channel's end.
+    // Reads up to request.maxCount samples of channel channelIndex from request.start, times in nanoseconds (each
+    // tick's exact time, floored). The values go into request.samples as typed samples tagged with expectedType (the
+    // stream's own type when that is no sample type code), and into request.raw as rawSize-byte little-endian
+    // elements (1 to 8; other sizes read nothing). Never writes past the capacity of any output. nextIndex is the
+    // index after the last sample read. Reads nothing before loading, for an unknown channel or for a start at or
+    // beyond the channel's end.
     uint64_t readSamples(uint64_t channelIndex, SampleRequest& request, uint64_t& nextIndex) override;
-    // The index of the sample at time (negative times count as 0): time / tick for fixed-rate channels, else the
-    // sample at the time or the last one before it. False before loading or for an unknown channel.
+    // The index of the sample at time (negative times count as 0): for fixed-rate channels the last tick whose time
+    // is not after it, else the sample at the time or the last one before it. False before loading or for an
+    // unknown channel.
     bool indexAtTime(uint64_t channelIndex, int64_t time, uint64_t& index) override;
     // The time of a sample in nanoseconds; 0 before loading, for an unknown channel or an index beyond the data.
     int64_t timeAtIndex(uint64_t channelIndex, uint64_t index) override;

@@ -639,63 +639,6 @@ TEST_F(CompoundFileTest, ScatteredBlocksAndAFileChangedWhileOpen)
     }
 }
 
-// A stream's bytes taken in place from the file's mapping: one piece per block, joined they are the stream from the
-// position asked; the count of pieces is capped, the position moves past them, and a broken link ends the pieces
-// where reading would fail.
-TEST_F(CompoundFileTest, StreamBytesInPlaceThroughTheMapping)
-{
-    const std::string data = pattern(3000, 11);
-    Image image = buildImage({{"other", pattern(900, 1), 64}, {"s", data, 100}}, 128);
-    CompoundFile file;
-    ASSERT_TRUE(openImage(file, image));
-    ASSERT_NE(file.mappedData(), nullptr);
-    EXPECT_EQ(file.mappedLength(), image.bytes.size());
-    CompoundFileStream* stream = file.openStream("s");
-    ASSERT_TRUE(stream->isMapped());
-    const auto join = [](const CompoundFileSpan* spans, size_t count) {
-        std::string joined;
-        for (size_t i = 0; i < count; ++i)
-            joined.append(reinterpret_cast<const char*>(spans[i].data), spans[i].length);
-        return joined;
-    };
-    struct Row {
-        int64_t from;
-        uint64_t n;
-        size_t maxSpans;
-        size_t spans;   // pieces given
-        uint64_t bytes; // bytes they hold
-    };
-    const Row rows[] = {
-        {0, 3000, 100, 33, 3000}, // 92 bytes of payload per block
-        {0, 3000, 5, 5, 460},     {91, 2, 10, 2, 2},   {92, 92, 10, 1, 92}, {2990, 100, 10, 1, 10},
-        {2999, 1, 1, 1, 1},       {3000, 1, 10, 0, 0}, {-1, 10, 10, 0, 0},  {500, 0, 10, 0, 0},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.from);
-        CompoundFileSpan spans[100];
-        const size_t count = stream->mappedSpans(row.from, row.n, spans, row.maxSpans);
-        EXPECT_EQ(count, row.spans);
-        const std::string joined = join(spans, count);
-        EXPECT_EQ(joined.size(), row.bytes);
-        if (row.bytes > 0) {
-            EXPECT_EQ(joined, data.substr(static_cast<size_t>(row.from), row.bytes));
-            EXPECT_EQ(stream->position(), row.from + static_cast<int64_t>(row.bytes));
-        }
-    }
-
-    // A link of the stream that points backwards: the pieces stop before the block it would enter, as a read does.
-    put64(image.bytes, image.streamBlocks[1][10], image.streamBlocks[1][2]);
-    CompoundFile damaged;
-    ASSERT_TRUE(openImage(damaged, image));
-    CompoundFileStream* broken = damaged.openStream("s");
-    CompoundFileSpan spans[100];
-    EXPECT_EQ(join(spans, broken->mappedSpans(0, 3000, spans, 100)), data.substr(0, 10 * 92));
-    EXPECT_EQ(broken->position(), 10 * 92);
-    EXPECT_EQ(broken->mappedSpans(10 * 92, 1, spans, 100), 0u);
-    std::string bytes(3000, '\0');
-    EXPECT_FALSE(broken->read(bytes.data(), 11 * 92));
-}
-
 // Streams in blocks of a page or more whose blocks follow each other in the file are read a run of blocks at a time;
 // what they read is what following the links block by block gives, whether a link jumps elsewhere, points back, or
 // leads past the end of the file (cut short or grown since it was opened).

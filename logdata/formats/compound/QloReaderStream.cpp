@@ -1,7 +1,6 @@
 #include "logdata/formats/compound/QloReaderStream.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -10,7 +9,6 @@
 
 #include "core/diag/Exception.h"
 #include "core/io/CompoundFile.h"
-#include "core/io/MemoryMappedFile.h"
 #include "logdata/channels/LogChannel.h"
 #include "logdata/channels/Var.h"
 
@@ -18,19 +16,17 @@ namespace zel {
 
 namespace {
 
-// Read window of a data stream, for seeks and single records (runs are read on their own).
-constexpr uint32_t kDataWindowSize = 4096;
+// Read window of a data stream, for seeks and single records (runs are read on their own). Each window fill costs
+// the container a read per block it spans and one per block link, so the window is larger than a block; record
+// seeks still cost one window.
+constexpr uint32_t kDataWindowSize = 65536;
 
-// Read ahead of runs read with system calls: from this many bytes, doubling while reads go on where the last one
+// Read ahead of the runs: from this many bytes, doubling while reads go on where the last one
 // ended, up to the largest.
 constexpr uint32_t kMinRunBytes = 16 * 1024;
 constexpr uint32_t kMaxRunBytes = 256 * 1024;
-// Blocks of the container below this size are small: decoded in place from a mapped file.
-constexpr uint32_t kSmallBlock = 4096;
 // The widest record: an 8-byte tick offset and an 8-byte value.
 constexpr uint32_t kMaxRecordSize = 16;
-// Pieces of blocks taken from the mapping for one guarded decode.
-constexpr size_t kMaxSpans = 64;
 constexpr uint64_t kMaxTime = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
 
 // Little-endian unsigned integer of N bytes.
@@ -71,22 +67,45 @@ void storeLittleEndian(uint8_t* p, uint64_t value, unsigned width)
         p[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-// The per-run loops, one per value size S (with the element width W) and one per offset width O with the record
-// size R: each record costs a few loads and stores, with no choice made per record. The optimised build compiles
-// at -O2, where GCC vectorises only loops whose trip count is a known multiple of the vector length; these loops ask
-// for the vectoriser. The time loops, whose records lie a constant R bytes apart, are then vectorised (the values
-// loops, which read or write at a stride that is no power of two, stay scalar).
+// The per-run loops. Typed samples with their times, the hot path, take one loop per offset width O (0: a fixed
+// rate) and value size S: one pass over the records writes both outputs, with the record size a constant. Values
+// alone and elements take one loop per value size, times alone one per offset width. Each record costs a few loads
+// and stores, with no choice made per record.
+//
+// The typed samples, 9 bytes apart, do not vectorise; measured, the single pass writing them with their times runs
+// about 1.6 times as fast as a scalar pass for the samples and a vectorised one for the times, in the cache and out
+// of it. The optimised build compiles at -O2, where GCC vectorises only loops whose trip count is a known multiple
+// of the vector length; the loops below ask for the vectoriser, which takes the fixed-rate time loop.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC push_options
 #pragma GCC optimize("tree-vectorize")
 #endif
+
+template <unsigned O, unsigned S>
+void typedRun(const uint8_t* __restrict records, uint32_t n, uint8_t type, uint64_t baseTime, uint64_t perTick,
+              TypedSample* __restrict out, int64_t* __restrict times)
+{
+    constexpr unsigned R = O + S;
+    uint64_t time = baseTime;
+    for (uint32_t k = 0; k < n; ++k, records += R) {
+        // The sample's bytes are the value as the machine holds it, as TypedSample reads them.
+        const uint64_t value = loadLittleEndian<S>(records + O);
+        out[k].type = type;
+        std::memcpy(out[k].bytes, &value, sizeof value);
+        if constexpr (O == 0) {
+            times[k] = static_cast<int64_t>(time);
+            time += perTick;
+        } else {
+            times[k] = static_cast<int64_t>(baseTime + loadLittleEndian<O>(records) * perTick);
+        }
+    }
+}
 
 template <unsigned S>
 void typedValues(const uint8_t* __restrict values, uint32_t stride, uint32_t n, uint8_t type,
                  TypedSample* __restrict out)
 {
     for (uint32_t k = 0; k < n; ++k, values += stride) {
-        // The sample's bytes are the value as the machine holds it, as TypedSample reads them.
         const uint64_t value = loadLittleEndian<S>(values);
         out[k].type = type;
         std::memcpy(out[k].bytes, &value, sizeof value);
@@ -110,26 +129,14 @@ void copyValues(const uint8_t* __restrict values, uint32_t stride, uint32_t n, u
     }
 }
 
-// Times of records with tick offsets of O bytes, R bytes apart: baseTime + offset x perTick. Offsets of up to four
-// bytes take products of 32-bit terms, which the vector units have, so perTick is below 2^32 for them.
-template <unsigned O, unsigned R>
-void offsetTimes(const uint8_t* __restrict records, uint32_t n, uint64_t baseTime, uint64_t perTick,
+template <unsigned O>
+void offsetTimes(const uint8_t* __restrict records, uint32_t stride, uint32_t n, uint64_t baseTime, uint64_t perTick,
                  int64_t* __restrict times)
 {
-    if constexpr (O <= 4) {
-        const auto per = static_cast<uint32_t>(perTick);
-        for (uint32_t k = 0; k < n; ++k) {
-            const auto offset = static_cast<uint32_t>(loadLittleEndian<O>(records + static_cast<size_t>(k) * R));
-            times[k] = static_cast<int64_t>(baseTime + static_cast<uint64_t>(offset) * per);
-        }
-    } else {
-        for (uint32_t k = 0; k < n; ++k)
-            times[k] =
-                static_cast<int64_t>(baseTime + loadLittleEndian<O>(records + static_cast<size_t>(k) * R) * perTick);
-    }
+    for (uint32_t k = 0; k < n; ++k, records += stride)
+        times[k] = static_cast<int64_t>(baseTime + loadLittleEndian<O>(records) * perTick);
 }
 
-// Times of n records of a fixed rate: time, time + step, ...
 void fixedTimes(uint64_t time, uint64_t step, uint32_t n, int64_t* __restrict times)
 {
     for (uint32_t k = 0; k < n; ++k, time += step)
@@ -140,9 +147,10 @@ void fixedTimes(uint64_t time, uint64_t step, uint32_t n, int64_t* __restrict ti
 #pragma GCC pop_options
 #endif
 
+using TypedRunLoop = void (*)(const uint8_t*, uint32_t, uint8_t, uint64_t, uint64_t, TypedSample*, int64_t*);
 using TypedValuesLoop = void (*)(const uint8_t*, uint32_t, uint32_t, uint8_t, TypedSample*);
 using CopyValuesLoop = void (*)(const uint8_t*, uint32_t, uint32_t, uint8_t*);
-using OffsetTimesLoop = void (*)(const uint8_t*, uint32_t, uint64_t, uint64_t, int64_t*);
+using OffsetTimesLoop = void (*)(const uint8_t*, uint32_t, uint32_t, uint64_t, uint64_t, int64_t*);
 
 struct ValueLoops {
     TypedValuesLoop typed;
@@ -151,6 +159,12 @@ struct ValueLoops {
 };
 
 template <unsigned S> constexpr ValueLoops kValueLoops{&typedValues<S>, &copyValues<S, S>, &copyValues<S, 8>};
+constexpr ValueLoops kValueLoopsBySize[5] = {kValueLoops<1>, kValueLoops<2>, kValueLoops<3>, kValueLoops<4>,
+                                             kValueLoops<8>};
+
+template <unsigned O>
+constexpr TypedRunLoop kTypedRuns[5] = {&typedRun<O, 1>, &typedRun<O, 2>, &typedRun<O, 3>, &typedRun<O, 4>,
+                                        &typedRun<O, 8>};
 
 // Index of a value size (1, 2, 3, 4, 8) in the tables.
 unsigned sizeIndex(uint32_t size)
@@ -158,30 +172,40 @@ unsigned sizeIndex(uint32_t size)
     return size <= 4 ? size - 1 : 4;
 }
 
-constexpr ValueLoops kValueLoopsBySize[5] = {kValueLoops<1>, kValueLoops<2>, kValueLoops<3>, kValueLoops<4>,
-                                             kValueLoops<8>};
-
-template <unsigned O>
-constexpr OffsetTimesLoop kOffsetTimes[5] = {&offsetTimes<O, O + 1>, &offsetTimes<O, O + 2>, &offsetTimes<O, O + 3>,
-                                             &offsetTimes<O, O + 4>, &offsetTimes<O, O + 8>};
-
-// The time loop of records with offsets of width bytes and values of size bytes; null for fixed-rate records.
-OffsetTimesLoop offsetTimesFor(uint32_t width, uint32_t size)
+TypedRunLoop typedRunFor(uint32_t width, uint32_t size)
 {
     const unsigned s = sizeIndex(size);
     switch (width) {
     case 0:
+        return kTypedRuns<0>[s];
+    case 1:
+        return kTypedRuns<1>[s];
+    case 2:
+        return kTypedRuns<2>[s];
+    case 3:
+        return kTypedRuns<3>[s];
+    case 4:
+        return kTypedRuns<4>[s];
+    default:
+        return kTypedRuns<8>[s];
+    }
+}
+
+OffsetTimesLoop offsetTimesFor(uint32_t width)
+{
+    switch (width) {
+    case 0:
         return nullptr;
     case 1:
-        return kOffsetTimes<1>[s];
+        return &offsetTimes<1>;
     case 2:
-        return kOffsetTimes<2>[s];
+        return &offsetTimes<2>;
     case 3:
-        return kOffsetTimes<3>[s];
+        return &offsetTimes<3>;
     case 4:
-        return kOffsetTimes<4>[s];
+        return &offsetTimes<4>;
     default:
-        return kOffsetTimes<8>[s];
+        return &offsetTimes<8>;
     }
 }
 
@@ -248,10 +272,11 @@ QloReaderStream::QloReaderStream(std::unique_ptr<QloChannelHeader> header)
 
     m_maxOffset = m_offsetWidth >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * m_offsetWidth)) - 1;
     const ValueLoops& loops = kValueLoopsBySize[sizeIndex(m_valueSize)];
+    m_typedRun = typedRunFor(m_offsetWidth, m_valueSize);
     m_typedValues = loops.typed;
     m_nativeValues = loops.native;
     m_wideValues = loops.wide;
-    m_offsetTimes = offsetTimesFor(m_offsetWidth, m_valueSize);
+    m_offsetTimes = offsetTimesFor(m_offsetWidth);
 }
 
 QloReaderStream::~QloReaderStream()
@@ -418,9 +443,6 @@ uint32_t QloReaderStream::readTypedSamples(TypedSample* samples, uint8_t type, i
 
 uint32_t QloReaderStream::read(const Target& target, uint32_t count)
 {
-    // Streams in blocks smaller than a page are decoded in place from the file's mapping; reading them a block at a
-    // time would cost a copy or a system call each. Longer blocks are read ahead with system calls.
-    const bool mapped = m_data && m_data->isMapped() && m_data->blockSize() < kSmallBlock;
     uint32_t done = 0;
     while (done < count) {
         if (!advance())
@@ -433,112 +455,13 @@ uint32_t QloReaderStream::read(const Target& target, uint32_t count)
         const auto n = static_cast<uint32_t>(std::min<uint64_t>(count - done, bytes / m_recordSize));
         if (n == 0)
             break;
-        const uint32_t got = mapped ? decodeMapped(target, done, pos, n) : decodeBuffered(target, done, pos, n);
+        const uint32_t got = decodeBuffered(target, done, pos, n);
         setPosition(pos + static_cast<uint64_t>(got) * m_recordSize);
         done += got;
         if (got < n)
             break;
     }
     return done;
-}
-
-namespace {
-
-// A run decoded in place from pieces of the mapping, inside a guarded read. The records done are published after
-// each piece, so that a piece cut short under the mapping leaves the count of the records written before it.
-struct MappedRun {
-    const quor::CompoundFileSpan* spans = nullptr;
-    size_t spanCount = 0;
-    uint32_t done = 0;
-    // A record split between two pieces, gathered here.
-    uint8_t partial[kMaxRecordSize];
-    uint32_t partialLength = 0;
-    uint32_t recordSize = 0;
-    // Decodes n whole records as the run's records from done on.
-    void (*decode)(void* reader, const uint8_t* records, uint32_t n, uint32_t done) = nullptr;
-    void* reader = nullptr;
-};
-
-void publish(MappedRun& run, uint32_t done)
-{
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    run.done = done;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-}
-
-void decodeSpans(void* context)
-{
-    MappedRun& run = *static_cast<MappedRun*>(context);
-    const uint32_t size = run.recordSize;
-    for (size_t i = 0; i < run.spanCount; ++i) {
-        const uint8_t* p = run.spans[i].data;
-        uint32_t left = run.spans[i].length;
-        if (run.partialLength > 0) {
-            const uint32_t take = std::min(size - run.partialLength, left);
-            std::memcpy(run.partial + run.partialLength, p, take);
-            run.partialLength += take;
-            p += take;
-            left -= take;
-            if (run.partialLength < size)
-                continue;
-            run.decode(run.reader, run.partial, 1, run.done);
-            run.partialLength = 0;
-            publish(run, run.done + 1);
-        }
-        const uint32_t whole = left / size;
-        if (whole > 0) {
-            run.decode(run.reader, p, whole, run.done);
-            publish(run, run.done + whole);
-        }
-        const uint32_t rest = left - whole * size;
-        if (rest > 0) {
-            std::memcpy(run.partial, p + static_cast<size_t>(whole) * size, rest);
-            run.partialLength = rest;
-        }
-    }
-}
-
-} // namespace
-
-uint32_t QloReaderStream::decodeMapped(const Target& target, uint32_t at, uint64_t pos, uint32_t n)
-{
-    // The fixed-rate channel's first tick of the run (irregular channels count from the block's key).
-    const uint64_t first = m_fixedRate ? saturatingAdd(m_blockKey, (pos - m_blockStart) / m_recordSize) : m_blockKey;
-    struct Decoder {
-        const QloReaderStream* self;
-        const Target* target;
-        uint32_t at;
-        uint64_t first;
-    } decoder{this, &target, at, first};
-    MappedRun run;
-    run.recordSize = m_recordSize;
-    run.reader = &decoder;
-    run.decode = [](void* context, const uint8_t* records, uint32_t count, uint32_t done) {
-        const Decoder& d = *static_cast<const Decoder*>(context);
-        d.self->decodeRecords(*d.target, d.at + done, records, count,
-                              d.self->m_fixedRate ? saturatingAdd(d.first, done) : d.first);
-    };
-    const uint8_t* mapped = m_container->mappedData();
-    const uint64_t mappedLength = m_container->mappedLength();
-    quor::CompoundFileSpan spans[kMaxSpans];
-    uint64_t from = pos;
-    uint64_t wanted = static_cast<uint64_t>(n) * m_recordSize;
-    while (wanted > 0) {
-        const size_t count = m_data->mappedSpans(static_cast<int64_t>(from), wanted, spans, kMaxSpans);
-        if (count == 0)
-            break;
-        uint64_t bytes = 0;
-        for (size_t i = 0; i < count; ++i)
-            bytes += spans[i].length;
-        run.spans = spans;
-        run.spanCount = count;
-        // A file cut short under the mapping ends the run at the last record written whole.
-        if (!quor::MemoryMappedFile::readGuarded(mapped, mappedLength, &decodeSpans, &run))
-            break;
-        from += bytes;
-        wanted -= bytes;
-    }
-    return run.done;
 }
 
 uint32_t QloReaderStream::decodeBuffered(const Target& target, uint32_t at, uint64_t pos, uint32_t n)
@@ -555,6 +478,13 @@ uint32_t QloReaderStream::decodeBuffered(const Target& target, uint32_t at, uint
         const auto k = static_cast<uint32_t>(std::min<uint64_t>(n - done, (m_runLength - offset) / m_recordSize));
         decodeRecords(target, at + done, m_run.get() + offset, k, m_fixedRate ? saturatingAdd(first, done) : first);
         done += k;
+        // A read that went on to the end of the data stream gives the read ahead back.
+        if (m_runStart + m_runLength == m_dataLength &&
+            from + static_cast<uint64_t>(k) * m_recordSize + m_recordSize > m_dataLength) {
+            m_run.reset();
+            m_runCapacity = 0;
+            m_runLength = 0;
+        }
     }
     return done;
 }
@@ -572,14 +502,16 @@ bool QloReaderStream::fillRun(uint64_t from, uint64_t wanted)
         return false;
     if (m_runCapacity < length) {
         const auto capacity = static_cast<uint32_t>(std::max<uint64_t>(length, m_runCapacity * 2));
-        m_run = std::make_unique<uint8_t[]>(std::min(capacity, kMaxRunBytes));
+        m_run.reset(new uint8_t[std::min(capacity, kMaxRunBytes)]); // filled before it is read
         m_runCapacity = std::min(capacity, kMaxRunBytes);
     }
     m_runStart = from;
     m_runLength = 0;
     // Reads are all or nothing: where the data stream is damaged further on, ask for less, down to one record.
     for (;;) {
-        if (m_data->seek(static_cast<int64_t>(from)) && m_data->read(m_run.get(), length)) {
+        // Reading on where the data stream stands needs no seek, which would enter the next block ahead of the read.
+        const auto at = static_cast<int64_t>(from);
+        if ((m_data->position() == at || m_data->seek(at)) && m_data->read(m_run.get(), length)) {
             m_runLength = static_cast<uint32_t>(length);
             return true;
         }
@@ -592,6 +524,12 @@ bool QloReaderStream::fillRun(uint64_t from, uint64_t wanted)
 void QloReaderStream::decodeRecords(const Target& target, uint32_t at, const uint8_t* records, uint32_t n,
                                     uint64_t firstTick) const
 {
+    uint64_t baseTime, perTick;
+    if (target.samples && target.times && !target.elements &&
+        productTimes(n, firstTick, *target.scale, baseTime, perTick)) {
+        m_typedRun(records, n, target.type, baseTime, perTick, target.samples + at, target.times + at);
+        return;
+    }
     const uint8_t* values = records + m_offsetWidth;
     if (target.samples)
         m_typedValues(values, m_recordSize, n, target.type, target.samples + at);
@@ -613,21 +551,39 @@ void QloReaderStream::decodeRecords(const Target& target, uint32_t at, const uin
         decodeTimes(records, n, firstTick, *target.scale, target.times + at);
 }
 
+bool QloReaderStream::productTimes(uint32_t n, uint64_t base, const TimeScale& scale, uint64_t& baseTime,
+                                   uint64_t& perTick) const
+{
+    // The largest tick of the run: the last of a fixed rate, the key with the largest offset the width holds.
+    uint64_t last, top;
+    if (scale.denominator != 1 || __builtin_add_overflow(base, m_fixedRate ? uint64_t{n} : m_maxOffset, &last) ||
+        __builtin_mul_overflow(last, scale.numerator, &top) || top > kMaxTime)
+        return false;
+    baseTime = base * scale.numerator;
+    perTick = scale.numerator;
+    return true;
+}
+
 void QloReaderStream::decodeTimes(const uint8_t* records, uint32_t n, uint64_t base, const TimeScale& scale,
                                   int64_t* t) const
 {
     // When even the largest tick of the run times the scale's numerator stays in range, the times are plain
     // products (a whole number of units per tick) or exact quotients; otherwise each goes through the saturating
     // conversion.
+    uint64_t baseTime, perTick;
+    if (productTimes(n, base, scale, baseTime, perTick)) {
+        if (m_fixedRate)
+            fixedTimes(baseTime, perTick, n, t);
+        else
+            m_offsetTimes(records, m_recordSize, n, baseTime, perTick, t);
+        return;
+    }
     const uint64_t numerator = scale.numerator;
     const uint64_t denominator = scale.denominator;
     uint64_t last, top;
     if (m_fixedRate) {
-        const bool fits = !__builtin_add_overflow(base, uint64_t{n}, &last) &&
-                          !__builtin_mul_overflow(last, numerator, &top) && top <= kMaxTime;
-        if (fits && denominator == 1) {
-            fixedTimes(base * numerator, numerator, n, t);
-        } else if (fits) {
+        if (!__builtin_add_overflow(base, uint64_t{n}, &last) && !__builtin_mul_overflow(last, numerator, &top) &&
+            top <= kMaxTime) {
             // Floors of (base + k) x numerator / denominator without a division per record: the quotient and the
             // remainder step by those of numerator / denominator.
             const uint64_t product = base * numerator;
@@ -648,11 +604,8 @@ void QloReaderStream::decodeTimes(const uint8_t* records, uint32_t n, uint64_t b
         }
         return;
     }
-    const bool fits = !__builtin_add_overflow(base, m_maxOffset, &last) &&
-                      !__builtin_mul_overflow(last, numerator, &top) && top <= kMaxTime;
-    if (fits && denominator == 1 && (m_offsetWidth > 4 || numerator <= std::numeric_limits<uint32_t>::max())) {
-        m_offsetTimes(records, n, base * numerator, numerator, t);
-    } else if (fits) {
+    if (!__builtin_add_overflow(base, m_maxOffset, &last) && !__builtin_mul_overflow(last, numerator, &top) &&
+        top <= kMaxTime) {
         for (uint32_t k = 0; k < n; ++k, records += m_recordSize)
             t[k] = static_cast<int64_t>((base + loadLittleEndian(records, m_offsetWidth)) * numerator / denominator);
     } else {

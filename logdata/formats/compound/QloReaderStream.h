@@ -21,8 +21,8 @@ struct TypedSample;
 // blocks, and decodes runs of records (values, and times in microseconds or nanoseconds) straight into caller
 // arrays. One read position: used by one thread at a time.
 //
-// A run is decoded by one loop per value size and one per offset width, chosen once when the reader is made; a mapped
-// file is decoded in place from its mapping, piece by piece, without copying the records first.
+// The data stream is read ahead in runs of whole records, and a run is decoded by loops chosen once when the reader
+// is made, one per offset width and value size.
 class QloReaderStream {
 public:
     QloReaderStream(const QloReaderStream&) = delete;
@@ -125,8 +125,8 @@ public:
     uint64_t tickLengthMicros() const { return m_tickLengthMicros; }
     uint64_t scaleNumerator() const { return m_micros.numerator; }
     uint64_t scaleDenominator() const { return m_micros.denominator; }
-    // Nanoseconds per tick as a reduced fraction (a tick of 1/1024 s is 1953125/2 ns). Only a tick of more than
-    // about 584 years per denominator unit is held at the largest numerator instead.
+    // Nanoseconds per tick as a reduced fraction (a tick of 1/1024 s is 1953125/2 ns). A tick whose fraction needs a
+    // numerator past 64 bits (a tick of centuries) is held as its whole nanoseconds instead.
     uint64_t nanosNumerator() const { return m_nanos.numerator; }
     uint64_t nanosDenominator() const { return m_nanos.denominator; }
     // Size of the open data stream in bytes (0 when none is open) and the read position in it.
@@ -157,13 +157,16 @@ private:
         const TimeScale* scale = nullptr;
     };
 
-    // The loops of a run of n records. Values, spaced stride bytes apart from the first value's bytes: into typed
-    // samples or into elements (of the value's own size, or 8 bytes). Times, from the first record (records of the
-    // reader's size): baseTime + offset x perTick, for runs where no product can leave the range.
+    // The loops of a run of n records. Typed samples with their times, from the first of the reader's records: times
+    // baseTime + offset x perTick (fixed rates: baseTime + k x perTick), for runs where no product can leave the
+    // range. Values alone, spaced stride bytes apart from the first value's bytes: into typed samples or into
+    // elements (of the value's own size, or 8 bytes). Times alone, of records stride bytes apart.
+    using TypedRun = void (*)(const uint8_t* records, uint32_t n, uint8_t type, uint64_t baseTime, uint64_t perTick,
+                              TypedSample* out, int64_t* times);
     using TypedValues = void (*)(const uint8_t* values, uint32_t stride, uint32_t n, uint8_t type, TypedSample* out);
     using CopyValues = void (*)(const uint8_t* values, uint32_t stride, uint32_t n, uint8_t* elements);
-    using OffsetTimes = void (*)(const uint8_t* records, uint32_t n, uint64_t baseTime, uint64_t perTick,
-                                 int64_t* times);
+    using OffsetTimes = void (*)(const uint8_t* records, uint32_t stride, uint32_t n, uint64_t baseTime,
+                                 uint64_t perTick, int64_t* times);
 
     // Takes a header whose read succeeded, whose offset width is 0, 1, 2, 3, 4 or 8 and whose value size is 1, 2,
     // 3, 4 or 8, and whose time scale can be formed.
@@ -174,10 +177,8 @@ private:
     void setPosition(uint64_t position) { m_reader->setPosition(static_cast<int64_t>(position)); }
     // Decodes up to count records from the read position into target, run by run; answers the records decoded.
     uint32_t read(const Target& target, uint32_t count);
-    // Decodes the n records of a run that starts at the read position pos, in place from the file's mapping, or
-    // copied through the read window when the file is not mapped; answers how many were decoded (fewer when the
-    // data stream cannot give them all).
-    uint32_t decodeMapped(const Target& target, uint32_t at, uint64_t pos, uint32_t n);
+    // Decodes the n records of a run that starts at the read position pos from the run buffer, reading it ahead as
+    // needed; answers how many were decoded (fewer when the data stream cannot give them all).
     uint32_t decodeBuffered(const Target& target, uint32_t at, uint64_t pos, uint32_t n);
     // Reads the data stream from byte from into the run buffer: at least wanted bytes where the stream has them,
     // more when reading goes on sequentially. False when not even one record can be read there.
@@ -187,6 +188,9 @@ private:
     void decodeRecords(const Target& target, uint32_t at, const uint8_t* records, uint32_t n, uint64_t firstTick) const;
     void decodeTimes(const uint8_t* records, uint32_t n, uint64_t firstTick, const TimeScale& scale,
                      int64_t* times) const;
+    // Whether the times of a run of n records from base (the first tick of a fixed rate, else the block's key) are
+    // plain products in range: baseTime + offset x perTick.
+    bool productTimes(uint32_t n, uint64_t base, const TimeScale& scale, uint64_t& baseTime, uint64_t& perTick) const;
     // The tick offset of the record at a byte position; false when the data stream ends first.
     bool offsetAt(uint64_t recordStart, uint64_t& offset);
     // The tick of the next record, moving past it.
@@ -197,8 +201,8 @@ private:
     quor::CompoundFileStream* m_data = nullptr;
     std::unique_ptr<WindowedStreamReader> m_reader;
     uint64_t m_dataLength = 0;
-    // Bytes [m_runStart, m_runStart + m_runLength) of the data stream, read ahead for runs that are not decoded in
-    // place; made on the first such run.
+    // Bytes [m_runStart, m_runStart + m_runLength) of the data stream, read ahead for the runs: made on the first
+    // run, and given back when a run reaches the end of the data.
     std::unique_ptr<uint8_t[]> m_run;
     uint32_t m_runCapacity = 0;
     uint64_t m_runStart = 0;
@@ -222,6 +226,7 @@ private:
     uint64_t m_tickLengthMicros = 0;
     uint64_t m_endTick = 0;
     uint64_t m_maxOffset; // the largest tick offset a record can carry
+    TypedRun m_typedRun;
     TypedValues m_typedValues;
     CopyValues m_nativeValues; // elements of the value's size
     CopyValues m_wideValues;   // 8-byte elements
