@@ -1,8 +1,12 @@
 // Compound log files of 2,000,000 samples per channel (fixed-rate and irregular channels of eight value types):
 // opening one into its data source, reading every sample of every channel through the channels' block reads (the
-// path the views take), and, for scale, reading the same file with plain sequential reads. One log keeps each
-// stream in one run of large blocks, the other has its streams take turns in blocks of 64 to 512 bytes, as a logger
-// writes them. The reads of single streams show the record decoding alone.
+// path the views take), and, as peers in the same run, reading the same file with plain sequential reads through
+// one reused buffer (BM_QloReadAll beside BM_RawFileReadReused, BM_QloReadAllSmallBlocks beside
+// BM_RawFileReadSmallBlocks) and writing the decoded output alone (BM_WriteDecodedOutput). The reads of whole files
+// make an untimed pass first, so the timed passes measure reading, not page faults. One log keeps each stream in one
+// run of large blocks, the other has its streams take turns in blocks of 64 to 512 bytes, as a logger writes them. The
+// reads of single streams show the record decoding alone. The files (about 500 and 420 MB) go to the temporary
+// folder ($TMPDIR) and are removed at exit.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -37,8 +41,9 @@ constexpr size_t kSmallBlockChannels = 40;
 constexpr uint32_t kSmallestBlock = 64;
 constexpr uint32_t kLargestBlock = 512;
 // The plain reads go through one buffer of this size, reused: they measure reading the file, not faulting in fresh
-// memory for it.
+// memory for it. The peer of the channel reads takes a larger one, as a reader would for a whole file.
 constexpr size_t kRawReadBuffer = 1 << 20;
+constexpr size_t kReusedReadBuffer = 4 << 20;
 // The container's streams are read in pieces of this size, as the channel reader's window does.
 constexpr size_t kStreamReadBuffer = 64 * 1024;
 
@@ -169,23 +174,34 @@ void BM_QloOpen(benchmark::State& state)
 }
 BENCHMARK(BM_QloOpen)->Unit(benchmark::kMillisecond);
 
-// The whole file with plain sequential reads through one reused buffer.
-void readRaw(benchmark::State& state, const BenchFile& file)
+// The whole file with plain sequential reads through one reused buffer of bufferSize bytes. An untimed pass first
+// brings the file into the system's cache and the buffer's pages into the process, so the timed passes measure
+// reading, not faulting.
+void readRaw(benchmark::State& state, const BenchFile& file, size_t bufferSize)
 {
-    std::vector<char> buffer(kRawReadBuffer);
+    std::vector<char> buffer(bufferSize);
     std::memset(buffer.data(), 0, buffer.size());
-    for (auto _ : state) {
+    const auto readOnce = [&] {
         const int fd = ::open(file.path.c_str(), O_RDONLY);
         uint64_t done = 0;
-        for (ssize_t n; done < file.bytes && (n = ::read(fd, buffer.data(), buffer.size())) > 0;) {
+        for (ssize_t n; fd >= 0 && done < file.bytes && (n = ::read(fd, buffer.data(), buffer.size())) > 0;) {
             done += static_cast<uint64_t>(n);
             benchmark::DoNotOptimize(buffer.data());
         }
-        ::close(fd);
-        if (done != file.bytes)
+        if (fd >= 0)
+            ::close(fd);
+        return done == file.bytes;
+    };
+    if (!readOnce()) {
+        state.SkipWithError("short read");
+        return;
+    }
+    for (auto _ : state) {
+        if (!readOnce())
             state.SkipWithError("short read");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.bytes));
+    state.counters["file_MB"] = static_cast<double>(file.bytes) / 1e6;
 }
 
 // Every sample of every channel, with its time, through the channels' readSamples in blocks of state.range(0)
@@ -206,10 +222,8 @@ void readAllChannels(benchmark::State& state, const BenchFile& file)
     std::memset(times.data(), 0, times.size() * sizeof(int64_t));
     std::memset(static_cast<void*>(samples.data()), 0, samples.size() * sizeof(zel::TypedSample));
 
-    const bool resettable = resetPeakRss();
-    const int64_t rssBefore = currentRss();
     uint64_t total = 0;
-    for (auto _ : state) {
+    const auto readAll = [&] {
         for (const zel::LogChannelPtr& channel : channels) {
             const uint32_t type = channel->info()->rawType();
             uint64_t next = 0;
@@ -231,7 +245,16 @@ void readAllChannels(benchmark::State& state, const BenchFile& file)
             }
             benchmark::DoNotOptimize(samples.data());
         }
-    }
+    };
+    // An untimed pass first, as the plain reads have: the timed passes measure decoding, not faulting the file's
+    // pages into the process.
+    const bool resettable = resetPeakRss();
+    const int64_t rssBefore = currentRss();
+    readAll();
+    const int64_t rssWarm = currentRss();
+    total = 0;
+    for (auto _ : state)
+        readAll();
     const int64_t peak = peakRss();
     if (total != state.iterations() * file.channels * kSamples)
         state.SkipWithError("not every sample was read");
@@ -243,6 +266,7 @@ void readAllChannels(benchmark::State& state, const BenchFile& file)
     // as resident too (shared with the system's file cache): opening a log in small scattered blocks touches most of
     // it.
     state.counters["rss_before_MB"] = static_cast<double>(rssBefore) / 1e6;
+    state.counters["rss_warm_MB"] = static_cast<double>(rssWarm) / 1e6;
     if (resettable) {
         state.counters["peak_rss_MB"] = static_cast<double>(peak) / 1e6;
         state.counters["reading_rss_MB"] = static_cast<double>(peak - rssBefore) / 1e6;
@@ -251,9 +275,16 @@ void readAllChannels(benchmark::State& state, const BenchFile& file)
 
 void BM_RawFileRead(benchmark::State& state)
 {
-    readRaw(state, benchFile());
+    readRaw(state, benchFile(), kRawReadBuffer);
 }
 BENCHMARK(BM_RawFileRead)->Unit(benchmark::kMillisecond);
+
+// The peer of BM_QloReadAll: the same file through one reused buffer of 4 MiB.
+void BM_RawFileReadReused(benchmark::State& state)
+{
+    readRaw(state, benchFile(), kReusedReadBuffer);
+}
+BENCHMARK(BM_RawFileReadReused)->Unit(benchmark::kMillisecond);
 
 void BM_QloReadAll(benchmark::State& state)
 {
@@ -261,10 +292,43 @@ void BM_QloReadAll(benchmark::State& state)
 }
 BENCHMARK(BM_QloReadAll)->Arg(256)->Arg(4096)->Unit(benchmark::kMillisecond);
 
+// The floor under BM_QloReadAll: the same output written without reading anything, each channel's times and typed
+// samples into the same reused buffers in blocks of state.range(0) samples. The output is 17 bytes a sample,
+// about three and a half times the bytes of the file, into buffers too large to stay in the cache.
+void BM_WriteDecodedOutput(benchmark::State& state)
+{
+    const uint64_t block = static_cast<uint64_t>(state.range(0));
+    std::vector<int64_t> times(kSamples);
+    std::vector<zel::TypedSample> samples(kSamples);
+    std::memset(times.data(), 0, times.size() * sizeof(int64_t));
+    std::memset(static_cast<void*>(samples.data()), 0, samples.size() * sizeof(zel::TypedSample));
+    uint64_t total = 0;
+    for (auto _ : state) {
+        for (size_t c = 0; c < kChannels; ++c) {
+            const auto type = static_cast<uint8_t>(quorcom::Var::Int16);
+            for (uint64_t next = 0; next < kSamples; next += block) {
+                const uint64_t n = std::min(block, kSamples - next);
+                int64_t* t = times.data() + next;
+                zel::TypedSample* out = samples.data() + next;
+                for (uint64_t k = 0; k < n; ++k) {
+                    const uint64_t value = (next + k) ^ c;
+                    t[k] = static_cast<int64_t>((next + k) * 1000000);
+                    out[k].type = type;
+                    std::memcpy(out[k].bytes, &value, sizeof value);
+                }
+                benchmark::DoNotOptimize(out);
+                total += n;
+            }
+        }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(total));
+}
+BENCHMARK(BM_WriteDecodedOutput)->Arg(256)->Arg(4096)->Unit(benchmark::kMillisecond);
+
 // The same reads of the log whose streams take turns in small blocks.
 void BM_RawFileReadSmallBlocks(benchmark::State& state)
 {
-    readRaw(state, smallBlockFile());
+    readRaw(state, smallBlockFile(), kRawReadBuffer);
 }
 BENCHMARK(BM_RawFileReadSmallBlocks)->Unit(benchmark::kMillisecond);
 
