@@ -47,6 +47,13 @@ void Panel::init(wxWindow* parent, long style, const String& name)
 
     Bind(wxEVT_ERASE_BACKGROUND, &Panel::onEraseBackground, this);
     Bind(wxEVT_PAINT, &Panel::onPaint, this);
+}
+
+void Panel::setThemedBorder()
+{
+    if (m_themedBorder)
+        return;
+    m_themedBorder = true;
     if (App* app = App::instance())
         app->focusChanged.connect(this, &Panel::onFocusChanged);
 }

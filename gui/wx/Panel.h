@@ -40,7 +40,8 @@ public:
     // The panel counts as focused while the focus is on it or on any of its descendants.
     void setFocusWithin() { m_focusWithin = true; }
     // The panel's border shows whether the focus is within it.
-    void setThemedBorder() { m_themedBorder = true; }
+    // The border follows the focus from now on: only such panels listen to the application's focus changes.
+    void setThemedBorder();
     // The panel takes its parent's background, and its children inherit its colours.
     void setInheritBackground();
 
