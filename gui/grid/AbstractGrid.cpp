@@ -699,12 +699,13 @@ void AbstractGrid::relayoutAll()
     positionEditor();
 }
 
-void AbstractGrid::updateColumnHeaderSizes()
+namespace {
+
+// Gives the header the axis's sizes: one uniform size, or each section's.
+void copyAxisSizes(GridHeader* header, const GridAxis* axis)
 {
-    GridHeader* header = m_columnHeader.get();
     if (!header)
         return;
-    const GridAxis* axis = columnAxis();
     if (axis->isUniform()) {
         header->setUniformSize(axis->defaultSize());
         return;
@@ -714,19 +715,16 @@ void AbstractGrid::updateColumnHeaderSizes()
         header->setSectionSize(i, axis->size(i));
 }
 
+} // namespace
+
+void AbstractGrid::updateColumnHeaderSizes()
+{
+    copyAxisSizes(m_columnHeader.get(), columnAxis());
+}
+
 void AbstractGrid::updateRowHeaderSizes()
 {
-    GridHeader* header = m_rowHeader.get();
-    if (!header)
-        return;
-    const GridAxis* axis = rowAxis();
-    if (axis->isUniform()) {
-        header->setUniformSize(axis->defaultSize());
-        return;
-    }
-    const int n = std::min(axis->count(), header->count());
-    for (int i = 0; i < n; ++i)
-        header->setSectionSize(i, axis->size(i));
+    copyAxisSizes(m_rowHeader.get(), rowAxis());
 }
 
 void AbstractGrid::updateHeaders()
