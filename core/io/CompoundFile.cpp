@@ -1,7 +1,6 @@
 #include "core/io/CompoundFile.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -29,8 +28,6 @@ constexpr char kMagic[] = "QUOR COMPOUND FILE"; // compared with its terminating
 constexpr uint32_t kMappedReadLimit = 4096;
 // How many blocks ahead a stream scattered through a mapped file asks for the memory of its blocks.
 constexpr int64_t kPrefetchBlocks = 8;
-// The pages of a mapping are asked for in regions of this size (a large page), each when it is first read.
-constexpr unsigned kPopulateShift = 21;
 // The most blocks of a page or more, following each other in the file, that one system call reads.
 constexpr int64_t kMaxFollowingBlocks = 64;
 
@@ -158,17 +155,19 @@ bool CompoundFileStream::enterBlock(int64_t index, int64_t offset)
 {
     if (offset < 0 || offset > INT64_MAX - static_cast<int64_t>(m_blockSize))
         return false;
-    if (const uint8_t* mapped = m_owner.m_mapped; mapped && m_cursor.blockIndex >= 0) {
-        // Ask for the start of the block a few steps ahead now, so that reading its link waits less for the memory:
-        // where the chain is known, that block; else where the blocks of a stream in one run, or of one that takes
-        // turns with others, lie: about as far apart as its last two.
+    if (const uint8_t* mapped = m_owner.m_mapped;
+        mapped && m_blockSize < kMappedReadLimit && m_cursor.blockIndex >= 0) {
+        // Blocks shorter than a page are read from the mapping. Ask for the start of the block a few steps ahead now,
+        // so that reading it waits less for the memory: where the chain is known, that block; else, for a stream that
+        // takes turns with others, where its blocks lie: about as far apart as its last two.
         const auto known = static_cast<size_t>(index + kPrefetchBlocks);
         int64_t ahead;
         if (known < m_chain.size()) {
             ahead = m_chain[known];
         } else {
             const int64_t stride = offset - m_cursor.blockOffset;
-            if (stride < static_cast<int64_t>(m_blockSize) || __builtin_mul_overflow(stride, kPrefetchBlocks, &ahead) ||
+            if (stride <= static_cast<int64_t>(m_blockSize) ||
+                __builtin_mul_overflow(stride, kPrefetchBlocks, &ahead) ||
                 __builtin_add_overflow(ahead, offset, &ahead))
                 ahead = -1;
         }
@@ -249,9 +248,10 @@ bool CompoundFileStream::readInPlace(uint8_t* buffer, uint64_t n)
             n -= chunk;
             if (n == 0)
                 return true;
-        } else if (m_blockSize >= kMappedReadLimit) {
-            // Blocks of a page or more are read with system calls: the ones that follow each other from the next
-            // block on take one call, straight into the buffer.
+        } else if (m_blockSize >= kMappedReadLimit && n >= 2 * static_cast<uint64_t>(m_payloadSize)) {
+            // Blocks of a page or more are read with system calls: for a read of several blocks, the ones that
+            // follow each other from the next block on take one call, straight into the buffer. Shorter reads go
+            // through the read window, which reads ahead for the reads after them.
             const int64_t read = readFollowing(buffer, n);
             if (read < 0)
                 return false;
@@ -444,7 +444,6 @@ void CompoundFile::close()
     m_streams.clear();
     m_mapped = nullptr;
     m_mappedLength = 0;
-    m_populated.reset();
     m_map.reset();
     m_file.close();
     m_path.clear();
@@ -469,31 +468,11 @@ void CompoundFile::mapFile()
         const void* view = map->mapAll();
         if (!view)
             return;
-        const uint64_t length = map->fileSize();
-        const uint64_t regions = ((length - 1) >> kPopulateShift) + 1;
-        m_populated = std::make_unique<uint8_t[]>(regions);
         m_mapped = static_cast<const uint8_t*>(view);
-        m_mappedLength = length;
+        m_mappedLength = map->fileSize();
         m_map = std::move(map);
     } catch (const Exception&) {
         // Not mapped: reads stay system calls.
-    }
-}
-
-void CompoundFile::populateMapped(uint64_t offset, uint64_t n)
-{
-    if (n == 0 || offset >= m_mappedLength)
-        return;
-    const uint64_t last = (std::min(offset + n, m_mappedLength) - 1) >> kPopulateShift;
-    for (uint64_t region = offset >> kPopulateShift; region <= last; ++region) {
-        std::atomic_ref<uint8_t> asked(m_populated[region]);
-        if (asked.load(std::memory_order_relaxed) != 0)
-            continue;
-        // Two threads may both ask for a region: the request is idempotent.
-        asked.store(1, std::memory_order_relaxed);
-        const uint64_t start = region << kPopulateShift;
-        MemoryMappedFile::populate(
-            m_mapped + start, static_cast<size_t>(std::min<uint64_t>(m_mappedLength - start, 1u << kPopulateShift)));
     }
 }
 
@@ -505,7 +484,6 @@ int64_t CompoundFile::readSomeAt(int64_t offset, void* buffer, uint32_t n)
             return 0;
         n = static_cast<uint32_t>(std::min<uint64_t>(n, m_mappedLength - static_cast<uint64_t>(offset)));
         if (n < kMappedReadLimit) {
-            populateMapped(static_cast<uint64_t>(offset), n);
             // A copy that faults found the file cut short under the mapping: its bytes are gone.
             return MemoryMappedFile::copyOut(buffer, m_mapped + offset, n) ? n : 0;
         }

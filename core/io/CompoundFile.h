@@ -28,10 +28,8 @@
 // than a page (single small blocks, the start of a run) copy from the mapping; a page or more is still read with a
 // system call, which leaves nothing of the file resident in the process. Every read stays within the mapped length,
 // and a file cut short under the mapping makes the reads that reach past its new end answer false. Files that cannot
-// be mapped are read with system calls throughout.
-// The pages of the mapping are asked for a region at a time, before the first copy from the region, instead of
-// one page fault per page. Runs of blocks of a page or more that follow each other in the file are read with one
-// system call, straight into the reader's buffer.
+// be mapped are read with system calls throughout. A read of several blocks of a page or more takes the blocks that
+// follow each other in the file with one system call, straight into the reader's buffer.
 
 struct iovec;
 
@@ -87,7 +85,6 @@ public:
     CompoundFileStream& operator=(const CompoundFileStream&) = delete;
 
     int64_t length() const { return m_length; }
-    uint32_t blockSize() const { return m_blockSize; }
     // Copies exactly n bytes and answers true, or answers false having read nothing. n = 0 always succeeds.
     bool read(void* buffer, uint64_t n);
     // Moves to a position below the length; false (and no move) otherwise or when the chain is broken.
@@ -197,9 +194,6 @@ private:
     int64_t readPartsAt(int64_t offset, const iovec* parts, size_t count, uint64_t n);
     // Maps the open file when it is a regular file that is not empty; otherwise reads stay system calls.
     void mapFile();
-    // Asks for the pages of the mapping that [offset, offset + n) lies in, a region at a time, each region once.
-    // Safe to call from the threads of several streams at once (they read one file through their own streams).
-    void populateMapped(uint64_t offset, uint64_t n);
     bool readDirectory(CompoundFileStream& directory);
     void recordError(int32_t code, int systemError);
     void flush();
@@ -208,8 +202,6 @@ private:
     std::unique_ptr<MemoryMappedFile> m_map;
     const uint8_t* m_mapped = nullptr; // the whole file as long as it was when mapped
     uint64_t m_mappedLength = 0;
-    // One flag per region of the mapping whose pages have been asked for (read and set atomically).
-    std::unique_ptr<uint8_t[]> m_populated;
     bool m_readOnly = false;
     bool m_throwOnError = true;
     std::vector<std::unique_ptr<CompoundFileStream>> m_streams;

@@ -27,11 +27,6 @@ uint32_t systemGranularity()
 
 const uint32_t s_pageSize = systemGranularity();
 
-// Older C libraries lack the name; systems older than Linux 5.14 refuse the request with EINVAL.
-#ifndef MADV_POPULATE_READ
-#define MADV_POPULATE_READ 22
-#endif
-
 // A copy out of a view in progress on one thread: the bytes it reads, and where a bus error inside them returns to.
 struct PendingCopy {
     sigjmp_buf* recovery;
@@ -215,15 +210,6 @@ bool MemoryMappedFile::copyOut(void* destination, const void* view, size_t n)
     std::atomic_signal_fence(std::memory_order_seq_cst);
     t_pendingCopy = nullptr;
     return true;
-}
-
-void MemoryMappedFile::populate(const void* address, size_t n)
-{
-    if (n == 0)
-        return;
-    const auto begin = reinterpret_cast<uintptr_t>(address);
-    const uintptr_t start = begin - begin % s_pageSize;
-    ::madvise(reinterpret_cast<void*>(start), n + (begin - start), MADV_POPULATE_READ);
 }
 
 } // namespace quor

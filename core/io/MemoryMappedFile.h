@@ -50,10 +50,6 @@ public:
     // file behind the view was cut short meanwhile and the bytes are gone (pages of a mapping past the end of its
     // file fault). The destination may then hold part of the bytes. Other threads and other faults are unaffected.
     static bool copyOut(void* destination, const void* view, size_t n);
-    // Asks the system to map the pages of [address, address + n) of a view now, reading them from the file where
-    // needed, so that reading them takes no page fault each. Only a hint: a range the file no longer covers, or a
-    // system without the request, leaves the pages to be faulted in as they are read.
-    static void populate(const void* address, size_t n);
 
     const String& path() const { return m_path; }
     // The file's size when the mapping was made; 0 when nothing is mapped.

@@ -239,9 +239,13 @@ QloReaderStream::QloReaderStream(std::unique_ptr<QloChannelHeader> header)
 {
     const uint64_t tickNumerator = m_header->tickNumerator();
     const uint64_t tickDenominator = m_header->tickDenominator();
-    // The header only reads successfully when this scale can be formed; keep a sane one regardless.
+    // The header only reads successfully when this scale can be formed; keep a sane one regardless. Reduced, so
+    // that a whole number of microseconds per tick has the denominator 1 the plain products need.
     if (!qloTimeScale(tickNumerator, tickDenominator, m_micros.numerator, m_micros.denominator))
         m_micros = TimeScale{1000, 1};
+    const uint64_t reduce = std::gcd(m_micros.numerator, m_micros.denominator);
+    m_micros.numerator /= reduce;
+    m_micros.denominator /= reduce;
     if (tickNumerator != 0 && tickDenominator != 0) {
         // tickNumerator / tickDenominator seconds in nanoseconds, reduced; a fraction whose numerator does not fit
         // (a tick of centuries) becomes the whole nanoseconds of the tick, held at the largest value.
