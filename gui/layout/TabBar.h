@@ -181,6 +181,7 @@ public:
     const TabItem& button(TabBarButton kind) const { return *m_buttons[size_t(kind)]; }
     // The label drawn on the item: the title, through the transformer for window pages.
     String displayLabel(const TabItem& item) const;
+    wxRect drawTabIcon(wxDC& dc, const TabItem& item, const wxRect& r, const wxBitmap& icon) const;
     void layoutButtons();
     void layoutTabs(bool animate);
     void scrollLeft();

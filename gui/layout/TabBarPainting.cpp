@@ -197,20 +197,11 @@ void TabBar::drawFlatItem(wxDC& dc, const TabItem& item, bool selected, const wx
     dc.DrawRectangle(r);
     dc.SetTextForeground(text);
 
-    wxRect content = r;
-    content.Deflate(ScaleForDpi(const_cast<TabBar*>(this), 4), ScaleForDpi(const_cast<TabBar*>(this), 2));
     const wxBitmap icon =
         item.info.icon.source()
             ? (item.enabled ? item.info.icon : item.info.icon.disabled()).bitmap(const_cast<TabBar*>(this))
             : wxBitmap();
-    if (icon.IsOk()) {
-        const int iconX = item.info.iconOnRight ? r.x + r.width - icon.GetWidth() - 5 : r.x + 2;
-        if (!item.info.iconOnRight)
-            content.x += icon.GetWidth() + 4;
-        content.width -= icon.GetWidth() + 4;
-        if (item.showIcon)
-            dc.DrawBitmap(icon, iconX, r.y + (r.height - icon.GetHeight()) / 2, true);
-    }
+    const wxRect content = drawTabIcon(dc, item, r, icon);
     dc.DestroyClippingRegion();
 
     if (content.width > 0) {
@@ -325,17 +316,8 @@ void TabBar::drawClassicItem(wxDC& dc, const TabItem& item, bool selected, const
     dc.GradientFillLinear(wxRect(r.x + r.width - 1, r.y + 1, 1, r.height - 1), bottom, top, wxNORTH);
     dc.SetTextForeground(item.enabled ? tabContrastText(tabLerp(bottom, top, 0.5)) : tabDisabledText());
 
-    wxRect content = r;
-    content.Deflate(ScaleForDpi(const_cast<TabBar*>(this), 4), ScaleForDpi(const_cast<TabBar*>(this), 2));
     const wxBitmap icon = item.info.icon.source() ? item.info.icon.bitmap(const_cast<TabBar*>(this)) : wxBitmap();
-    if (icon.IsOk()) {
-        const int iconX = item.info.iconOnRight ? r.x + r.width - icon.GetWidth() - 5 : r.x + 2;
-        if (!item.info.iconOnRight)
-            content.x += icon.GetWidth() + 4;
-        content.width -= icon.GetWidth() + 4;
-        if (item.showIcon)
-            dc.DrawBitmap(icon, iconX, r.y + (r.height - icon.GetHeight()) / 2, true);
-    }
+    const wxRect content = drawTabIcon(dc, item, r, icon);
     dc.DestroyClippingRegion();
 
     if (content.width > 0) {
@@ -393,6 +375,22 @@ void TabBar::drawItemShadows(wxDC& dc, const TabItem& item) const
     const wxRect r = itemRect(item);
     dc.DrawBitmap(m_shadows[0], r.x - 5, 0, true);
     dc.DrawBitmap(m_shadows[1], r.x + r.width - 1, 0, true);
+}
+
+// Draws the tab's icon beside its text (when the tab shows it) and gives the rectangle left for the text.
+wxRect TabBar::drawTabIcon(wxDC& dc, const TabItem& item, const wxRect& r, const wxBitmap& icon) const
+{
+    wxRect content = r;
+    content.Deflate(ScaleForDpi(const_cast<TabBar*>(this), 4), ScaleForDpi(const_cast<TabBar*>(this), 2));
+    if (icon.IsOk()) {
+        const int iconX = item.info.iconOnRight ? r.x + r.width - icon.GetWidth() - 5 : r.x + 2;
+        if (!item.info.iconOnRight)
+            content.x += icon.GetWidth() + 4;
+        content.width -= icon.GetWidth() + 4;
+        if (item.showIcon)
+            dc.DrawBitmap(icon, iconX, r.y + (r.height - icon.GetHeight()) / 2, true);
+    }
+    return content;
 }
 
 } // namespace quor::gui::wx
