@@ -27,6 +27,20 @@ struct ChainLink {
     wxSizerItem** itemOut = nullptr;
 };
 
+// A link of the kind with the placement every kind shares.
+static ChainLink makeLink(ChainLinkKind kind, int proportion, int flags, int border, wxObject* userData,
+                          wxSizerItem** itemOut)
+{
+    ChainLink link;
+    link.kind = kind;
+    link.proportion = proportion;
+    link.flags = flags;
+    link.border = border;
+    link.userData = userData;
+    link.itemOut = itemOut;
+    return link;
+}
+
 struct SizerChain::Root {
     ChainRootKind kind = ChainRootKind::VBox;
     int gap = -1;
@@ -165,14 +179,8 @@ SizerChain SizerChain::grid(int rows, int cols, int vgap, int hgap, int growable
 SizerChain& SizerChain::append(wxWindow* window, int proportion, int flags, int border, wxObject* userData,
                                wxSizerItem** itemOut)
 {
-    ChainLink link;
-    link.kind = ChainLinkKind::Window;
+    ChainLink link = makeLink(ChainLinkKind::Window, proportion, flags, border, userData, itemOut);
     link.window = window;
-    link.proportion = proportion;
-    link.flags = flags;
-    link.border = border;
-    link.userData = userData;
-    link.itemOut = itemOut;
     m_root->links.push_back(std::move(link));
     return *this;
 }
@@ -180,14 +188,8 @@ SizerChain& SizerChain::append(wxWindow* window, int proportion, int flags, int 
 SizerChain& SizerChain::appendSizer(wxSizer* sizer, int proportion, int flags, int border, wxObject* userData,
                                     wxSizerItem** itemOut)
 {
-    ChainLink link;
-    link.kind = ChainLinkKind::Sizer;
+    ChainLink link = makeLink(ChainLinkKind::Sizer, proportion, flags, border, userData, itemOut);
     link.sizer = sizer;
-    link.proportion = proportion;
-    link.flags = flags;
-    link.border = border;
-    link.userData = userData;
-    link.itemOut = itemOut;
     m_root->links.push_back(std::move(link));
     return *this;
 }
@@ -202,14 +204,8 @@ SizerChain& SizerChain::appendSizer(const SizerChain& nested, int proportion, in
             *itemOut = nullptr;
         return *this;
     }
-    ChainLink link;
-    link.kind = ChainLinkKind::Nested;
+    ChainLink link = makeLink(ChainLinkKind::Nested, proportion, flags, border, userData, itemOut);
     link.nested = nested.m_root;
-    link.proportion = proportion;
-    link.flags = flags;
-    link.border = border;
-    link.userData = userData;
-    link.itemOut = itemOut;
     m_root->links.push_back(std::move(link));
     return *this;
 }
@@ -217,14 +213,8 @@ SizerChain& SizerChain::appendSizer(const SizerChain& nested, int proportion, in
 SizerChain& SizerChain::spacer(int size, int proportion, int flags, int border, wxObject* userData,
                                wxSizerItem** itemOut)
 {
-    ChainLink link;
-    link.kind = ChainLinkKind::Spacer;
+    ChainLink link = makeLink(ChainLinkKind::Spacer, proportion, flags, border, userData, itemOut);
     link.spacerSize = size;
-    link.proportion = proportion;
-    link.flags = flags;
-    link.border = border;
-    link.userData = userData;
-    link.itemOut = itemOut;
     m_root->links.push_back(std::move(link));
     return *this;
 }
