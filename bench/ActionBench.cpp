@@ -1,55 +1,29 @@
 // 200 actions shown in a menu bar and a toolbar of a shown frame: every enabled state flipped and the one batched
 // update that follows, against the same enables made directly on the toolkit's menu items and tools.
+#include "bench/support/BenchToolkit.h"
 #include "gui/wx/Action.h"
 #include "gui/wx/ActionHandler.h"
 #include "gui/wx/App.h"
 #include "gui/wx/AuiToolBar.h"
 #include "gui/wx/MenuPopup.h"
-#include "gui/wx/RegisterGuiClasses.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include <wx/aui/framemanager.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 #include <wx/sizer.h>
 
 namespace {
 
 constexpr int kActions = 200;
 
-class BenchApp : public quor::gui::wx::App {
-public:
-    bool OnInit() override { return true; }
-};
-
-// The toolkit's application and an event loop, made once for the whole run; the benchmark needs a display
-// (xvfb-run).
 wxEventLoopBase& benchLoop()
 {
-    static wxEventLoopBase* s_loop = [] {
-        quor::gui::wx::registerGuiClasses();
-        auto* app = new BenchApp;
-        wxApp::SetInstance(app);
-        int argc = 1;
-        char name[] = "bench_Action";
-        char* argv[] = {name, nullptr};
-        if (!wxEntryStart(argc, argv)) {
-            std::fprintf(stderr, "bench_Action needs a display: run it under xvfb-run\n");
-            std::exit(2);
-        }
-        app->CallOnInit();
-        auto* loop = new wxEventLoop;
-        wxEventLoopBase::SetActive(loop);
-        return loop;
-    }();
-    return *s_loop;
+    return quor::bench::startToolkit("bench_Action");
 }
 
 void pump()

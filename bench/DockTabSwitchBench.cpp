@@ -1,22 +1,18 @@
 // Activating each of 50 views of one docked window in a shown frame, against showing each of 50 plain panels in
 // turn in the same place (the previous one hidden, the parent laid out).
+#include "bench/support/BenchToolkit.h"
 #include "dock/AppPanel.h"
 #include "dock/DockPanel.h"
 #include "dock/DockedWindow.h"
 #include "dock/RegisterDockClasses.h"
 #include "gui/wx/App.h"
-#include "gui/wx/RegisterGuiClasses.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include <wx/evtloop.h>
 #include <wx/frame.h>
-#include <wx/init.h>
-#include <wx/log.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 
@@ -24,33 +20,14 @@ namespace {
 
 constexpr int kViews = 50;
 
-class BenchApp : public quor::gui::wx::App {
-public:
-    bool OnInit() override { return true; }
-};
-
 wxEventLoopBase& benchLoop()
 {
-    static wxEventLoopBase* s_loop = [] {
-        quor::gui::wx::registerGuiClasses();
+    static bool s_docking = [] {
         registerDockClasses();
-        auto* app = new BenchApp;
-        wxApp::SetInstance(app);
-        int argc = 1;
-        char name[] = "bench_DockTabSwitch";
-        char* argv[] = {name, nullptr};
-        if (!wxEntryStart(argc, argv)) {
-            std::fprintf(stderr, "bench_DockTabSwitch needs a display: run it under xvfb-run\n");
-            std::exit(2);
-        }
-        app->CallOnInit();
-        // The toolkit's debug lines about focus bookkeeping go to the terminal and would be most of what is timed.
-        wxLog::EnableLogging(false);
-        auto* loop = new wxEventLoop;
-        wxEventLoopBase::SetActive(loop);
-        return loop;
+        return true;
     }();
-    return *s_loop;
+    (void)s_docking;
+    return quor::bench::startToolkit("bench_DockTabSwitch");
 }
 
 void pump()

@@ -1,23 +1,19 @@
 // Repainting the virtual grid after a scroll, against drawing the same visible texts and grid lines straight into a
 // memory DC. The viewport is 1,000 x 800 pixels over 8 columns of 125 pixels and rows of 16 pixels.
+#include "bench/support/BenchToolkit.h"
 #include "core/models/Model.h"
 #include "gui/grid/AbstractGrid.h"
 #include "gui/grid/GridAxis.h"
 #include "gui/grid/GridViewport.h"
 #include "gui/grid/ModelGrid.h"
 #include "gui/wx/App.h"
-#include "gui/wx/RegisterGuiClasses.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 
 #include <wx/dcmemory.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
-#include <wx/init.h>
-#include <wx/log.h>
 #include <wx/panel.h>
 #include <wx/settings.h>
 
@@ -30,30 +26,9 @@ constexpr int kColumnWidth = kWidth / kColumns;
 constexpr int kRowHeight = 16;
 constexpr int kRows = 1'000'000;
 
-class BenchApp : public quor::gui::wx::App {
-public:
-    bool OnInit() override { return true; }
-};
-
 void startToolkit()
 {
-    static bool s_started = [] {
-        quor::gui::wx::registerGuiClasses();
-        auto* app = new BenchApp;
-        wxApp::SetInstance(app);
-        int argc = 1;
-        char name[] = "bench_Grid";
-        char* argv[] = {name, nullptr};
-        if (!wxEntryStart(argc, argv)) {
-            std::fprintf(stderr, "bench_Grid needs a display: run it under xvfb-run\n");
-            std::exit(2);
-        }
-        app->CallOnInit();
-        wxLog::EnableLogging(false);
-        wxEventLoopBase::SetActive(new wxEventLoop);
-        return true;
-    }();
-    (void)s_started;
+    quor::bench::startToolkit("bench_Grid");
 }
 
 quor::String cellTextOf(int row, int column)

@@ -1,49 +1,31 @@
 // The dark automatic icon of a 64-pixel PNG picture at 200 %, built cold through the icon sources, against
 // decoding and scaling the same picture with the toolkit directly; and the repeated request, which must draw from
 // the caches without resampling.
+#include "bench/support/BenchToolkit.h"
 #include "gui/wx/App.h"
 #include "gui/wx/IconSource.h"
 #include "gui/wx/IconSources.h"
 #include "gui/wx/IconVariants.h"
 #include "gui/wx/PngResources.h"
-#include "gui/wx/RegisterGuiClasses.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include <wx/bitmap.h>
 #include <wx/image.h>
-#include <wx/init.h>
 #include <wx/mstream.h>
 
 namespace {
 
-class BenchApp : public quor::gui::wx::App {
-public:
-    bool OnInit() override { return true; }
-};
-
-// The toolkit's application, made once for the whole run; the benchmark needs a display (xvfb-run).
+// The application in the dark theme, made once for the whole run.
 quor::gui::wx::App& benchApp()
 {
     static quor::gui::wx::App* s_app = [] {
-        quor::gui::wx::registerGuiClasses();
-        auto* app = new BenchApp;
-        wxApp::SetInstance(app);
-        int argc = 1;
-        char name[] = "bench_Icon";
-        char* argv[] = {name, nullptr};
-        if (!wxEntryStart(argc, argv)) {
-            std::fprintf(stderr, "bench_Icon needs a display: run it under xvfb-run\n");
-            std::exit(2);
-        }
-        app->CallOnInit();
-        app->setThemeMode(1);
-        return app;
+        quor::bench::startToolkit("bench_Icon");
+        quor::bench::benchApp().setThemeMode(1);
+        return &quor::bench::benchApp();
     }();
     return *s_app;
 }

@@ -1,13 +1,11 @@
 // 1,000 tabs inserted one by one into a tab bar (each insertion lays the bar out) and the bar painted, against
 // measuring the same 1,000 titles once in the bar's font: what a layout costs beyond measuring text.
+#include "bench/support/BenchToolkit.h"
 #include "gui/layout/TabBar.h"
 #include "gui/wx/App.h"
-#include "gui/wx/RegisterGuiClasses.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,34 +13,16 @@
 #include <wx/dcmemory.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 
 namespace {
 
 constexpr int kTabs = 1000;
 
-class BenchApp : public quor::gui::wx::App {
-public:
-    bool OnInit() override { return true; }
-};
-
-// The toolkit's application, a frame to hold the bars and the titles, made once for the whole run; the benchmark
-// needs a display (xvfb-run).
+// The toolkit's application, a frame to hold the bars and the titles, made once for the whole run.
 struct TabBenchWorld {
     TabBenchWorld()
     {
-        quor::gui::wx::registerGuiClasses();
-        auto* app = new BenchApp;
-        wxApp::SetInstance(app);
-        int argc = 1;
-        char name[] = "bench_Tab";
-        char* argv[] = {name, nullptr};
-        if (!wxEntryStart(argc, argv)) {
-            std::fprintf(stderr, "bench_Tab needs a display: run it under xvfb-run\n");
-            std::exit(2);
-        }
-        app->CallOnInit();
-        wxEventLoopBase::SetActive(new wxEventLoop);
+        quor::bench::startToolkit("bench_Tab");
         frame = new wxFrame(nullptr, wxID_ANY, "tabs", wxDefaultPosition, wxSize(900, 200));
         for (int i = 0; i < kTabs; ++i)
             titles.push_back(quor::String("Document ") + quor::String(std::to_string(i)));
