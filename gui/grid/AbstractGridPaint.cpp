@@ -226,37 +226,54 @@ void AbstractGrid::drawGridLines(wxDC& dc, const wxRect& rect)
         dc.DrawRectangle(rect.x, int(tr - rw), int(std::min<long long>(tc - rect.x, right - rect.x)), rw);
 }
 
-void AbstractGrid::drawCells(wxDC& dc, const wxRect& rect)
+namespace {
+
+// Walks the cells with pixels in the rectangle, row by row, skipping cells covered by a span. visit(row, column)
+// answers false to end the walk; rowDone(row) runs after each row the walk finished.
+template <class Visit, class RowDone>
+void walkCellsIn(const AbstractGrid& grid, const wxRect& rect, Visit&& visit, RowDone&& rowDone)
 {
-    const int columns = columnCount();
-    const int rows = rowCount();
-    if (columns <= 0 || rows <= 0) {
-        m_dirtyCells.clear();
-        return;
-    }
-    const GridAxis* cols = columnAxis();
-    const GridAxis* rowsAxis = rowAxis();
+    const int columns = grid.columnCount();
+    const int rows = grid.rowCount();
+    const GridAxis* cols = grid.columnAxis();
+    const GridAxis* rowsAxis = grid.rowAxis();
     int firstRow = -1;
     int firstColumn = -1;
-    hitTest(rect.x, rect.y, &firstRow, &firstColumn);
+    grid.hitTest(rect.x, rect.y, &firstRow, &firstColumn);
     firstRow = std::max(firstRow, 0);
     firstColumn = std::max(firstColumn, 0);
     const long long bottom = (long long)rect.y + rect.height - 1;
     const long long right = (long long)rect.x + rect.width - 1;
-    std::exception_ptr failure;
-    bool stop = false;
     // Entries that start at or past the total have no pixels (positions saturate on huge axes): the walk ends there.
     const int rowTotal = rowsAxis->totalSize();
     const int columnTotal = cols->totalSize();
-    for (int i = firstRow; i < rows && rowsAxis->position(i) <= bottom && rowsAxis->position(i) < rowTotal && !stop;
-         ++i) {
+    for (int i = firstRow; i < rows && rowsAxis->position(i) <= bottom && rowsAxis->position(i) < rowTotal; ++i) {
         for (int j = firstColumn; j < columns && cols->position(j) <= right && cols->position(j) < columnTotal; ++j) {
-            if (columnSpan(i, j) == 0 || rowSpan(i, j) == 0)
+            if (grid.columnSpan(i, j) == 0 || grid.rowSpan(i, j) == 0)
                 continue;
+            if (!visit(i, j))
+                return;
+        }
+        rowDone(i);
+    }
+}
+
+} // namespace
+
+void AbstractGrid::drawCells(wxDC& dc, const wxRect& rect)
+{
+    if (columnCount() <= 0 || rowCount() <= 0) {
+        m_dirtyCells.clear();
+        return;
+    }
+    std::exception_ptr failure;
+    walkCellsIn(
+        *this, rect,
+        [&](int i, int j) {
             const quor::ModelIndex cell(i, j);
             const bool dirty = !m_fullRepaint && m_dirtyCells.contains(cell);
             if (!m_fullRepaint && !dirty)
-                continue;
+                return true;
             const wxRect r = cellRect(i, j);
             dc.DestroyClippingRegion();
             dc.SetClippingRegion(r);
@@ -270,14 +287,12 @@ void AbstractGrid::drawCells(wxDC& dc, const wxRect& rect)
             }
             if (dirty)
                 m_dirtyCells.remove(cell);
-            if (!m_fullRepaint && m_dirtyCells.isEmpty()) {
-                stop = true;
-                break;
-            }
-        }
-        if (!stop && !m_dirtyCells.isEmpty())
-            m_dirtyCells.remove(quor::ModelIndex(i, -1));
-    }
+            return m_fullRepaint || !m_dirtyCells.isEmpty();
+        },
+        [&](int i) {
+            if (!m_dirtyCells.isEmpty())
+                m_dirtyCells.remove(quor::ModelIndex(i, -1));
+        });
     m_dirtyCells.clear();
     if (failure) {
         try {
@@ -290,32 +305,19 @@ void AbstractGrid::drawCells(wxDC& dc, const wxRect& rect)
 
 void AbstractGrid::drawAllCells(wxDC& dc, const wxRect& rect)
 {
-    const int columns = columnCount();
-    const int rows = rowCount();
-    if (columns <= 0 || rows <= 0)
+    if (columnCount() <= 0 || rowCount() <= 0)
         return;
-    const GridAxis* cols = columnAxis();
-    const GridAxis* rowsAxis = rowAxis();
-    int firstRow = -1;
-    int firstColumn = -1;
-    hitTest(rect.x, rect.y, &firstRow, &firstColumn);
-    firstRow = std::max(firstRow, 0);
-    firstColumn = std::max(firstColumn, 0);
-    const long long bottom = (long long)rect.y + rect.height - 1;
-    const long long right = (long long)rect.x + rect.width - 1;
-    const int rowTotal = rowsAxis->totalSize();
-    const int columnTotal = cols->totalSize();
-    for (int i = firstRow; i < rows && rowsAxis->position(i) <= bottom && rowsAxis->position(i) < rowTotal; ++i) {
-        for (int j = firstColumn; j < columns && cols->position(j) <= right && cols->position(j) < columnTotal; ++j) {
-            if (columnSpan(i, j) == 0 || rowSpan(i, j) == 0)
-                continue;
+    walkCellsIn(
+        *this, rect,
+        [&](int i, int j) {
             const wxRect r = cellRect(i, j);
             dc.DestroyClippingRegion();
             dc.SetClippingRegion(r);
             GridCellContext context(this, &dc, r, i, j, std::uint32_t(cellState(i, j)));
             drawCell(context, dc, r);
-        }
-    }
+            return true;
+        },
+        [](int) {});
 }
 
 void AbstractGrid::drawCell(GridCellContext& context, wxDC&, const wxRect&)
