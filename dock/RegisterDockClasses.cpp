@@ -3,6 +3,7 @@
 #include "core/archive/ArchiveClassRegistry.h"
 #include "dock/AppPanel.h"
 #include "dock/DockClassRegistry.h"
+#include "dock/DockSplitter.h"
 #include "dock/DockedWindow.h"
 #include "dock/DockedWindowTarget.h"
 
@@ -23,6 +24,11 @@ DockComponent* createDockedWindow()
     return new DockedWindow;
 }
 
+DockComponent* createDockSplitter()
+{
+    return new DockSplitter;
+}
+
 DockedWindowTarget* createTargetWindow()
 {
     return new DockedWindowTargetWindow;
@@ -40,6 +46,8 @@ void registerDockClasses()
     quor::ArchiveClassRegistry::instance().setWindowSerializer(&serializeView);
     DockClassRegistry<DockComponent>::instance().registerClass(typeid(DockedWindow), L"DockedWindow",
                                                                &createDockedWindow);
+    DockClassRegistry<DockComponent>::instance().registerClass(typeid(DockSplitter), L"DockSplitter",
+                                                               &createDockSplitter);
     DockClassRegistry<DockedWindowTarget>::instance().registerClass(typeid(DockedWindowTargetWindow),
                                                                     L"DockedWindowTargetWindow", &createTargetWindow);
 }
