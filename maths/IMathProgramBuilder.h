@@ -42,6 +42,12 @@ public:
     // Every other code: prefix operators (Negate, Not, BitNot), binary operators, assignments (target pushed first),
     // Layer (operand: the layer number, after its channel push) and Return (53, input left after the last statement).
     virtual void appendOperator(MathOp code, int64_t operand, const MathSpan& span) = 0;
+    // A problem that does not stop the parse (a malformed layer construct); builders that keep messages record it.
+    virtual void addMessage(const quor::String& text, const MathSpan& span)
+    {
+        (void)text;
+        (void)span;
+    }
 };
 
 } // namespace zel

@@ -1,0 +1,271 @@
+#include "maths/MathProgram.h"
+
+#include <bit>
+
+#include "maths/MathVMException.h"
+
+namespace zel {
+
+namespace {
+
+quor::String programText(std::string_view text)
+{
+    return quor::String::fromMultiByte(65001, text.data(), text.size());
+}
+
+[[noreturn]] void fail(const char* text, std::string_view name, const MathInstruction& at)
+{
+    throw MathVMException(quor::String(text) + programText(name), at.position, at.length);
+}
+
+const std::string kNoName;
+
+} // namespace
+
+void MathProgram::reset()
+{
+    m_source.clear();
+    m_instructions.clear();
+    m_messages.clear();
+    m_variables.clear();
+    m_channelNames.clear();
+    m_unitTexts.clear();
+    m_functionNames.clear();
+    m_namedConstants.clear();
+    m_operandKinds.clear();
+    m_usesLayers = false;
+    m_resolved = false;
+}
+
+void MathProgram::setSource(const quor::String& script)
+{
+    m_source = script;
+}
+
+void MathProgram::append(MathOp op, uint64_t operand, uint64_t extra, const MathSpan& span)
+{
+    m_instructions.push_back(MathInstruction{span.position, span.length, code(op), operand, extra});
+}
+
+size_t MathProgram::nameIndex(std::vector<std::string>& names, std::string_view name)
+{
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == name)
+            return i;
+    }
+    names.emplace_back(name);
+    return names.size() - 1;
+}
+
+void MathProgram::pushNumber(MathOp kind, uint64_t bits, const MathSpan& span)
+{
+    append(kind, bits, 0, span);
+    m_operandKinds.push_back(kind);
+}
+
+void MathProgram::pushConstant(std::string_view name, MathOp kind, uint64_t bits, const MathSpan& span)
+{
+    m_namedConstants.push_back(NamedConstant{m_instructions.size(), std::string(name)});
+    append(kind, bits, 0, span);
+    m_operandKinds.push_back(kind);
+}
+
+void MathProgram::pushChannel(std::string_view name, const MathSpan& span)
+{
+    append(MathOp::Channel, nameIndex(m_channelNames, name), 0, span);
+    m_operandKinds.push_back(MathOp::Channel);
+}
+
+void MathProgram::pushVariable(std::string_view name, const MathSpan& span)
+{
+    append(MathOp::Variable, nameIndex(m_variables, name), 0, span);
+    m_operandKinds.push_back(MathOp::Variable);
+}
+
+void MathProgram::pushInput(uint32_t index, const MathSpan& span)
+{
+    append(MathOp::InputVariable, index, 0, span);
+    m_operandKinds.push_back(MathOp::InputVariable);
+}
+
+void MathProgram::convertUnits(std::string_view unitText, const MathSpan& span)
+{
+    append(MathOp::Units, nameIndex(m_unitTexts, unitText), 0, span);
+    if (!m_operandKinds.empty())
+        m_operandKinds.back() = MathOp::Units;
+}
+
+void MathProgram::callFunction(std::string_view name, int32_t argumentCount, const MathSpan& span)
+{
+    append(MathOp::FunctionCall, nameIndex(m_functionNames, name), static_cast<uint64_t>(argumentCount), span);
+    const size_t pops = std::min(m_operandKinds.size(), static_cast<size_t>(std::max(argumentCount, 0)));
+    m_operandKinds.resize(m_operandKinds.size() - pops);
+    m_operandKinds.push_back(MathOp::FunctionCall);
+}
+
+void MathProgram::appendOperator(MathOp op, int64_t operand, const MathSpan& span)
+{
+    if (op == MathOp::Layer) {
+        // The layer is recorded on the channel push it applies to; no layer instruction stays in the program.
+        m_usesLayers = true;
+        if (!m_instructions.empty() && m_instructions.back().opcode == code(MathOp::Channel))
+            m_instructions.back().extra = static_cast<uint64_t>(operand) + 1;
+        return;
+    }
+    if (op == MathOp::Return) {
+        append(op, 0, 0, span);
+        m_operandKinds.clear();
+        return;
+    }
+    if (isAssignment(op) && m_operandKinds.size() >= 2 &&
+        m_operandKinds[m_operandKinds.size() - 2] != MathOp::Variable) {
+        m_messages.push_back(
+            Message{span.position, span.length, "operator=: assignment to a non-variable is not allowed."});
+    }
+    append(op, static_cast<uint64_t>(operand), 0, span);
+    const size_t pops = std::min(m_operandKinds.size(), size_t(isUnaryOperator(op) ? 1 : 2));
+    m_operandKinds.resize(m_operandKinds.size() - pops);
+    m_operandKinds.push_back(op);
+}
+
+void MathProgram::addMessage(const quor::String& text, const MathSpan& span)
+{
+    m_messages.push_back(Message{span.position, span.length, text});
+}
+
+const std::string& MathProgram::variableName(size_t n) const
+{
+    return n < m_variables.size() ? m_variables[n] : kNoName;
+}
+
+int MathProgram::getArity(const MathInstruction& instruction)
+{
+    return MathOptimizer::arity(instruction);
+}
+
+void MathProgram::resolve(MathResolver& resolver)
+{
+    std::vector<MathInstruction> resolved;
+    resolved.reserve(m_instructions.size() + 4);
+    // The static unit of every operand on the evaluation stack ("" for none).
+    std::vector<std::string> units;
+    size_t nextConstant = 0;
+    auto popUnits = [&units](size_t count) { units.resize(units.size() - std::min(units.size(), count)); };
+
+    for (size_t i = 0; i < m_instructions.size(); ++i) {
+        MathInstruction instruction = m_instructions[i];
+        const MathOp op = mathOpFromCode(instruction.opcode);
+        switch (op) {
+        case MathOp::Channel: {
+            const std::string& name = m_channelNames.at(instruction.operand);
+            const int32_t layer = static_cast<int32_t>(instruction.extra) - 1;
+            uint64_t handle = 0;
+            std::string unit;
+            if (!resolver.resolveChannel(name, layer, handle, unit))
+                fail("Undefined channel: ", name, instruction);
+            instruction.opcode = code(MathOp::ChannelReference);
+            instruction.operand = handle;
+            units.push_back(std::move(unit));
+            break;
+        }
+        case MathOp::Integer:
+        case MathOp::UnsignedInteger:
+        case MathOp::Real:
+            if (nextConstant < m_namedConstants.size() && m_namedConstants[nextConstant].instruction == i) {
+                const std::string& name = m_namedConstants[nextConstant++].name;
+                MathOp kind = MathOp::Real;
+                uint64_t bits = 0;
+                if (!resolver.resolveConstant(name, kind, bits))
+                    fail("Undefined constant: ", name, instruction);
+                instruction.opcode = code(kind);
+                instruction.operand = bits;
+            }
+            units.emplace_back();
+            break;
+        case MathOp::Variable:
+            units.emplace_back();
+            break;
+        case MathOp::InputVariable:
+            if (!resolver.resolveInput(static_cast<uint32_t>(instruction.operand))) {
+                throw MathVMException(quor::String("Input variable ") +
+                                          quor::String(std::to_string(instruction.operand + 1)) + " not handled.",
+                                      instruction.position, instruction.length);
+            }
+            units.emplace_back();
+            break;
+        case MathOp::Units: {
+            const std::string& text = m_unitTexts.at(instruction.operand);
+            if (!resolver.findUnit(text)) {
+                // Left in place: the optimiser refuses unresolved units.
+                if (!units.empty())
+                    units.back().clear();
+                break;
+            }
+            if (units.empty() || units.back().empty()) {
+                // A value without a unit is only tagged.
+                if (!units.empty())
+                    units.back() = text;
+                continue;
+            }
+            double gain = 1.0;
+            double offset = 0.0;
+            resolver.unitConversion(units.back(), text, gain, offset);
+            units.back() = text;
+            if (gain != 1.0) {
+                resolved.push_back(MathInstruction{instruction.position, instruction.length,
+                                                   code(MathOp::MultiplyImmediate), std::bit_cast<uint64_t>(gain), 0});
+            }
+            if (offset != 0.0) {
+                resolved.push_back(MathInstruction{instruction.position, instruction.length, code(MathOp::AddImmediate),
+                                                   std::bit_cast<uint64_t>(offset), 0});
+            }
+            continue;
+        }
+        case MathOp::FunctionCall: {
+            const std::string& name = m_functionNames.at(instruction.operand);
+            const auto count = static_cast<int32_t>(instruction.extra);
+            const MathResolver::Function function = resolver.resolveFunction(name, count);
+            if (!function.found) {
+                fail(function.nameKnown ? "Incorrect number of arguments for function: " : "Undefined function: ", name,
+                     instruction);
+            }
+            instruction.operand = function.handle;
+            popUnits(static_cast<size_t>(count));
+            units.emplace_back();
+            break;
+        }
+        case MathOp::Return:
+            units.clear();
+            break;
+        default:
+            popUnits(static_cast<size_t>(getArity(instruction)));
+            units.emplace_back();
+            break;
+        }
+        resolved.push_back(instruction);
+    }
+    m_instructions = std::move(resolved);
+    m_resolved = true;
+}
+
+void MathProgram::ensureReturn()
+{
+    if (m_instructions.empty() || m_instructions.back().opcode != code(MathOp::Return))
+        append(MathOp::Return, 0, 0, MathSpan{});
+}
+
+void MathProgram::optimise(MathOptimizer::ConstantChannelQuery constantChannel)
+{
+    ensureReturn();
+    MathOptimizer optimizer(std::move(constantChannel));
+    optimizer.optimise(m_instructions);
+}
+
+void MathProgram::link(MathLinker& linker)
+{
+    ensureReturn();
+    for (size_t i = 0; i < m_instructions.size(); ++i)
+        linker.link(m_instructions[i], i);
+}
+
+} // namespace zel

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <map>
+#include <string>
+
+#include "maths/MathParse.h"
+#include "maths/MathProgram.h"
+#include "maths/MathVMException.h"
+
+namespace zel {
+namespace {
+
+// Channels "Speed" (km/h), "Lat" (no unit) and "Const"; functions by name and argument count; units km/h, m/s, deg.
+class TableResolver : public MathResolver {
+public:
+    bool resolveChannel(std::string_view name, int32_t layer, uint64_t& handle, std::string& unit) override
+    {
+        lastLayer = layer;
+        if (name == "Speed") {
+            handle = 1;
+            unit = "km/h";
+            return true;
+        }
+        if (name == "Lat" || name == "Const") {
+            handle = name == "Lat" ? 2 : 3;
+            unit.clear();
+            return true;
+        }
+        return false;
+    }
+    Function resolveFunction(std::string_view name, int32_t count) override
+    {
+        if (name == "sin")
+            return count == 1 ? Function{100, true, true} : Function{0, false, true};
+        if (name == "min")
+            return count >= 2 ? Function{101, true, true} : Function{0, false, true};
+        return {};
+    }
+    bool resolveConstant(std::string_view name, MathOp& kind, uint64_t& bits) override
+    {
+        if (name != "true")
+            return false;
+        kind = MathOp::Integer;
+        bits = 1;
+        return true;
+    }
+    bool findUnit(std::string_view unit) override { return unit == "km/h" || unit == "m/s" || unit == "deg"; }
+    void unitConversion(std::string_view from, std::string_view to, double& gain, double& offset) override
+    {
+        if (from == "km/h" && to == "m/s")
+            gain = 1 / 3.6;
+        if (from == "deg" && to == "km/h")
+            offset = 5; // only to see an offset instruction
+    }
+
+    int32_t lastLayer = -2;
+};
+
+MathProgram build(const std::string& script)
+{
+    MathProgram program;
+    const MathParseResult result = parseMathsUtf8(script, program, nullptr, {});
+    EXPECT_TRUE(result.ok) << script << ": " << result.message.utf8_str();
+    return program;
+}
+
+std::string opcodes(const MathProgram& program)
+{
+    std::string text;
+    for (const MathInstruction& instruction : program.instructions()) {
+        if (!text.empty())
+            text += ' ';
+        text += std::to_string(instruction.opcode);
+    }
+    return text;
+}
+
+std::string resolveFailure(const std::string& script, int32_t* position = nullptr)
+{
+    MathProgram program = build(script);
+    TableResolver resolver;
+    try {
+        program.resolve(resolver);
+    } catch (const MathVMException& e) {
+        if (position)
+            *position = e.position();
+        return std::string(e.message().utf8_str());
+    }
+    return "resolved";
+}
+
+TEST(MathProgram, BuildMessagesForAssignmentsToNonVariables)
+{
+    for (const char* script : {"'Speed' = 1", "1 = 2", "x + 1 = 2", "sin(1) += 2"}) {
+        const MathProgram program = build(script);
+        ASSERT_EQ(program.messages().size(), 1u) << script;
+        EXPECT_EQ(program.messages()[0].text, "operator=: assignment to a non-variable is not allowed.") << script;
+        EXPECT_EQ(program.messages()[0].position, 0) << script;
+    }
+    EXPECT_TRUE(build("x = 1; y = x = 2").messages().empty());
+    const MathProgram program = build("x = 1; y = 2; x + y");
+    EXPECT_EQ(program.variableCount(), 2u);
+    EXPECT_EQ(program.variableName(1), "y");
+    EXPECT_EQ(program.variableName(2), "");
+}
+
+TEST(MathProgram, LayerIsRecordedOnTheChannelPush)
+{
+    MathProgram program = build("layer(2, 'Speed') - 'Speed'");
+    EXPECT_TRUE(program.usesLayers());
+    EXPECT_EQ(opcodes(program), "28 28 7");
+    EXPECT_EQ(program.instructions()[0].extra, 3u);
+    EXPECT_EQ(program.instructions()[1].extra, 0u);
+    TableResolver resolver;
+    program.resolve(resolver);
+    EXPECT_EQ(opcodes(program), "29 29 7");
+    EXPECT_EQ(program.instructions()[0].extra, 3u);
+    EXPECT_FALSE(build("'Speed'").usesLayers());
+
+    program = build("layer(x, 'Speed')");
+    ASSERT_EQ(program.messages().size(), 1u);
+    EXPECT_EQ(program.messages()[0].text, "layer: expected a layer number and a quoted channel name");
+}
+
+TEST(MathProgram, ResolveFailuresCarryTheirTextAndPosition)
+{
+    const struct {
+        const char* script;
+        const char* message;
+        int32_t position;
+    } cases[] = {
+        {"1 + 'Missing'", "Undefined channel: Missing", 4},
+        {"2 * nosuch(1)", "Undefined function: nosuch", 4},
+        {"sin(1, 2)", "Incorrect number of arguments for function: sin", 0},
+        {"min(1)", "Incorrect number of arguments for function: min", 0},
+        {"1 + Pi", "Undefined constant: Pi", 4},
+        {"'Speed' + $3", "Input variable 3 not handled.", 10},
+    };
+    for (const auto& c : cases) {
+        int32_t position = -5;
+        EXPECT_EQ(resolveFailure(c.script, &position), c.message) << c.script;
+        EXPECT_EQ(position, c.position) << c.script;
+    }
+    EXPECT_EQ(resolveFailure("min(1, 2, 3) + sin(true)"), "resolved");
+}
+
+TEST(MathProgram, UnitsConvertTagOrStayUnresolved)
+{
+    MathProgram program = build("'Speed'[m/s]");
+    TableResolver resolver;
+    program.resolve(resolver);
+    ASSERT_EQ(opcodes(program), "29 34");
+    EXPECT_DOUBLE_EQ(std::bit_cast<double>(program.instructions()[1].operand), 1 / 3.6);
+
+    // A value without a unit is only tagged; the second bracket then converts from the tag.
+    program = build("'Lat'[deg][km/h]");
+    program.resolve(resolver);
+    EXPECT_EQ(opcodes(program), "29 35");
+
+    program = build("'Speed'[km/h]");
+    program.resolve(resolver);
+    EXPECT_EQ(opcodes(program), "29");
+
+    program = build("'Speed'[furlong]");
+    program.resolve(resolver);
+    EXPECT_EQ(opcodes(program), "29 30");
+    try {
+        program.optimise();
+        ADD_FAILURE() << "unresolved units were accepted";
+    } catch (const MathVMException& e) {
+        EXPECT_EQ(e.message(), "Unresolved Units.");
+    }
+}
+
+TEST(MathProgram, OptimiseFoldsConstantsAndEndsWithReturn)
+{
+    MathProgram program = build("2 + 3 * 4");
+    TableResolver resolver;
+    program.resolve(resolver);
+    program.optimise();
+    ASSERT_EQ(opcodes(program), "27 53");
+    EXPECT_EQ(std::bit_cast<double>(program.instructions()[0].operand), 14.0);
+
+    program = build("'Speed' + true");
+    program.resolve(resolver);
+    EXPECT_EQ(opcodes(program), "29 25 6");
+    program.optimise();
+    EXPECT_EQ(opcodes(program), "29 35 53");
+}
+
+TEST(MathProgram, ArityOfInstructions)
+{
+    EXPECT_EQ(MathProgram::getArity({-1, 0, code(MathOp::Channel), 0, 0}), 0);
+    EXPECT_EQ(MathProgram::getArity({-1, 0, code(MathOp::Negate), 0, 0}), 1);
+    EXPECT_EQ(MathProgram::getArity({-1, 0, code(MathOp::ImmediateDivide), 0, 0}), 1);
+    EXPECT_EQ(MathProgram::getArity({-1, 0, code(MathOp::LessEqual), 0, 0}), 2);
+    EXPECT_EQ(MathProgram::getArity({-1, 0, code(MathOp::BitXorAssign), 0, 0}), 2);
+    EXPECT_EQ(MathProgram::getArity({-1, 0, code(MathOp::FunctionCall), 0, 5}), 5);
+    try {
+        MathProgram::getArity({-1, 0, code(MathOp::Semicolon), 0, 0});
+        ADD_FAILURE();
+    } catch (const MathVMException& e) {
+        EXPECT_EQ(e.message(), "MathProgram::getArity unhandled instruction type");
+    }
+}
+
+TEST(MathProgram, ResetDropsTheBuild)
+{
+    MathProgram program = build("layer(1, 'a') = 1");
+    program.reset();
+    EXPECT_TRUE(program.instructions().empty());
+    EXPECT_TRUE(program.messages().empty());
+    EXPECT_FALSE(program.usesLayers());
+    EXPECT_TRUE(program.channelNames().empty());
+}
+
+} // namespace
+} // namespace zel
