@@ -33,6 +33,12 @@ public:
         const auto found = m_names.find(std::type_index(typeid(object)));
         return found == m_names.end() ? quor::String() : found->second;
     }
+    // Whether a factory is registered under the name.
+    bool contains(const quor::String& name) const
+    {
+        const auto found = m_factories.find(name);
+        return found != m_factories.end() && found->second;
+    }
     // A new empty object of the named class; null for a name that is not registered.
     Base* create(const quor::String& name) const
     {

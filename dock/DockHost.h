@@ -27,7 +27,18 @@ public:
     virtual quor::String actionShortcut(const quor::String& action);
     // Whether the window lies inside the main window's current work page.
     virtual bool isInCurrentWorkPage(wxWindow* window);
+    // The project's modified flag; the default host keeps it itself until the project exists. Marking it is
+    // ignored while suppressed and until the events queued before the suppression ended have run.
+    virtual void setModified(bool modified);
+    virtual bool isModified() const;
+    // begin raises the suppression count, and the matching call lowers it.
+    virtual void suppressModified(bool begin);
 
     // Emitted with the new project whenever the main window's project changes.
     quor::Signal<AppProject*> projectChanged;
+
+private:
+    bool m_modified = false;
+    int m_suppressed = 0;
+    bool m_blocked = false;
 };
