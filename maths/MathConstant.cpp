@@ -1,44 +1,54 @@
 #include "maths/MathConstant.h"
 
-#include <bit>
-
 namespace zel {
 
 double MathConstant::realValue() const
 {
     switch (kind) {
-    case 25:
-        return static_cast<double>(static_cast<int64_t>(value));
-    case 26:
-        return static_cast<double>(value);
+    case Integer:
+        return static_cast<double>(integer);
+    case Unsigned:
+        return static_cast<double>(unsignedValue);
+    case Real:
+        return real;
     default:
-        return std::bit_cast<double>(value);
+        return 0.0;
     }
 }
 
 MathConstant makeIntegerConstant(const quor::String& name, int64_t value)
 {
-    return MathConstant{name, 25, static_cast<uint64_t>(value), quor::String()};
+    MathConstant constant;
+    constant.name = name;
+    constant.kind = MathConstant::Integer;
+    constant.integer = value;
+    return constant;
 }
 
 MathConstant makeUnsignedConstant(const quor::String& name, uint64_t value)
 {
-    return MathConstant{name, 26, value, quor::String()};
+    MathConstant constant;
+    constant.name = name;
+    constant.kind = MathConstant::Unsigned;
+    constant.unsignedValue = value;
+    return constant;
 }
 
 MathConstant makeRealConstant(const quor::String& name, double value)
 {
-    return MathConstant{name, 27, std::bit_cast<uint64_t>(value), quor::String()};
+    MathConstant constant;
+    constant.name = name;
+    constant.kind = MathConstant::Real;
+    constant.real = value;
+    return constant;
 }
 
-const std::vector<MathConstant>& builtinMathConstants()
+const std::vector<MathConstant>& builtinConstants()
 {
     static const std::vector<MathConstant> kConstants = {
-        makeRealConstant(quor::String("PI"), 3.141592653589793),
-        makeRealConstant(quor::String("PHI"), 1.618033988749895),
-        makeRealConstant(quor::String("E"), 2.718281828459045),
-        makeIntegerConstant(quor::String("true"), 1),
-        makeIntegerConstant(quor::String("false"), 0),
+        makeRealConstant(L"PI", 3.141592653589793), makeRealConstant(L"PHI", 1.618033988749895),
+        makeRealConstant(L"E", 2.718281828459045),  makeIntegerConstant(L"true", 1),
+        makeIntegerConstant(L"false", 0),
     };
     return kConstants;
 }
@@ -53,18 +63,18 @@ const MathConstant* findConstant(const std::vector<MathConstant>& constants, con
 
 const MathConstant* findConstant(const quor::String& name)
 {
-    return findConstant(builtinMathConstants(), name);
+    return findConstant(builtinConstants(), name);
 }
 
 quor::String constantText(const MathConstant& constant)
 {
     switch (constant.kind) {
-    case 25:
-        return quor::numberToString(static_cast<long long>(constant.integerValue()), 10);
-    case 26:
-        return quor::numberToString(static_cast<unsigned long long>(constant.unsignedValue()), 10);
-    case 27:
-        return quor::toString(constant.realValue());
+    case MathConstant::Integer:
+        return quor::numberToString(static_cast<long long>(constant.integer), 10);
+    case MathConstant::Unsigned:
+        return quor::numberToString(static_cast<unsigned long long>(constant.unsignedValue), 10);
+    case MathConstant::Real:
+        return quor::toString(constant.real, 'g', 16);
     default:
         return constant.text;
     }
@@ -72,7 +82,7 @@ quor::String constantText(const MathConstant& constant)
 
 void appendBuiltinConstants(std::vector<MathConstant>& constants)
 {
-    const std::vector<MathConstant>& builtins = builtinMathConstants();
+    const std::vector<MathConstant>& builtins = builtinConstants();
     constants.insert(constants.end(), builtins.begin(), builtins.end());
 }
 

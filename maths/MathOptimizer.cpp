@@ -119,6 +119,9 @@ void MathOptimizer::collapse(MathInstruction*& current, MathInstruction*& end, i
     first->opcode = result.kind;
     first->operand = result.value;
     first->extra = result.extra;
+    // The operator's span covers its whole construct, so the folded push keeps it.
+    first->position = current->position;
+    first->length = current->length;
     std::move(current + 1, end, first + 1);
     end -= count;
     current = first;

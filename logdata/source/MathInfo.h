@@ -1,6 +1,6 @@
-// What log files and data sources need of the maths subsystem: the information a maths program is compiled with,
-// its providers, the libraries of maths channels and functions that a log file pushes into its data source, and
-// the factory that makes maths channels. Until the maths subsystem installs a factory a log has no maths channels.
+// What log files and data sources need of the maths subsystem besides its compile information (maths/MathInfo.h):
+// the libraries of maths channels and functions that a log file pushes into its data source, and the factory that
+// makes maths channels. Until the maths subsystem installs a factory a log has no maths channels.
 #pragma once
 
 #include <memory>
@@ -11,47 +11,15 @@
 #include "core/objects/Signal.h"
 #include "core/text/String.h"
 #include "core/value/Uuid.h"
-
-namespace quor::units {
-class UnitsModel;
-}
+#include "maths/MathFunction.h"
+#include "maths/MathInfo.h"
 
 namespace zel {
 
-class LogFile;
 class LogDataSource;
 // Declared with their pointer types in logdata/channels/LogChannel.h and LogChannelInfo.h.
 class LogChannel;
-class LogChannelInfo;
 using LogChannelPtr = quor::RCPtr<LogChannel>;
-using LogChannelInfoPtr = std::shared_ptr<LogChannelInfo>;
-
-// The context maths programs are compiled in: the channels they may name and the units they convert with.
-class MathInfo : public quor::RCObject {
-public:
-    MathInfo() = default;
-    MathInfo(const MathInfo& other) = default;
-
-    std::vector<LogChannelInfoPtr> channels;
-    std::shared_ptr<quor::units::UnitsModel> units;
-};
-using MathInfoPtr = quor::RCPtr<MathInfo>;
-
-// Anything that can give the maths information of its logs: a log file, the log file model, a store document.
-class MathInfoProvider {
-public:
-    virtual ~MathInfoProvider() = default;
-    virtual void getMathInfo(MathInfoPtr& info) = 0;
-    virtual void collectLogFiles(std::vector<LogFile*>& files) = 0;
-    virtual quor::Signal<>& mathInfoChangedSignal() = 0;
-};
-
-// A user maths function: a name and its expression.
-struct MathFunction {
-    quor::Uuid id;
-    quor::String name;
-    quor::String expression;
-};
 
 // A library of maths channel descriptions and maths functions, as a log file, its model and the global layer keep
 // them.

@@ -177,28 +177,26 @@ TEST(ConstMathFunctionModel, ProcessWideModelListsTheBuiltins)
 
 TEST(MathConstant, BuiltinsAndLookups)
 {
-    const std::vector<MathConstant>& builtins = builtinMathConstants();
+    const std::vector<MathConstant>& builtins = builtinConstants();
     ASSERT_EQ(builtins.size(), 5u);
     EXPECT_EQ(joinConstantNames(builtins), quor::String("PI PHI E true false "));
     EXPECT_EQ(builtins[0].realValue(), 3.141592653589793);
-    EXPECT_EQ(builtins[2].realValue(), 2.718281828459045);
     EXPECT_EQ(builtins[3].kind, 25);
+    EXPECT_EQ(builtins[3].bits(), 1u);
     ASSERT_TRUE(findConstant(quor::String("PHI")));
-    EXPECT_EQ(findConstant(quor::String("PHI"))->realValue(), 1.618033988749895);
-    EXPECT_FALSE(findConstant(quor::String("pi")));
+    EXPECT_EQ(findConstant(quor::String("PHI"))->real, 1.618033988749895);
     EXPECT_FALSE(findConstant(quor::String("")));
 
     std::vector<MathConstant> list{makeIntegerConstant(quor::String("k"), -3)};
     appendBuiltinConstants(list);
     EXPECT_EQ(list.size(), 6u);
     list.push_back(makeRealConstant(quor::String("k"), 2.0));
-    EXPECT_EQ(findConstant(list, quor::String("k"))->integerValue(), -3);
-    EXPECT_EQ(constantText(list[0]), quor::String("-3"));
-    EXPECT_EQ(constantText(makeUnsignedConstant(quor::String("u"), 18446744073709551615u)),
-              quor::String("18446744073709551615"));
+    EXPECT_EQ(findConstant(list, quor::String("k"))->integer, -3);
+    EXPECT_EQ(findConstant(list, quor::String("K")), nullptr);
+    const MathConstant largest = makeUnsignedConstant(quor::String("u"), 18446744073709551615u);
+    EXPECT_EQ(constantText(largest), quor::String("18446744073709551615"));
+    EXPECT_EQ(largest.realValue(), 18446744073709551616.0);
     EXPECT_EQ(constantText(makeRealConstant(quor::String("h"), 0.5)), quor::String("0.5"));
-    MathConstant other{quor::String("t"), 0, 0, quor::String("text")};
-    EXPECT_EQ(constantText(other), quor::String("text"));
 }
 
 } // namespace

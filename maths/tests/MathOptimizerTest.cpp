@@ -192,13 +192,19 @@ TEST(MathOptimizer, ConstantChannelsFoldLikeLiterals)
     EXPECT_EQ(asked, 2);
 }
 
-TEST(MathOptimizer, KeepsTheExtraWordOfFoldedConstants)
+TEST(MathOptimizer, FoldedPushesKeepTheExtraWordAndTheConstructsSpan)
 {
     Program program{optInstr(MathOp::Integer, 4, 99), optInt(1), optInstr(MathOp::Add)};
+    program[0].position = 0;
+    program[0].length = 1;
+    program[2].position = 0;
+    program[2].length = 5;
     MathOptimizer optimizer;
     optimizer.optimise(program);
     ASSERT_EQ(program.size(), 1u);
     EXPECT_EQ(program[0].extra, 99u);
+    EXPECT_EQ(program[0].position, 0);
+    EXPECT_EQ(program[0].length, 5);
 }
 
 TEST(MathOptimizer, ReportsWhatItCannotOptimise)

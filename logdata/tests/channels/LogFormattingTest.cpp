@@ -7,7 +7,7 @@
 
 #include "core/archive/ArchiveXml.h"
 #include "logdata/channels/ColourShading.h"
-#include "logdata/channels/MathConstant.h"
+#include "maths/MathConstant.h"
 #include "logdata/channels/Var.h"
 
 using quor::String;

@@ -296,7 +296,7 @@ TEST_F(LogFileModel, ModelMathsAndFunctionsNotifyTheMathsInformation)
     MathFunction function;
     function.id = quor::Uuid(true);
     function.name = L"square";
-    function.expression = L"x * x";
+    function.description = L"x * x";
     EXPECT_TRUE(m_model->addFunction(function));
     function.name = L"sq";
     EXPECT_TRUE(m_model->updateFunction(function));
