@@ -5,6 +5,9 @@
 #include "core/diag/Exception.h"
 #include "core/diag/Logger.h"
 #include "core/objects/MessageDelegateServer.h"
+#include "core/xml/Dom.h"
+#include "core/xml/DomReader.h"
+#include "core/xml/XmlWriteOptions.h"
 #include "dock/DockedWindow.h"
 #include "dock/DockedWindowInfo.h"
 #include "dock/DragFrame.h"
@@ -107,9 +110,9 @@ MainDockPanelPlaced::MainDockPanelPlaced(wxWindow* parent) : MainDockPanel(paren
     sizeCanvas();
     m_canvas->Bind(wxEVT_LEFT_DOWN, &MainDockPanelPlaced::onCanvasLeftDown, this);
     m_canvas->Bind(wxEVT_SIZE, &MainDockPanelPlaced::onCanvasSize, this);
-    for (const auto type : {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEUP,
-                            wxEVT_SCROLLWIN_LINEDOWN, wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN,
-                            wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_THUMBRELEASE})
+    for (const auto type :
+         {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEUP, wxEVT_SCROLLWIN_LINEDOWN,
+          wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN, wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_THUMBRELEASE})
         m_canvas->Bind(type, &MainDockPanelPlaced::onCanvasScroll, this);
     deferredUpdate.connect(this, [this] { updateVirtualSize(); });
     Bind(wxEVT_UPDATE_UI, &MainDockPanelPlaced::onUpdateUi, this);
@@ -209,7 +212,8 @@ wxRect MainDockPanelPlaced::toLayoutRect(const wxRect& rect)
 wxRect MainDockPanelPlaced::layoutToScreenRect(const wxRect& rect)
 {
     const wxRect local = fromLayoutRect(rect);
-    const wxPoint screen = m_canvas ? m_canvas->ClientToScreen(local.GetPosition()) : ClientToScreen(local.GetPosition());
+    const wxPoint screen =
+        m_canvas ? m_canvas->ClientToScreen(local.GetPosition()) : ClientToScreen(local.GetPosition());
     return wxRect(screen, local.GetSize());
 }
 
@@ -254,8 +258,9 @@ bool MainDockPanelPlaced::dockAt(IDragDockSource& source, DockComponent*, DockPo
     for (DockComponent* component : components) {
         if (!component)
             continue;
-        const auto onPage = std::find_if(m_windows.begin(), m_windows.end(),
-                                         [component](const DockComponentRef& window) { return window.get() == component; });
+        const auto onPage =
+            std::find_if(m_windows.begin(), m_windows.end(),
+                         [component](const DockComponentRef& window) { return window.get() == component; });
         if (onPage != m_windows.end())
             continue;
         if (DockComponent* parentNode = component->parent())
@@ -361,8 +366,20 @@ void MainDockPanelPlaced::serialize(Archive& archive)
 {
     {
         const quor::ArchiveAttributeScope scope(archive, L"is_stretch_mode");
-        if (scope.isOpen())
-            archive.transfer(m_stretchMode);
+        if (scope.isOpen()) {
+            bool stretch = m_stretchMode;
+            try {
+                archive.transfer(stretch);
+                m_stretchMode = stretch;
+            } catch (const quor::Exception& error) {
+                if (archive.isSaving())
+                    throw;
+                // A flag that does not read leaves the mode as it was.
+                if (auto* logger = quor::logging::globalLogger())
+                    logger->log(quor::logging::Level::Warning,
+                                "Placed layout: is_stretch_mode does not read: ", error.message());
+            }
+        }
     }
     MainDockPanel::serialize(archive);
     quor::ArchiveElementScope element(archive);
@@ -533,7 +550,8 @@ void MainDockPanelPlaced::show(bool visible)
 
 bool MainDockPanelPlaced::isEmpty() const
 {
-    return std::none_of(m_windows.begin(), m_windows.end(), [](const DockComponentRef& window) { return window.get(); });
+    return std::none_of(m_windows.begin(), m_windows.end(),
+                        [](const DockComponentRef& window) { return window.get(); });
 }
 
 DockComponent* MainDockPanelPlaced::findByInfo(const DockedWindowInfoRef& info)
@@ -620,8 +638,8 @@ void MainDockPanelPlaced::onDragMove(const DragInfo& info)
     int y = m_dragStart.y + info.position.y - info.startPosition.y;
     clampPoint(x, y);
     const wxRect rect(x, y, old.width, old.height);
-    const wxRect snapped = snapRect(rect, ResizeEdge::Top | ResizeEdge::Left | ResizeEdge::Right | ResizeEdge::Bottom,
-                                    component);
+    const wxRect snapped =
+        snapRect(rect, ResizeEdge::Top | ResizeEdge::Left | ResizeEdge::Right | ResizeEdge::Bottom, component);
     if (snapped != rect) {
         if (snapped.x != rect.x)
             x = snapped.x;
@@ -717,8 +735,7 @@ wxRect MainDockPanelPlaced::contentRectOnCanvas()
     if (!any)
         return wxRect(0, 0, 0, 0);
     const auto toInt = [](long long value) { return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX)); };
-    return fromLayoutRect(
-        wxRect(toInt(left), toInt(top), toInt(right - left + 1), toInt(bottom - top + 1)));
+    return fromLayoutRect(wxRect(toInt(left), toInt(top), toInt(right - left + 1), toInt(bottom - top + 1)));
 }
 
 void MainDockPanelPlaced::setInsertionPoint(const wxPoint& screenPoint)
@@ -816,7 +833,8 @@ void MainDockPanelPlaced::updateVirtualSize()
         const int visibleY = pixelsY >= 1 ? client.y / pixelsY : 0;
         const int totalX = pixelsX >= 1 ? width / pixelsX : 0;
         const int totalY = pixelsY >= 1 ? height / pixelsY : 0;
-        m_canvas->Scroll(std::max(0, std::min(unitX, totalX - visibleX)), std::max(0, std::min(unitY, totalY - visibleY)));
+        m_canvas->Scroll(std::max(0, std::min(unitX, totalX - visibleX)),
+                         std::max(0, std::min(unitY, totalY - visibleY)));
     }
     m_virtualSizePending = false;
 }
@@ -871,8 +889,9 @@ void MainDockPanelPlaced::clearSelection()
 void MainDockPanelPlaced::selectWindows(const std::vector<DockComponent*>& components)
 {
     for (DockComponent* component : components) {
-        const bool onPage = std::any_of(m_windows.begin(), m_windows.end(),
-                                        [component](const DockComponentRef& window) { return window.get() == component; });
+        const bool onPage =
+            std::any_of(m_windows.begin(), m_windows.end(),
+                        [component](const DockComponentRef& window) { return window.get() == component; });
         if (component && onPage)
             component->setSelected(true);
     }
@@ -949,7 +968,14 @@ std::vector<DockComponent*> MainDockPanelPlaced::pasteRecord(const String& text)
         if (auto* logger = quor::logging::globalLogger())
             logger->log(quor::logging::Level::Warning, "Paste: ", warning);
     });
-    archive.fromString(text);
+    // The archive's own reading of text takes malformed XML silently: the text is parsed here and its result
+    // checked, then the document handed over.
+    quor::Dom document;
+    quor::XmlWriteOptions options;
+    const quor::XmlParseResult parsed = options.parse(document, text);
+    if (!parsed.ok)
+        throw quor::DomXmlException(parsed.line, parsed.column);
+    archive.adoptDocument(document);
     archive.pushContext(static_cast<wxWindow*>(m_canvas));
     std::vector<DockComponentRef> read;
     {
@@ -1009,7 +1035,7 @@ void MainDockPanelPlaced::pasteFromClipboard()
             pasteRecord(text);
     } catch (const quor::Exception& error) {
         const String message = quor::translate(L"Failed to paste:\n") + error.message();
-        quor::gui::wx::msgbox::AppMessageBox(message, wxOK | wxICON_WARNING, this);
+        quor::gui::wx::msgbox::AppWarningBox(message, wxOK, this);
     }
     prune();
     layout();

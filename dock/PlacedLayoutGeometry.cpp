@@ -130,8 +130,7 @@ FreePlacement findFreePlacement(const wxSize& area, const std::vector<wxRect>& o
         }
     }
     placement.freeCount = freeRects.size();
-    std::stable_sort(freeRects.begin(), freeRects.end(),
-                     [](const wxRect& a, const wxRect& b) { return a.x < b.x; });
+    std::stable_sort(freeRects.begin(), freeRects.end(), [](const wxRect& a, const wxRect& b) { return a.x < b.x; });
     // One pixel of allowance: a window may share its last line with a neighbour's first.
     const auto widthFits = [&window](const wxRect& free) { return window.x <= static_cast<long long>(free.width) + 1; };
     const auto heightFits = [&window](const wxRect& free) {
