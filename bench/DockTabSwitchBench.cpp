@@ -110,6 +110,8 @@ void BM_DockTabSwitch50(benchmark::State& state)
     for (auto _ : state) {
         for (wxWindow* view : views)
             docked->activateWindow(view);
+        // What an activation leaves for after its event (the keyboard focus) runs here.
+        wxTheApp->ProcessPendingEvents();
     }
 }
 BENCHMARK(BM_DockTabSwitch50)->Unit(benchmark::kMicrosecond);
@@ -139,8 +141,40 @@ void BM_PlainShowHide50(benchmark::State& state)
             visible = panel;
             host->Layout();
         }
+        wxTheApp->ProcessPendingEvents();
     }
 }
 BENCHMARK(BM_PlainShowHide50)->Unit(benchmark::kMicrosecond);
+
+void BM_PlainShowHideFocus50(benchmark::State& state)
+{
+    ShownFrame shown;
+    auto* host = new wxPanel(shown.frame);
+    shown.sizer->Add(host, 1, wxEXPAND);
+    auto* hostSizer = new wxBoxSizer(wxVERTICAL);
+    host->SetSizer(hostSizer);
+    std::vector<wxWindow*> panels;
+    for (int i = 0; i < kViews; ++i) {
+        auto* panel = new wxPanel(host);
+        hostSizer->Add(panel, 1, wxEXPAND);
+        panel->Show(i == 0);
+        panels.push_back(panel);
+    }
+    shown.show();
+    wxWindow* visible = panels.front();
+    for (auto _ : state) {
+        for (wxWindow* panel : panels) {
+            if (panel == visible)
+                continue;
+            panel->Show();
+            panel->SetFocus();
+            visible->Hide();
+            visible = panel;
+            host->Layout();
+        }
+        wxTheApp->ProcessPendingEvents();
+    }
+}
+BENCHMARK(BM_PlainShowHideFocus50)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -813,10 +813,8 @@ void DockedWindow::onActiveChanged(DockedWindowInfo* previous, DockedWindowInfo*
         caption->setTitle(current->title);
         caption->setWindowButtons(current->buttons);
     }
-    // The new view takes the focus before the old one is hidden, so that the focus does not wander through the
-    // window hierarchy on its way.
     if (state() != DockedWindowState::AutoHidden)
-        current->focus();
+        focusActiveLater();
     if (oldView && oldView != newView)
         oldView->Hide();
     updateTabStrip();
@@ -826,6 +824,24 @@ void DockedWindow::onActiveChanged(DockedWindowInfo* previous, DockedWindowInfo*
         m_panel->Layout();
     if (DockPanel* panel = dockPanel())
         panel->notifyLayoutChanged();
+}
+
+void DockedWindow::focusActiveLater()
+{
+    // Moving the toolkit's focus is the dearest step of an activation; activating several views in one go (a held
+    // key, a workspace being read) moves it once, to the view active when the event has been handled.
+    if (m_focusPending)
+        return;
+    m_focusPending = true;
+    auto focus = [keep = DockComponentRef(this)] {
+        auto* self = static_cast<DockedWindow*>(keep.get());
+        self->m_focusPending = false;
+        if (self->state() == DockedWindowState::AutoHidden || !self->m_panel)
+            return;
+        if (const DockedWindowInfoRef& active = self->m_windows.active())
+            active->focus();
+    };
+    quor::MessageDelegateServer::instance().post(new quor::MessageDelegate0<decltype(focus)>(focus));
 }
 
 void DockedWindow::onFocusChanged(wxWindow* focused)

@@ -110,6 +110,8 @@ private:
     void attachWindows(const DockedWindowList& list);
     void notifyView(const DockedWindowInfoRef& info);
     void onActiveChanged(DockedWindowInfo* previous, DockedWindowInfo* current);
+    // Gives the active view the keyboard focus once the current event has been handled (at most one call waits).
+    void focusActiveLater();
     void onFocusChanged(wxWindow* focused);
     void updateTabStrip();
     void reparentPanel(wxWindow* parent);
@@ -126,6 +128,7 @@ private:
     wxBoxSizer* m_innerSizer = nullptr;
     DockedWindowList m_windows;
     bool m_active = false;
+    bool m_focusPending = false;
     bool m_showTitleBar = true;
     bool m_showBorder = true;
 };

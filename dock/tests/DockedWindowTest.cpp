@@ -130,6 +130,29 @@ TEST(DockedWindow, ActivatingAViewSwapsItIntoThePanel)
     EXPECT_EQ(docked->rect(), wxRect(wxPoint(0, 0), f.main->GetClientSize()));
 }
 
+TEST(DockedWindow, ActivationsInOneEventMoveTheFocusOnceToTheLastView)
+{
+    DockedFrame f;
+    TestView* first = f.view(L"first");
+    TestView* second = f.view(L"second");
+    TestView* third = f.view(L"third");
+    DockedWindow* docked = f.dock({first, second, third});
+    f.main->layout();
+    ASSERT_TRUE(quor::test::showWithPointer(f.frame));
+    ASSERT_TRUE(quor::test::focusWindow(first));
+
+    int secondFocused = 0;
+    second->Bind(wxEVT_SET_FOCUS, [&](wxFocusEvent& event) {
+        ++secondFocused;
+        event.Skip();
+    });
+    EXPECT_TRUE(docked->activateWindow(second));
+    EXPECT_TRUE(docked->activateWindow(third));
+    EXPECT_TRUE(quor::test::pumpUntil([&] { return wxWindow::FindFocus() == third; }));
+    EXPECT_EQ(secondFocused, 0);
+    EXPECT_TRUE(docked->isActive());
+}
+
 TEST(DockedWindow, SizeHintsReplaceUnsetMinimaAndAddTheChrome)
 {
     DockedFrame f;
