@@ -4,6 +4,9 @@
 
 namespace zel {
 
+// Out of line, like the copy and the destructor, so that users of the header need not see the function model.
+MathInfo::MathInfo() = default;
+
 MathInfo::MathInfo(const MathInfo& other)
     : quor::RCObject(), constants(other.constants), functions(other.functions), units(other.units)
 {

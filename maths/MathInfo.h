@@ -25,7 +25,7 @@ class TMathFunctionModel;
 // own channels.
 class MathInfo : public quor::RCObject {
 public:
-    MathInfo() = default;
+    MathInfo();
     MathInfo(const MathInfo& other);
     MathInfo& operator=(const MathInfo& other);
     ~MathInfo() override;
