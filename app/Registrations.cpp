@@ -1,0 +1,16 @@
+#include "app/Registrations.h"
+
+#include "dock/RegisterDockClasses.h"
+#include "gui/wx/RegisterGuiClasses.h"
+
+void registerAppClasses()
+{
+    static bool s_registered = false;
+    if (s_registered)
+        return;
+    s_registered = true;
+
+    quor::gui::wx::registerGuiClasses();
+    registerDockClasses();
+    // The application's own window classes register here as they are built (explorer, layers, channel views).
+}
