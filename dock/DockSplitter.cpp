@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include <wx/cursor.h>
 
@@ -37,8 +38,8 @@ void transferSplitterSize(Archive& archive, const wchar_t* name, int& field)
     int value = field;
     try {
         archive.transfer(value);
-    } catch (const quor::Exception& error) {
-        logSplitterValue(name, error.message());
+    } catch (const std::exception& error) {
+        logSplitterValue(name, String(wxString::FromUTF8(error.what())));
         return;
     }
     if (value < 0 || value > kMaxDockExtent) {
@@ -57,6 +58,13 @@ int addExtent(int a, int b)
 bool isDocked(const DockComponent* component)
 {
     return component && component->state() == DockedWindowState::Docked;
+}
+
+// The truncated share of the extent; a product a rounding error below a whole pixel counts as that pixel, so that
+// sizes stored as a proportion come back as they were.
+int shareOf(int extent, double proportion)
+{
+    return static_cast<int>(extent * proportion + 1e-9);
 }
 
 int toCoordinate(double value)
@@ -151,8 +159,8 @@ void DockSplitter::serialize(Archive& archive)
                     else
                         logSplitterValue(L"proportion", String(std::to_wstring(value)));
                 }
-            } catch (const quor::Exception& error) {
-                logSplitterValue(L"proportion", error.message());
+            } catch (const std::exception& error) {
+                logSplitterValue(L"proportion", String(wxString::FromUTF8(error.what())));
             }
         }
     }
@@ -275,7 +283,7 @@ void DockSplitter::setRect(double x, double y, double width, double height, int 
             const int priority1 = m_first->dockLayout().priority;
             const int priority2 = m_second->dockLayout().priority;
             if (priority1 == priority2) {
-                m_size1 = int(available * m_proportion);
+                m_size1 = shareOf(available, m_proportion);
                 m_size2 = available - m_size1;
             } else if (priority1 > priority2) {
                 m_size1 = available - m_size2;
@@ -567,7 +575,7 @@ void DockSplitter::setSizes(int size1, int size2)
 void DockSplitter::sizesFromProportion()
 {
     const int available = splitAxis().size - sashThickness();
-    m_size1 = int(available * m_proportion);
+    m_size1 = shareOf(available, m_proportion);
     m_size2 = available - m_size1;
 }
 
@@ -745,7 +753,10 @@ DockSash::DockSash(wxWindow* parent, IDockSashHandler* handler, int thickness, i
         SetMaxSize(wxSize(thickness, -1));
         SetCursor(wxCursor(wxCURSOR_SIZEWE));
     }
-    Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& event) { quor::gui::wx::callAtBoundary([&] { onLeftDown(event); }); });
+    const auto press = [this](wxMouseEvent& event) { quor::gui::wx::callAtBoundary([&] { onLeftDown(event); }); };
+    Bind(wxEVT_LEFT_DOWN, press);
+    // A quick second press arrives as a double click: it grabs the sash all the same.
+    Bind(wxEVT_LEFT_DCLICK, press);
 }
 
 DockSash::~DockSash()
