@@ -355,11 +355,12 @@ private:
             }
             return;
         }
+        // Integers are written exactly: through a double, a 64-bit mask or counter above 2^53 would change.
         case MathOp::Integer:
-            m_output += numberText(static_cast<double>(static_cast<int64_t>(node.value)));
+            m_output += quor::String(std::to_string(static_cast<int64_t>(node.value)));
             return;
         case MathOp::UnsignedInteger:
-            m_output += numberText(static_cast<double>(node.value));
+            m_output += quor::String(std::to_string(node.value));
             return;
         case MathOp::Real:
             m_output += numberText(kernel::realFromBits(node.value));

@@ -306,6 +306,8 @@ TEST(OrvexMath, WriterBracketsByPrecedenceClass)
     EXPECT_EQ(OrvexTree().real(-2.5e-7).text(), "-2.5e-07");
     EXPECT_EQ(OrvexTree().leaf(code(MathOp::Integer), uint64_t(-3)).text(), "-3");
     EXPECT_EQ(OrvexTree().leaf(code(MathOp::UnsignedInteger), 7).text(), "7");
+    EXPECT_EQ(OrvexTree().leaf(code(MathOp::UnsignedInteger), ~uint64_t(0)).text(), "18446744073709551615");
+    EXPECT_EQ(OrvexTree().leaf(code(MathOp::Integer), (uint64_t(1) << 53) + 1).text(), "9007199254740993");
     // Nodes the writer cannot write.
     EXPECT_EQ(OrvexTree().channel(0).op(MathOp::Add, 1).text(), "error: Not enough terms in AST for operation");
     EXPECT_EQ(OrvexTree().op(MathOp::Negate, 0).text(), "error: Not enough terms in AST for operation");
