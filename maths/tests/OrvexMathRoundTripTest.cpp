@@ -111,5 +111,33 @@ TEST(OrvexMath, WrittenTreesReadBackAsTheSameTree)
     }
 }
 
+TEST(OrvexMath, AstBuilderSurvivesLongAndMalformedScripts)
+{
+    // More nodes than the list holds: the parse fails with the builder's text instead of growing without bound.
+    std::string longScript = "'a'";
+    for (int i = 0; i < 40000; ++i)
+        longScript += " + 'a'";
+    OrvexMath::AstBuilder builder;
+    MathParseResult parsed = parseMaths(quor::String(longScript), builder, nullptr, MathConstantLookup());
+    EXPECT_FALSE(parsed.ok);
+    EXPECT_EQ(parsed.message, quor::String("list too long"));
+
+    // Whatever the parser makes of broken scripts, finishing and writing the tree either works or raises a maths
+    // exception.
+    const char* const scripts[] = {
+        "",       ";",       "'a' 'b'",   "min(",         "(((", "'a' +",          "-",       "a = ",
+        "x[km/h", "f(1,,2)", "1 ? 2 : 3", "layer(1, 'a'", "$0",  "'a'; 'b'; sin(", "))) + 2", "!~-'a'"};
+    for (const char* script : scripts) {
+        parsed = parseMaths(quor::String(script), builder, nullptr, MathConstantLookup());
+        try {
+            if (const RtNode* root = builder.finish()) {
+                quor::String text;
+                OrvexMath::writeMathsNode(*root, 0, text, &builder.channelNames());
+            }
+        } catch (const MathVMException&) {
+        }
+    }
+}
+
 } // namespace
 } // namespace zel
