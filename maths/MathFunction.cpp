@@ -84,14 +84,14 @@ MathFunctionEntry s_entries[] = {
      nullptr},
 };
 
-quor::String utf8Text(const char* text)
+quor::String functionTextFromUtf8(const char* text)
 {
     return quor::String::fromMultiByte(65001, text);
 }
 
 // The last match wins for variadic entries, an exact count wins over everything.
 template <class Range, class Get>
-MathFunctionPtr findIn(const Range& functions, Get get, std::string_view name, int32_t count)
+MathFunctionPtr findFunctionIn(const Range& functions, Get get, std::string_view name, int32_t count)
 {
     MathFunctionPtr variadic;
     for (const auto& item : functions) {
@@ -123,8 +123,8 @@ MathFunction::MathFunction(const quor::String& functionName, quor::RCPtr<MathLoo
 
 MathFunction::MathFunction(const MathFunctionEntry& entry)
     : flags(entry.flags), constantArguments(entry.constantArguments), argumentCount(entry.argumentCount),
-      name(utf8Text(entry.name)), id(true), signature(utf8Text(entry.spec)), description(utf8Text(entry.description)),
-      minimumArguments(entry.minimumArguments), builtin(&entry)
+      name(functionTextFromUtf8(entry.name)), id(true), signature(functionTextFromUtf8(entry.spec)),
+      description(functionTextFromUtf8(entry.description)), minimumArguments(entry.minimumArguments), builtin(&entry)
 {
 }
 
@@ -191,13 +191,13 @@ const std::vector<MathFunctionPtr>& builtinMathFunctions()
 
 MathFunctionPtr findMathFunction(std::string_view name, int32_t count)
 {
-    return findIn(
+    return findFunctionIn(
         builtinMathFunctions(), [](const MathFunctionPtr& f) -> const MathFunctionPtr& { return f; }, name, count);
 }
 
 MathFunctionPtr findMathFunction(const TMathFunctionModel& model, std::string_view name, int32_t count)
 {
-    return findIn(
+    return findFunctionIn(
         model.items(), [](const MathFunctionPtr& f) -> const MathFunctionPtr& { return f; }, name, count);
 }
 

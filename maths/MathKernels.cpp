@@ -6,23 +6,23 @@ namespace zel::kernel {
 
 namespace {
 
-[[noreturn]] void invalidArgumentType(MathOp op)
+[[noreturn]] void raiseInvalidArgumentType(MathOp op)
 {
     throw MathVMException(quor::String(routineName(op)) + quor::String(": invalid argument type."));
 }
 
-bool isInteger(int32_t kind)
+bool isIntegerKind(int32_t kind)
 {
     return kind == kSigned || kind == kUnsigned;
 }
 
-void setReal(Scalar& value, double real)
+void setRealResult(Scalar& value, double real)
 {
     value.kind = kReal;
     value.bits = bitsFromReal(real);
 }
 
-void setTruth(Scalar& value, int64_t truthValue)
+void setTruthResult(Scalar& value, int64_t truthValue)
 {
     value.kind = kSigned;
     value.bits = static_cast<uint64_t>(truthValue);
@@ -31,7 +31,7 @@ void setTruth(Scalar& value, int64_t truthValue)
 // Comparisons: exact between integers (signedness respected), in doubles otherwise.
 int64_t compareScalars(MathOp op, const Scalar& left, const Scalar& right)
 {
-    if (isInteger(left.kind) && isInteger(right.kind)) {
+    if (isIntegerKind(left.kind) && isIntegerKind(right.kind)) {
         int order;
         if (left.kind == kSigned && right.kind == kSigned) {
             const auto a = static_cast<int64_t>(left.bits);
@@ -136,21 +136,21 @@ void applyBinary(MathOp op, Scalar& left, const Scalar& right)
     if (!isBinaryOperator(op))
         throw MathVMException(quor::String("Unhandled Instruction."));
     if (!isValueType(left.kind) || !isValueType(right.kind))
-        invalidArgumentType(op);
+        raiseInvalidArgumentType(op);
 
     switch (op) {
     case MathOp::Add:
-        return setReal(left, add(toReal(left.kind, left.bits), toReal(right.kind, right.bits)));
+        return setRealResult(left, add(toReal(left.kind, left.bits), toReal(right.kind, right.bits)));
     case MathOp::Subtract:
-        return setReal(left, subtract(toReal(left.kind, left.bits), toReal(right.kind, right.bits)));
+        return setRealResult(left, subtract(toReal(left.kind, left.bits), toReal(right.kind, right.bits)));
     case MathOp::Multiply:
-        return setReal(left, multiply(toReal(left.kind, left.bits), toReal(right.kind, right.bits)));
+        return setRealResult(left, multiply(toReal(left.kind, left.bits), toReal(right.kind, right.bits)));
     case MathOp::Divide:
-        return setReal(left, divide(toReal(left.kind, left.bits), toReal(right.kind, right.bits)));
+        return setRealResult(left, divide(toReal(left.kind, left.bits), toReal(right.kind, right.bits)));
     case MathOp::Power:
-        return setReal(left, power(toReal(left.kind, left.bits), toReal(right.kind, right.bits)));
+        return setRealResult(left, power(toReal(left.kind, left.bits), toReal(right.kind, right.bits)));
     case MathOp::Remainder:
-        if (isInteger(left.kind) && isInteger(right.kind)) {
+        if (isIntegerKind(left.kind) && isIntegerKind(right.kind)) {
             if (integerPairType(left.kind, right.kind) == kUnsigned) {
                 left.bits = remainder(left.bits, right.bits);
                 left.kind = kUnsigned;
@@ -160,7 +160,7 @@ void applyBinary(MathOp op, Scalar& left, const Scalar& right)
             }
             return;
         }
-        return setReal(left, remainder(toReal(left.kind, left.bits), toReal(right.kind, right.bits)));
+        return setRealResult(left, remainder(toReal(left.kind, left.bits), toReal(right.kind, right.bits)));
     case MathOp::ShiftLeft:
     case MathOp::ShiftRight: {
         const auto count = static_cast<uint64_t>(toSigned(right.kind, right.bits));
@@ -186,11 +186,11 @@ void applyBinary(MathOp op, Scalar& left, const Scalar& right)
         return;
     }
     case MathOp::LogicalAnd:
-        return setTruth(left, truth(left.kind, left.bits) && truth(right.kind, right.bits) ? 1 : 0);
+        return setTruthResult(left, truth(left.kind, left.bits) && truth(right.kind, right.bits) ? 1 : 0);
     case MathOp::LogicalOr:
-        return setTruth(left, truth(left.kind, left.bits) || truth(right.kind, right.bits) ? 1 : 0);
+        return setTruthResult(left, truth(left.kind, left.bits) || truth(right.kind, right.bits) ? 1 : 0);
     default:
-        return setTruth(left, compareScalars(op, left, right));
+        return setTruthResult(left, compareScalars(op, left, right));
     }
 }
 
@@ -199,17 +199,17 @@ void applyUnary(MathOp op, Scalar& value)
     if (!isUnaryOperator(op))
         throw MathVMException(quor::String("Unhandled Instruction."));
     if (!isValueType(value.kind))
-        invalidArgumentType(op);
+        raiseInvalidArgumentType(op);
 
     switch (op) {
     case MathOp::Negate:
         if (value.kind == kReal)
-            return setReal(value, negate(realFromBits(value.bits)));
+            return setRealResult(value, negate(realFromBits(value.bits)));
         value.bits = static_cast<uint64_t>(negate(value.bits));
         value.kind = kSigned;
         return;
     case MathOp::Not:
-        return setTruth(value, truth(value.kind, value.bits) ? 0 : 1);
+        return setTruthResult(value, truth(value.kind, value.bits) ? 0 : 1);
     default:
         if (value.kind == kReal) {
             value.bits = bitNot(realFromBits(value.bits));

@@ -9,15 +9,15 @@ namespace zel {
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kTableNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Where x lies along an axis: the lower breakpoint of its segment and the fraction towards the next one.
-struct AxisPosition {
+struct TableAxisPosition {
     size_t index = 0;
     double fraction = 0.0;
 };
 
-AxisPosition locate(const std::vector<double>& points, double x)
+TableAxisPosition locateOnAxis(const std::vector<double>& points, double x)
 {
     const size_t n = points.size();
     if (n < 2)
@@ -34,7 +34,7 @@ AxisPosition locate(const std::vector<double>& points, double x)
     const double first = points.front();
     const double last = points.back();
     const bool beforeFirst = (last >= first) ? x < first : x > first;
-    return beforeFirst ? AxisPosition{0, 0.0} : AxisPosition{n - 2, 1.0};
+    return beforeFirst ? TableAxisPosition{0, 0.0} : TableAxisPosition{n - 2, 1.0};
 }
 
 } // namespace
@@ -163,13 +163,13 @@ quor::String MathLookupTable::argumentList() const
 double MathLookupTable::evaluate(const double* arguments, size_t count) const
 {
     if (axes.empty())
-        return values.empty() ? kNaN : values.front();
+        return values.empty() ? kTableNaN : values.front();
     if (count < axes.size())
-        return kNaN;
+        return kTableNaN;
 
     // Per axis its segment and fraction; only the axes with a fraction strictly between 0 and 1 mix two sites, so
     // the corners visited are bounded by the number of values, whatever the number of axes.
-    std::vector<AxisPosition> positions(axes.size());
+    std::vector<TableAxisPosition> positions(axes.size());
     std::vector<size_t> strides(axes.size());
     std::vector<size_t> mixing;
     size_t stride = 1;
@@ -177,8 +177,8 @@ double MathLookupTable::evaluate(const double* arguments, size_t count) const
     for (size_t i = 0; i < axes.size(); ++i) {
         const std::vector<double>& points = axes[i].breakpoints;
         if (points.empty() || std::isnan(arguments[i]))
-            return kNaN;
-        AxisPosition position = locate(points, arguments[i]);
+            return kTableNaN;
+        TableAxisPosition position = locateOnAxis(points, arguments[i]);
         if (position.fraction >= 1.0) {
             // The upper site alone.
             position.index += 1;
@@ -192,7 +192,7 @@ double MathLookupTable::evaluate(const double* arguments, size_t count) const
         stride *= points.size();
     }
     if (mixing.size() >= 63)
-        return kNaN;
+        return kTableNaN;
 
     double sum = 0.0;
     const uint64_t corners = uint64_t(1) << mixing.size();
@@ -209,7 +209,7 @@ double MathLookupTable::evaluate(const double* arguments, size_t count) const
             }
         }
         if (index >= values.size())
-            return kNaN;
+            return kTableNaN;
         sum += weight * values[index];
     }
     return sum;

@@ -9,12 +9,12 @@ namespace zel {
 
 namespace {
 
-[[noreturn]] void raise(const char* text)
+[[noreturn]] void raiseOptimizerError(const char* text)
 {
     throw MathVMException(quor::String(text));
 }
 
-bool isPushCode(int32_t opcode)
+bool isOptimizerPush(int32_t opcode)
 {
     switch (static_cast<MathOp>(opcode)) {
     case MathOp::Integer:
@@ -30,7 +30,7 @@ bool isPushCode(int32_t opcode)
     }
 }
 
-bool isArithmetic(MathOp op)
+bool isImmediateArithmetic(MathOp op)
 {
     return op == MathOp::Add || op == MathOp::Subtract || op == MathOp::Multiply || op == MathOp::Divide;
 }
@@ -44,7 +44,7 @@ MathOptimizer::MathOptimizer(ConstantChannelQuery constantChannel) : m_constantC
 int MathOptimizer::arity(const MathInstruction& instruction)
 {
     const int32_t opcode = instruction.opcode;
-    if (isPushCode(opcode))
+    if (isOptimizerPush(opcode))
         return 0;
     const auto op = static_cast<MathOp>(opcode);
     if (isUnaryOperator(op) || isImmediate(op) || op == MathOp::Units)
@@ -53,13 +53,13 @@ int MathOptimizer::arity(const MathInstruction& instruction)
         return 2;
     if (op == MathOp::FunctionCall)
         return static_cast<int32_t>(instruction.extra);
-    raise("MathProgram::getArity unhandled instruction type");
+    raiseOptimizerError("MathProgram::getArity unhandled instruction type");
 }
 
 double MathOptimizer::valueAsReal(Entry& entry)
 {
     if (!isConstant(entry))
-        raise("Optimizer internal error");
+        raiseOptimizerError("Optimizer internal error");
     const double value = kernel::toReal(entry.kind, entry.value);
     entry.kind = kernel::kReal;
     entry.value = kernel::bitsFromReal(value);
@@ -70,7 +70,7 @@ MathOptimizer::Entry& MathOptimizer::top(size_t depth)
 {
     // A program whose operators take more operands than were pushed is malformed; never read outside the stack.
     if (m_stack.size() <= depth)
-        raise("Optimizer internal error");
+        raiseOptimizerError("Optimizer internal error");
     return m_stack[m_stack.size() - 1 - depth];
 }
 
@@ -109,13 +109,13 @@ void MathOptimizer::collapse(MathInstruction*& current, MathInstruction*& end, i
 {
     Entry& result = top();
     if (!isConstant(result))
-        raise("Optimizer: unexpected fold of non-const result.");
+        raiseOptimizerError("Optimizer: unexpected fold of non-const result.");
     if (current - m_begin < count)
-        raise("Optimizer: unexpected fold of non-const expression.");
+        raiseOptimizerError("Optimizer: unexpected fold of non-const expression.");
     MathInstruction* first = current - count;
     for (MathInstruction* at = first; at < current; ++at)
         if (!kernel::isValueType(at->opcode))
-            raise("Optimizer: unexpected fold of non-const expression.");
+            raiseOptimizerError("Optimizer: unexpected fold of non-const expression.");
     first->opcode = result.kind;
     first->operand = result.value;
     first->extra = result.extra;
@@ -145,7 +145,7 @@ bool MathOptimizer::foldBinary(MathInstruction*& current, MathInstruction*& end)
         return true;
     }
 
-    if (rightConstant && isArithmetic(op)) {
+    if (rightConstant && isImmediateArithmetic(op)) {
         const double immediate = valueAsReal(right);
         MathInstruction& pushed = current[-1];
         switch (op) {
@@ -177,7 +177,7 @@ bool MathOptimizer::foldBinary(MathInstruction*& current, MathInstruction*& end)
         return false;
     }
 
-    if (leftConstant && isArithmetic(op)) {
+    if (leftConstant && isImmediateArithmetic(op)) {
         const double immediate = valueAsReal(left);
         switch (op) {
         case MathOp::Multiply:
@@ -198,7 +198,7 @@ bool MathOptimizer::foldBinary(MathInstruction*& current, MathInstruction*& end)
         m_stack.erase(m_stack.end() - 2);
         MathInstruction* leftPush = subtreeStart(current - 1);
         if (!leftPush || !kernel::isValueType(leftPush->opcode))
-            raise("Optimizer internal error");
+            raiseOptimizerError("Optimizer internal error");
         erase(leftPush, end);
         --current;
         markTopUnknown();
@@ -252,12 +252,12 @@ size_t MathOptimizer::optimise(MathInstruction* begin, size_t count)
             break;
         }
         case MathOp::Units:
-            raise("Unresolved Units.");
+            raiseOptimizerError("Unresolved Units.");
         case MathOp::FunctionCall: {
             // Calls are never folded: their arguments leave the stack and an unknown result takes their place.
             const auto arguments = static_cast<int32_t>(current->extra);
             if (arguments < 0 || size_t(arguments) > m_stack.size())
-                raise("Optimizer internal error");
+                raiseOptimizerError("Optimizer internal error");
             m_stack.resize(m_stack.size() - size_t(arguments));
             m_stack.push_back(Entry{});
             break;
@@ -275,7 +275,7 @@ size_t MathOptimizer::optimise(MathInstruction* begin, size_t count)
                 foldBinary(current, end);
                 break;
             }
-            raise("Unhandled Instruction.");
+            raiseOptimizerError("Unhandled Instruction.");
         }
     }
     return size_t(end - begin);

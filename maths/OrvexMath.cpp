@@ -14,16 +14,16 @@ namespace zel {
 
 namespace {
 
-using Node = OrvexMath::AstNode;
+using OrvexNode = OrvexMath::AstNode;
 
-[[noreturn]] void raiseSyntax(const quor::String& rule)
+[[noreturn]] void raiseTokenSyntax(const quor::String& rule)
 {
     throw MathVMException(quor::String("Syntax Error: ") + rule);
 }
 
 // The text of a number in the stored form: the shortest text that reads back as the same double, so that no digit
 // of a stored constant is lost when the program becomes a script.
-quor::String numberText(double value)
+quor::String shortestNumberText(double value)
 {
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -73,7 +73,7 @@ private:
     void expect(int32_t kind)
     {
         if (!accept(kind))
-            raiseSyntax(quor::String("Expected ") + kindText(kind));
+            raiseTokenSyntax(quor::String("Expected ") + kindText(kind));
     }
 
     static quor::String kindText(int32_t kind)
@@ -105,8 +105,8 @@ private:
         if (!accept(kind))
             return false;
         if (!term())
-            raiseSyntax(quor::String("Binary op: Expected term"));
-        m_builder.reduce(Node(code(node)), 2);
+            raiseTokenSyntax(quor::String("Binary op: Expected term"));
+        m_builder.reduce(OrvexNode(code(node)), 2);
         return true;
     }
 
@@ -115,7 +115,7 @@ private:
     bool term()
     {
         if (m_depth >= kMaxDepth)
-            raiseSyntax(quor::String("Expression nested too deeply"));
+            raiseTokenSyntax(quor::String("Expression nested too deeply"));
         ++m_depth;
         const bool found = unary() || primary();
         --m_depth;
@@ -128,8 +128,8 @@ private:
             return term();
         if (accept(OrvexMath::kTokenMinus)) {
             if (!term())
-                raiseSyntax(quor::String("Negation: Expected term"));
-            m_builder.reduce(Node(code(MathOp::Negate)), 1);
+                raiseTokenSyntax(quor::String("Negation: Expected term"));
+            m_builder.reduce(OrvexNode(code(MathOp::Negate)), 1);
             return true;
         }
         return false;
@@ -142,17 +142,17 @@ private:
         const OrvexMath::Token token = current();
         if (token.kind == OrvexMath::kTokenNumber) {
             accept(token.kind);
-            m_builder.pushLeaf(Node(code(MathOp::Real), token.value));
+            m_builder.pushLeaf(OrvexNode(code(MathOp::Real), token.value));
             return true;
         }
         if (token.kind <= 0) {
             accept(token.kind);
-            m_builder.pushLeaf(Node(code(MathOp::InputVariable), static_cast<uint64_t>(-int64_t(token.kind))));
+            m_builder.pushLeaf(OrvexNode(code(MathOp::InputVariable), static_cast<uint64_t>(-int64_t(token.kind))));
             return true;
         }
         if (accept(OrvexMath::kTokenOpen)) {
             if (!expression())
-                raiseSyntax(quor::String("(...): Expected Expression"));
+                raiseTokenSyntax(quor::String("(...): Expected Expression"));
             expect(OrvexMath::kTokenClose);
             return true;
         }
@@ -212,7 +212,7 @@ private:
                 argumentList(count, maximum);
             } else {
                 if (!term())
-                    raiseSyntax(quor::String(name) + quor::String(" function: Expected term"));
+                    raiseTokenSyntax(quor::String(name) + quor::String(" function: Expected term"));
                 count = 1;
             }
         } else {
@@ -220,9 +220,9 @@ private:
             argumentList(count, maximum);
         }
         if (count < minimum)
-            raiseSyntax(quor::String(name) + quor::String(" function: Expected at least ") +
-                        quor::String(std::to_string(minimum)) + quor::String(" arguments"));
-        m_builder.reduce(Node(code(MathOp::FunctionCall), 0, quor::String(name)), count);
+            raiseTokenSyntax(quor::String(name) + quor::String(" function: Expected at least ") +
+                             quor::String(std::to_string(minimum)) + quor::String(" arguments"));
+        m_builder.reduce(OrvexNode(code(MathOp::FunctionCall), 0, quor::String(name)), count);
         return true;
     }
 
@@ -251,34 +251,34 @@ private:
     static constexpr int kMaxDepth = 1000;
 };
 
-bool isArithmeticNode(int32_t kind)
+bool isArithmeticOrvexNode(int32_t kind)
 {
     return kind >= code(MathOp::Add) && kind <= code(MathOp::Divide);
 }
 
-bool isWrittenOperator(int32_t kind)
+bool isWrittenOrvexOperator(int32_t kind)
 {
-    return isArithmeticNode(kind) || kind == code(MathOp::Power);
+    return isArithmeticOrvexNode(kind) || kind == code(MathOp::Power);
 }
 
 // Whether an operator node written as an operand of a parent of parentKind needs brackets of its own.
-bool needsBrackets(const Node& node, int32_t parentKind, bool rightOperand)
+bool needsOrvexBrackets(const OrvexNode& node, int32_t parentKind, bool rightOperand)
 {
-    if (parentKind == 0 || parentKind == code(MathOp::FunctionCall) || !isWrittenOperator(node.kind))
+    if (parentKind == 0 || parentKind == code(MathOp::FunctionCall) || !isWrittenOrvexOperator(node.kind))
         return false;
     if (OrvexMath::GetPrecedenceOf(node.kind) != OrvexMath::GetPrecedenceOf(parentKind))
         return true;
     // a - (b - c), a / (b * c): a right operand of the same class keeps its grouping.
-    return rightOperand && isArithmeticNode(parentKind);
+    return rightOperand && isArithmeticOrvexNode(parentKind);
 }
 
 // Writes a tree with an explicit list of steps instead of recursion, so that a long chain of operators from a
 // stored program cannot exhaust the call stack.
-class NodeWriter {
+class OrvexNodeWriter {
 public:
-    NodeWriter(quor::String& output, const std::vector<quor::String>* names) : m_output(output), m_names(names) {}
+    OrvexNodeWriter(quor::String& output, const std::vector<quor::String>* names) : m_output(output), m_names(names) {}
 
-    void run(const Node& root, bool callOnly)
+    void run(const OrvexNode& root, bool callOnly)
     {
         std::vector<Step> steps;
         if (callOnly)
@@ -301,8 +301,8 @@ public:
 
 private:
     struct Step {
-        const Node* node = nullptr; // a node to expand, or else
-        const wchar_t* text = L"";  // text to append
+        const OrvexNode* node = nullptr; // a node to expand, or else
+        const wchar_t* text = L"";       // text to append
     };
 
     void pushReversed(const std::vector<Step>& steps)
@@ -310,10 +310,10 @@ private:
         m_pending.insert(m_pending.end(), steps.rbegin(), steps.rend());
     }
 
-    static void operand(const Node& parent, size_t index, std::vector<Step>& steps)
+    static void operand(const OrvexNode& parent, size_t index, std::vector<Step>& steps)
     {
-        const Node& child = *parent.children[index];
-        const bool brackets = needsBrackets(child, parent.kind, index == 1);
+        const OrvexNode& child = *parent.children[index];
+        const bool brackets = needsOrvexBrackets(child, parent.kind, index == 1);
         if (brackets)
             steps.push_back(Step{nullptr, L"("});
         steps.push_back(Step{&child, L""});
@@ -321,7 +321,7 @@ private:
             steps.push_back(Step{nullptr, L")"});
     }
 
-    void expand(const Node& node, std::vector<Step>& steps)
+    void expand(const OrvexNode& node, std::vector<Step>& steps)
     {
         switch (static_cast<MathOp>(node.kind)) {
         case MathOp::Negate:
@@ -345,8 +345,8 @@ private:
             operand(node, 0, steps);
             steps.push_back(Step{nullptr, L" ** "});
             // The exponent is always bracketed: by the precedence rule, or else here (a ** (2)).
-            const Node& exponent = *node.children[1];
-            if (needsBrackets(exponent, node.kind, true)) {
+            const OrvexNode& exponent = *node.children[1];
+            if (needsOrvexBrackets(exponent, node.kind, true)) {
                 operand(node, 1, steps);
             } else {
                 steps.push_back(Step{nullptr, L"("});
@@ -363,7 +363,7 @@ private:
             m_output += quor::String(std::to_string(node.value));
             return;
         case MathOp::Real:
-            m_output += numberText(kernel::realFromBits(node.value));
+            m_output += shortestNumberText(kernel::realFromBits(node.value));
             return;
         case MathOp::Channel:
         case MathOp::InputVariable:
@@ -379,7 +379,7 @@ private:
         }
     }
 
-    void expandCall(const Node& node, std::vector<Step>& steps)
+    void expandCall(const OrvexNode& node, std::vector<Step>& steps)
     {
         if (node.name == L"pi") {
             m_output += L"PI";
@@ -513,14 +513,14 @@ void OrvexMath::writeChannelReference(uint32_t ordinal, quor::String& output,
 void OrvexMath::writeFunctionCall(const AstNode& node, quor::String& output,
                                   const std::vector<quor::String>* channelNames)
 {
-    NodeWriter(output, channelNames).run(node, true);
+    OrvexNodeWriter(output, channelNames).run(node, true);
 }
 
 void OrvexMath::writeMathsNode(const AstNode& node, int32_t /*parentKind*/, quor::String& output,
                                const std::vector<quor::String>* channelNames)
 {
     // A node's own brackets are chosen where its parent writes it, so the parent kind adds nothing here.
-    NodeWriter(output, channelNames).run(node, false);
+    OrvexNodeWriter(output, channelNames).run(node, false);
 }
 
 OrvexMath::Conversion OrvexMath::convert(const std::vector<Token>& tokens,

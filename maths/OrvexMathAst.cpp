@@ -8,13 +8,13 @@ namespace zel {
 
 namespace {
 
-quor::String textOf(std::string_view utf8)
+quor::String astTextFromUtf8(std::string_view utf8)
 {
     return quor::String::fromMultiByte(65001, utf8.data(), utf8.size());
 }
 
 // The label a comparison or logic node carries in the logger's tree; these are operators, not functions.
-const char* operatorLabel(MathOp op)
+const char* orvexOperatorLabel(MathOp op)
 {
     switch (op) {
     case MathOp::Not:
@@ -165,7 +165,7 @@ void OrvexMath::AstBuilder::pushNumber(MathOp kind, uint64_t bits, const MathSpa
 
 void OrvexMath::AstBuilder::pushConstant(std::string_view name, MathOp kind, uint64_t bits, const MathSpan& span)
 {
-    AstNode node(code(kind), bits, textOf(name));
+    AstNode node(code(kind), bits, astTextFromUtf8(name));
     node.position = span.position;
     node.length = span.length;
     pushLeaf(std::move(node));
@@ -173,7 +173,7 @@ void OrvexMath::AstBuilder::pushConstant(std::string_view name, MathOp kind, uin
 
 void OrvexMath::AstBuilder::pushChannel(std::string_view name, const MathSpan& span)
 {
-    const quor::String text = textOf(name);
+    const quor::String text = astTextFromUtf8(name);
     const auto found = std::find(m_channelNames.begin(), m_channelNames.end(), text);
     const auto index = static_cast<uint64_t>(found - m_channelNames.begin());
     if (found == m_channelNames.end())
@@ -186,7 +186,7 @@ void OrvexMath::AstBuilder::pushChannel(std::string_view name, const MathSpan& s
 
 void OrvexMath::AstBuilder::pushVariable(std::string_view name, const MathSpan& span)
 {
-    AstNode node(code(MathOp::Variable), 0, textOf(name));
+    AstNode node(code(MathOp::Variable), 0, astTextFromUtf8(name));
     node.position = span.position;
     node.length = span.length;
     pushLeaf(std::move(node));
@@ -202,7 +202,7 @@ void OrvexMath::AstBuilder::pushInput(uint32_t index, const MathSpan& span)
 
 void OrvexMath::AstBuilder::convertUnits(std::string_view unitText, const MathSpan& span)
 {
-    AstNode node(code(MathOp::Units), 0, textOf(unitText));
+    AstNode node(code(MathOp::Units), 0, astTextFromUtf8(unitText));
     node.position = span.position;
     node.length = span.length;
     reduce(std::move(node), 1);
@@ -210,7 +210,7 @@ void OrvexMath::AstBuilder::convertUnits(std::string_view unitText, const MathSp
 
 void OrvexMath::AstBuilder::callFunction(std::string_view name, int32_t argumentCount, const MathSpan& span)
 {
-    AstNode node(code(MathOp::FunctionCall), 0, textOf(name));
+    AstNode node(code(MathOp::FunctionCall), 0, astTextFromUtf8(name));
     node.position = span.position;
     node.length = span.length;
     reduce(std::move(node), std::max(argumentCount, 0));
@@ -227,7 +227,7 @@ void OrvexMath::AstBuilder::appendOperator(MathOp op, int64_t operand, const Mat
         return;
     }
     AstNode node(code(op), static_cast<uint64_t>(operand));
-    if (const char* label = operatorLabel(op))
+    if (const char* label = orvexOperatorLabel(op))
         node.name = quor::String(label);
     node.position = span.position;
     node.length = span.length;
