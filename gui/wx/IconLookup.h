@@ -1,0 +1,63 @@
+// The rules that turn an icon name into an icon over the program's resources: "tick" and "tick.png" name the same
+// icon, a "dark-" variant wins in the dark theme, other icons are adapted to the dark theme automatically except
+// those stored under a "__" name, and missing names are logged a bounded number of times per run.
+#pragma once
+
+#include "core/gui/Icon.h"
+#include "core/text/String.h"
+
+#include <atomic>
+#include <map>
+#include <memory>
+
+class wxBitmap;
+
+namespace quor::gui::wx {
+
+class IconSource;
+class ResourceIndex;
+
+class IconLookup {
+public:
+    // At most this many "resource not found" warnings are written per lookup object (one per run).
+    static constexpr int kMaxWarnings = 1024;
+
+    // The index must outlive the lookup and the icons it hands out.
+    explicit IconLookup(const ResourceIndex& resources);
+    ~IconLookup();
+    IconLookup(const IconLookup&) = delete;
+    IconLookup& operator=(const IconLookup&) = delete;
+
+    // The themed icon of the name (".png" appended unless the name ends with it). Light theme (themeMode 0): the
+    // icon of the name. Dark theme (1): the icon of "dark-" and the name when there is one, else the icon of the
+    // name adapted to the dark theme, unless it was found under its "__" name. Empty, with a warning, when missing.
+    Icon themed(const String& name, int themeMode) const;
+    // The icon of the name with ".png" always appended, without theme variant; a warning when missing.
+    Icon byName(const String& name) const;
+    // The icon of the name (taken as it is), without theme variant or warning; empty when missing. An icon is found
+    // under the name, else under "__" and the name. PNG pictures of the name come first, then the program's SVG
+    // drawing whose name has ".svg" in place of ".png".
+    Icon plain(const String& name) const;
+    // The same, writing the warning "FindPng: Resource not found: <name>" when missing.
+    Icon withWarning(const String& name) const;
+    // The bitmap of the name at 100 %: a final "_png" is read as ".png"; plain lookup with warning; the null bitmap
+    // when missing.
+    wxBitmap loadBitmap(const String& name) const;
+
+    // How many warnings were written so far.
+    int warningCount() const { return m_warnings.load(); }
+
+private:
+    struct Found;
+    Found find(const String& name) const;
+    Found findEntry(const String& entryName) const;
+    Icon warnIfEmpty(Found found, const String& name) const;
+    std::shared_ptr<IconSource> svgSource(const String& entryName) const;
+
+    const ResourceIndex& m_resources;
+    mutable std::atomic<int> m_warnings{0};
+    // The parsed SVG drawings by entry name: each is read once and shared by the icons made from it.
+    mutable std::map<String, std::shared_ptr<IconSource>> m_svgSources;
+};
+
+} // namespace quor::gui::wx
