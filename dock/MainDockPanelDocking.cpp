@@ -222,8 +222,12 @@ void MainDockPanelDocking::clear()
 void MainDockPanelDocking::serialize(quor::Archive& archive)
 {
     MainDockPanel::serialize(archive);
-    if (archive.isLoading())
-        serializeAutoHide(archive);
+    if (!archive.isLoading())
+        return;
+    serializeAutoHide(archive);
+    // A child that did not read leaves its splitter with one child: the splitter gives way to it.
+    prune();
+    layout();
 }
 
 void MainDockPanelDocking::layout()

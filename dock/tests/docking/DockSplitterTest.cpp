@@ -284,6 +284,17 @@ TEST(DockSplitter, RecordRoundTripsAndCorruptValuesFallBack)
         EXPECT_TRUE(area.Contains(corrupt->first()->rect())) << String(c.to);
         EXPECT_TRUE(area.Contains(corrupt->second()->rect())) << String(c.to);
     }
+
+    // A child of an unknown class is left out, and its splitter gives way to the other child.
+    String unknown = text;
+    const size_t at = unknown.find(L"class=\"DockedWindow\"");
+    ASSERT_NE(at, String::npos);
+    unknown.replace(at, wcslen(L"class=\"DockedWindow\""), L"class=\"NoSuchWindow\"");
+    DockingFrame h(f.frame->GetSize());
+    dock_test::loadXml(unknown, [&](quor::Archive& archive) { h.panel->serialize(archive); });
+    EXPECT_EQ(h.tree(), "B");
+    EXPECT_EQ(h.panel->root()->rect(), wxRect(wxPoint(0, 0), h.panel->layoutRect().GetSize()));
+    EXPECT_EQ(docking_test::sashCount(h.panel->hostWindow()), 0);
 }
 
 TEST(DockSplitter, ASplitterWithOneChildGivesWayToIt)
