@@ -16,7 +16,7 @@ using quor::parsers::SourceView;
 
 namespace {
 
-const quor::parsers::TokenTrie& operatorTrie()
+const quor::parsers::TokenTrie& mathOperatorTrie()
 {
     static const quor::parsers::TokenTrie trie{
         {"+", code(MathOp::Add)},
@@ -55,12 +55,12 @@ const quor::parsers::TokenTrie& operatorTrie()
     return trie;
 }
 
-bool isOperatorStart(uint32_t c)
+bool isMathOperatorStart(uint32_t c)
 {
     return chars::isOneOf(c, "+-*/%<>&|^=!~");
 }
 
-bool isWordStart(uint32_t c)
+bool isMathWordStart(uint32_t c)
 {
     return chars::isAsciiLetter(c) || c == '_' || c >= 128;
 }
@@ -95,7 +95,7 @@ void MathLexer::onShift()
 
 bool MathLexer::isWordChar(uint32_t c) const
 {
-    return isWordStart(c) || chars::isDigit(c);
+    return isMathWordStart(c) || chars::isDigit(c);
 }
 
 void MathLexer::finishAt(const char* start, MathOp kind)
@@ -142,13 +142,13 @@ void MathLexer::scanToken()
         scanInput();
     } else if (chars::isDigit(c) || (c == '.' && chars::isDigit(reader().codePoint()))) {
         scanNumber();
-    } else if (isWordStart(c)) {
+    } else if (isMathWordStart(c)) {
         while (nextChar() && isWordChar(m_ch)) {
         }
         finishAt(start, MathOp::Identifier);
         m_scanValue.assign(m_scanView.text());
-    } else if (isOperatorStart(c)) {
-        readOperator(operatorTrie());
+    } else if (isMathOperatorStart(c)) {
+        readOperator(mathOperatorTrie());
     } else {
         MathOp kind = MathOp::Undefined;
         switch (c) {

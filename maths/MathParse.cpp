@@ -4,6 +4,7 @@
 
 #include "core/parsers/Reporter.h"
 #include "core/parsers/SourceReader.h"
+#include "maths/MathInfo.h"
 #include "maths/MathLexer.h"
 #include "maths/MathParser.h"
 #include "maths/MathVMException.h"
@@ -13,7 +14,7 @@ namespace zel {
 namespace {
 
 // Collects the parser's records in order; it leaves its error-free state with the first error record.
-class ListReporter : public quor::parsers::Reporter {
+class MathListReporter : public quor::parsers::Reporter {
 public:
     void report(const quor::parsers::ParseError& error) override
     {
@@ -32,7 +33,8 @@ private:
 
 // Runs the statement loop: statements separated by ";", a trailing ";" allowed. Input left over after the loop is
 // an error at that token.
-void parseScript(MathLexer& lexer, MathParser& parser, IMathProgramBuilder& builder, const ListReporter& reporter)
+void parseMathStatements(MathLexer& lexer, MathParser& parser, IMathProgramBuilder& builder,
+                         const MathListReporter& reporter)
 {
     if (!parser.parseStatement()) {
         // Only a reporter that is still error-free gets the generic message, so a specific one stays the last.
@@ -62,6 +64,25 @@ void parseScript(MathLexer& lexer, MathParser& parser, IMathProgramBuilder& buil
 } // namespace
 
 MathParseResult parseMaths(const quor::String& text, IMathProgramBuilder& builder, std::vector<MathSymbolRef>* symbols,
+                           quor::RCPtr<MathInfo> info)
+{
+    // The reference held here keeps the compile information alive for the whole parse.
+    MathConstantLookup constants;
+    if (info) {
+        constants = [&info](std::string_view name, MathOp& kind, uint64_t& bits) {
+            const MathConstant* constant =
+                findConstant(info->constants, quor::String::fromMultiByte(65001, name.data(), name.size()));
+            if (!constant || !isConstantKind(mathOpFromCode(constant->kind)))
+                return false;
+            kind = mathOpFromCode(constant->kind);
+            bits = constant->bits();
+            return true;
+        };
+    }
+    return parseMaths(text, builder, symbols, constants);
+}
+
+MathParseResult parseMaths(const quor::String& text, IMathProgramBuilder& builder, std::vector<MathSymbolRef>* symbols,
                            const MathConstantLookup& constants)
 {
     const auto utf8 = text.utf8_str();
@@ -75,10 +96,10 @@ MathParseResult parseMathsUtf8(std::string utf8, IMathProgramBuilder& builder, s
     try {
         builder.setSource(quor::String::fromMultiByte(65001, utf8.data(), utf8.size()));
         quor::parsers::SourceReader reader(std::move(utf8));
-        ListReporter reporter;
+        MathListReporter reporter;
         MathLexer lexer(reader, &reporter);
         MathParser parser(lexer, builder, symbols, constants);
-        parseScript(lexer, parser, builder, reporter);
+        parseMathStatements(lexer, parser, builder, reporter);
         if (reporter.failed()) {
             result.ok = false;
             if (reporter.records().empty()) {

@@ -6,15 +6,15 @@ namespace zel {
 
 namespace {
 
-constexpr int kLowestBinaryClass = 12;
+constexpr int kLowestMathBinaryClass = 12;
 
-quor::String utf8Text(std::string_view text)
+quor::String parserText(std::string_view text)
 {
     return quor::String::fromMultiByte(65001, text.data(), text.size());
 }
 
 // Tokens after which no expression can start at the statement level; they end the statement loop quietly.
-bool endsStatements(MathOp kind)
+bool endsMathStatements(MathOp kind)
 {
     return kind == MathOp::Semicolon || kind == MathOp::RightParen;
 }
@@ -66,7 +66,7 @@ MathParser::MathParser(MathLexer& lexer, IMathProgramBuilder& builder, std::vect
 
 bool MathParser::parseStatement()
 {
-    if (!m_lexer.ok() || !m_lexer.hasInput() || endsStatements(token()))
+    if (!m_lexer.ok() || !m_lexer.hasInput() || endsMathStatements(token()))
         return false;
     return parseExpression();
 }
@@ -102,7 +102,7 @@ void MathParser::addSymbol(const MathSpan& span, std::string_view name, MathOp k
     if (!m_symbols)
         return;
     m_symbols->push_back(
-        MathSymbolRef{span.position, span.position + span.length, utf8Text(name), kind, argumentCount});
+        MathSymbolRef{span.position, span.position + span.length, parserText(name), kind, argumentCount});
 }
 
 bool MathParser::enter()
@@ -128,7 +128,7 @@ bool MathParser::parseExpression()
 bool MathParser::parseAssignment()
 {
     const char* start = tokenStart();
-    if (!parseBinary(kLowestBinaryClass))
+    if (!parseBinary(kLowestMathBinaryClass))
         return false;
     const MathOp op = token();
     if (!isAssignment(op))

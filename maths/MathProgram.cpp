@@ -13,12 +13,12 @@ quor::String programText(std::string_view text)
     return quor::String::fromMultiByte(65001, text.data(), text.size());
 }
 
-[[noreturn]] void fail(const char* text, std::string_view name, const MathInstruction& at)
+[[noreturn]] void failResolve(const char* text, std::string_view name, const MathInstruction& at)
 {
     throw MathVMException(quor::String(text) + programText(name), at.position, at.length);
 }
 
-const std::string kNoName;
+const std::string kNoVariableName;
 
 } // namespace
 
@@ -31,6 +31,10 @@ void MathProgram::reset()
     m_channelNames.clear();
     m_unitTexts.clear();
     m_functionNames.clear();
+    m_variableIndexes.clear();
+    m_channelIndexes.clear();
+    m_unitIndexes.clear();
+    m_functionIndexes.clear();
     m_namedConstants.clear();
     m_operandKinds.clear();
     m_usesLayers = false;
@@ -47,14 +51,13 @@ void MathProgram::append(MathOp op, uint64_t operand, uint64_t extra, const Math
     m_instructions.push_back(MathInstruction{span.position, span.length, code(op), operand, extra});
 }
 
-size_t MathProgram::nameIndex(std::vector<std::string>& names, std::string_view name)
+size_t MathProgram::nameIndex(std::vector<std::string>& names, std::unordered_map<std::string, size_t>& indexes,
+                              std::string_view name)
 {
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (names[i] == name)
-            return i;
-    }
-    names.emplace_back(name);
-    return names.size() - 1;
+    const auto [found, added] = indexes.try_emplace(std::string(name), names.size());
+    if (added)
+        names.emplace_back(name);
+    return found->second;
 }
 
 void MathProgram::pushNumber(MathOp kind, uint64_t bits, const MathSpan& span)
@@ -72,13 +75,13 @@ void MathProgram::pushConstant(std::string_view name, MathOp kind, uint64_t bits
 
 void MathProgram::pushChannel(std::string_view name, const MathSpan& span)
 {
-    append(MathOp::Channel, nameIndex(m_channelNames, name), 0, span);
+    append(MathOp::Channel, nameIndex(m_channelNames, m_channelIndexes, name), 0, span);
     m_operandKinds.push_back(MathOp::Channel);
 }
 
 void MathProgram::pushVariable(std::string_view name, const MathSpan& span)
 {
-    append(MathOp::Variable, nameIndex(m_variables, name), 0, span);
+    append(MathOp::Variable, nameIndex(m_variables, m_variableIndexes, name), 0, span);
     m_operandKinds.push_back(MathOp::Variable);
 }
 
@@ -90,14 +93,15 @@ void MathProgram::pushInput(uint32_t index, const MathSpan& span)
 
 void MathProgram::convertUnits(std::string_view unitText, const MathSpan& span)
 {
-    append(MathOp::Units, nameIndex(m_unitTexts, unitText), 0, span);
+    append(MathOp::Units, nameIndex(m_unitTexts, m_unitIndexes, unitText), 0, span);
     if (!m_operandKinds.empty())
         m_operandKinds.back() = MathOp::Units;
 }
 
 void MathProgram::callFunction(std::string_view name, int32_t argumentCount, const MathSpan& span)
 {
-    append(MathOp::FunctionCall, nameIndex(m_functionNames, name), static_cast<uint64_t>(argumentCount), span);
+    append(MathOp::FunctionCall, nameIndex(m_functionNames, m_functionIndexes, name),
+           static_cast<uint64_t>(argumentCount), span);
     const size_t pops = std::min(m_operandKinds.size(), static_cast<size_t>(std::max(argumentCount, 0)));
     m_operandKinds.resize(m_operandKinds.size() - pops);
     m_operandKinds.push_back(MathOp::FunctionCall);
@@ -135,7 +139,7 @@ void MathProgram::addMessage(const quor::String& text, const MathSpan& span)
 
 const std::string& MathProgram::variableName(size_t n) const
 {
-    return n < m_variables.size() ? m_variables[n] : kNoName;
+    return n < m_variables.size() ? m_variables[n] : kNoVariableName;
 }
 
 int MathProgram::getArity(const MathInstruction& instruction)
@@ -162,7 +166,7 @@ void MathProgram::resolve(MathResolver& resolver)
             uint64_t handle = 0;
             std::string unit;
             if (!resolver.resolveChannel(name, layer, handle, unit))
-                fail("Undefined channel: ", name, instruction);
+                failResolve("Undefined channel: ", name, instruction);
             instruction.opcode = code(MathOp::ChannelReference);
             instruction.operand = handle;
             units.push_back(std::move(unit));
@@ -176,7 +180,7 @@ void MathProgram::resolve(MathResolver& resolver)
                 MathOp kind = MathOp::Real;
                 uint64_t bits = 0;
                 if (!resolver.resolveConstant(name, kind, bits))
-                    fail("Undefined constant: ", name, instruction);
+                    failResolve("Undefined constant: ", name, instruction);
                 instruction.opcode = code(kind);
                 instruction.operand = bits;
             }
@@ -226,8 +230,9 @@ void MathProgram::resolve(MathResolver& resolver)
             const auto count = static_cast<int32_t>(instruction.extra);
             const MathResolver::Function function = resolver.resolveFunction(name, count);
             if (!function.found) {
-                fail(function.nameKnown ? "Incorrect number of arguments for function: " : "Undefined function: ", name,
-                     instruction);
+                failResolve(
+                    function.nameKnown ? "Incorrect number of arguments for function: " : "Undefined function: ", name,
+                    instruction);
             }
             instruction.operand = function.handle;
             popUnits(static_cast<size_t>(count));

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/text/String.h"
@@ -114,7 +115,9 @@ private:
     };
 
     void append(MathOp op, uint64_t operand, uint64_t extra, const MathSpan& span);
-    size_t nameIndex(std::vector<std::string>& names, std::string_view name);
+    // The index of the name in the table, appended when new; the map finds it without walking the table.
+    static size_t nameIndex(std::vector<std::string>& names, std::unordered_map<std::string, size_t>& indexes,
+                            std::string_view name);
     void ensureReturn();
 
     quor::String m_source;
@@ -124,6 +127,10 @@ private:
     std::vector<std::string> m_channelNames;
     std::vector<std::string> m_unitTexts;
     std::vector<std::string> m_functionNames;
+    std::unordered_map<std::string, size_t> m_variableIndexes;
+    std::unordered_map<std::string, size_t> m_channelIndexes;
+    std::unordered_map<std::string, size_t> m_unitIndexes;
+    std::unordered_map<std::string, size_t> m_functionIndexes;
     std::vector<NamedConstant> m_namedConstants;
     // Kind of each complete operand on the build stack, to check assignment targets.
     std::vector<MathOp> m_operandKinds;

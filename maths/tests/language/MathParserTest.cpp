@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/diag/Exception.h"
+#include "maths/MathInfo.h"
 #include "maths/MathParse.h"
 #include "maths/tests/support/RecordingMathBuilder.h"
 
@@ -368,6 +369,37 @@ TEST(MathParser, WideTextEntryConvertsToUtf8)
     ASSERT_EQ(symbols.size(), 2u);
     EXPECT_EQ(symbols[1].start, 7);
     EXPECT_EQ(symbols[0].name, quor::String(L"\u00e4"));
+}
+
+class ConstantRecorder : public test::RecordingMathBuilder {
+public:
+    void pushConstant(std::string_view name, MathOp kind, uint64_t bits, const MathSpan&) override
+    {
+        seen += std::string(name) + ":" + std::to_string(code(kind)) + ":" + std::to_string(bits) + " ";
+    }
+    std::string seen;
+};
+
+TEST(MathParser, NamedConstantsTakeKindAndValueFromTheCompileInformation)
+{
+    quor::RCPtr<MathInfo> info(new MathInfo);
+    appendBuiltinConstants(info->constants);
+    info->constants.push_back(makeUnsignedConstant("MASK", 255));
+    ConstantRecorder builder;
+    std::vector<MathSymbolRef> symbols;
+    const MathParseResult result = parseMaths("true + MASK + pi + PI", builder, &symbols, info);
+    EXPECT_TRUE(result.ok);
+    // Names are matched exactly: "pi" is not PI, and an unknown name is a real of value 0.
+    EXPECT_EQ(builder.seen, "true:25:1 MASK:26:255 pi:27:0 PI:27:" +
+                                std::to_string(std::bit_cast<uint64_t>(3.141592653589793)) + " ");
+    ASSERT_EQ(symbols.size(), 4u);
+    EXPECT_EQ(symbols[0].kind, MathOp::Integer);
+    EXPECT_EQ(symbols[1].kind, MathOp::UnsignedInteger);
+    EXPECT_EQ(symbols[2].kind, MathOp::Real);
+
+    ConstantRecorder without;
+    EXPECT_TRUE(parseMaths("PI", without, nullptr, quor::RCPtr<MathInfo>()).ok);
+    EXPECT_EQ(without.seen, "PI:27:0 ");
 }
 
 } // namespace
