@@ -62,7 +62,14 @@ void DockDocument::serialize(quor::Archive& archive)
 {
     serializeLayout(archive);
     wxWindow* window = m_window.get();
-    AppPanel::readWindow(archive, window);
+    // A window read is created under the host, or under the dock panel's content window until there is a host.
+    wxWindow* parent = m_host ? static_cast<wxWindow*>(m_host.get()) : contentWindow();
+    if (archive.isLoading() && parent) {
+        const quor::ArchiveContextScope context(archive, parent);
+        AppPanel::readWindow(archive, window);
+    } else {
+        AppPanel::readWindow(archive, window);
+    }
     // A window that is hosted here already (the document area reads back as itself) stays where it is.
     if (archive.isLoading() && window && (window != m_window.get() || !m_host || window->GetParent() != m_host.get()))
         setWindow(window);

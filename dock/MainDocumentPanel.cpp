@@ -263,9 +263,7 @@ void MainDocumentPanel::tabWindowTitles(wxWindow* page, std::vector<String>& tit
     std::vector<DockComponent*> components;
     panel->collectDescendants(components);
     for (DockComponent* component : components) {
-        String title = component->title();
-        if (!title.empty() && !component->asDockedWindow())
-            continue;
+        const String title = component->title();
         if (!title.empty())
             titles.push_back(title);
     }

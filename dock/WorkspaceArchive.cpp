@@ -258,7 +258,8 @@ namespace {
 using quor::DomElement;
 using quor::DomNode;
 
-// The layout attributes of the axis records ("horz", "vert") and of splitters, with their ranges.
+// The layout attributes of the axis records ("horz", "vert") and of splitters, with their ranges; -1 is the unset
+// limit the layout writes.
 struct NumberRule {
     const wchar_t* name;
     double low;
@@ -268,8 +269,8 @@ struct NumberRule {
 constexpr NumberRule kAxisRules[] = {
     {L"position", -kMaxDockExtent, kMaxDockExtent},
     {L"size", 0, kMaxDockExtent},
-    {L"min", 0, kMaxDockExtent},
-    {L"max", 0, kMaxDockExtent},
+    {L"min", -1, kMaxDockExtent},
+    {L"max", -1, kMaxDockExtent},
     {L"autohide", -1, kMaxDockExtent},
     {L"best", -1, kMaxDockExtent},
     {L"frac1", 0.0, 1.0},
@@ -431,8 +432,9 @@ bool load(const String& path, MainDocumentPanel& panel, MainDockPanel* dockingLa
         fail(path, problem, panel, error);
         return false;
     }
-    std::vector<String> warnings;
-    archive->warningSignal().connect([&warnings](String& warning) { warnings.push_back(warning); });
+    // Records kept unread copy the archive's listeners and may warn long after this call: the list outlives it.
+    auto warnings = std::make_shared<std::vector<String>>();
+    archive->warningSignal().connect([warnings](String& warning) { warnings->push_back(warning); });
     try {
         ArchiveElementScope project(*archive);
         project.begin(L"project");
@@ -451,8 +453,8 @@ bool load(const String& path, MainDocumentPanel& panel, MainDockPanel* dockingLa
         fail(path, failure.message(), panel, error);
         return false;
     }
-    if (!warnings.empty()) {
-        fail(path, warnings.front(), panel, error);
+    if (!warnings->empty()) {
+        fail(path, warnings->front(), panel, error);
         return false;
     }
     panel.ensureTab();
