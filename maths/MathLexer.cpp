@@ -60,9 +60,10 @@ bool isMathOperatorStart(uint32_t c)
     return chars::isOneOf(c, "+-*/%<>&|^=!~");
 }
 
+// Names take any code point from 128 up, except white space: a no-break or ideographic space ends a name.
 bool isMathWordStart(uint32_t c)
 {
-    return chars::isAsciiLetter(c) || c == '_' || c >= 128;
+    return chars::isAsciiLetter(c) || c == '_' || (c >= 128 && !chars::isWhiteSpace(c));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <bit>
 
+#include "maths/MathInfo.h"
 #include "maths/MathVMException.h"
 
 namespace zel {
@@ -21,6 +22,19 @@ quor::String programText(std::string_view text)
 const std::string kNoVariableName;
 
 } // namespace
+
+MathProgram::MathProgram() = default;
+
+MathProgram::MathProgram(quor::RCPtr<MathInfo> info) : m_info(std::move(info))
+{
+}
+
+MathProgram::~MathProgram() = default;
+
+void MathProgram::setMathInfo(quor::RCPtr<MathInfo> info)
+{
+    m_info = std::move(info);
+}
 
 void MathProgram::reset()
 {

@@ -7,11 +7,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/objects/RCPtr.h"
 #include "core/text/String.h"
 #include "maths/IMathProgramBuilder.h"
 #include "maths/MathOptimizer.h"
 
 namespace zel {
+
+class MathInfo;
 
 // Answers the names a built program uses when it is resolved. Each failure is reported by answering false; the
 // program raises MathVMException with the text and the position of the name.
@@ -62,8 +65,13 @@ public:
         quor::String text;
     };
 
-    MathProgram() = default;
-    virtual ~MathProgram() = default;
+    MathProgram();
+    explicit MathProgram(quor::RCPtr<MathInfo> info);
+    ~MathProgram() override;
+
+    // The compile information the program is built with (may be null); reset keeps it.
+    void setMathInfo(quor::RCPtr<MathInfo> info);
+    const quor::RCPtr<MathInfo>& mathInfo() const { return m_info; }
 
     // Drops the build, its names and its messages.
     virtual void reset();
@@ -120,6 +128,7 @@ private:
                             std::string_view name);
     void ensureReturn();
 
+    quor::RCPtr<MathInfo> m_info;
     quor::String m_source;
     std::vector<MathInstruction> m_instructions;
     std::vector<Message> m_messages;

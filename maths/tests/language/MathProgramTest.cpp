@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "maths/MathInfo.h"
 #include "maths/MathParse.h"
 #include "maths/MathProgram.h"
 #include "maths/MathVMException.h"
@@ -208,7 +209,10 @@ TEST(MathProgram, ArityOfInstructions)
 TEST(MathProgram, ResetDropsTheBuild)
 {
     MathProgram program = build("layer(1, 'a') = 1");
+    quor::RCPtr<MathInfo> info(new MathInfo);
+    program.setMathInfo(info);
     program.reset();
+    EXPECT_EQ(program.mathInfo().get(), info.get());
     EXPECT_TRUE(program.instructions().empty());
     EXPECT_TRUE(program.messages().empty());
     EXPECT_FALSE(program.usesLayers());
