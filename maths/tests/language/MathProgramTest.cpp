@@ -4,10 +4,15 @@
 #include <map>
 #include <string>
 
+#include "maths/MathConstant.h"
+#include "maths/MathFunction.h"
 #include "maths/MathInfo.h"
 #include "maths/MathParse.h"
 #include "maths/MathProgram.h"
+#include "maths/MathProgramResolver.h"
 #include "maths/MathVMException.h"
+#include "units/units/BuiltInUnits.h"
+#include "units/units/UnitsModel.h"
 
 namespace zel {
 namespace {
@@ -217,6 +222,57 @@ TEST(MathProgram, ResetDropsTheBuild)
     EXPECT_TRUE(program.messages().empty());
     EXPECT_FALSE(program.usesLayers());
     EXPECT_TRUE(program.channelNames().empty());
+}
+
+// Channels from a fixed list; everything else from the compile information.
+class InfoChannelResolver : public MathInfoResolver {
+public:
+    using MathInfoResolver::MathInfoResolver;
+    bool resolveChannel(std::string_view name, int32_t, uint64_t& handle, std::string& unit) override
+    {
+        handle = 7;
+        unit = name == "Speed" ? "km/h" : "";
+        return name == "Speed" || name == "Lat";
+    }
+};
+
+TEST(MathProgram, ResolvesAgainstCompileInformation)
+{
+    quor::RCPtr<MathInfo> info(new MathInfo);
+    appendBuiltinConstants(info->constants);
+    info->units = std::make_shared<quor::units::UnitsModel>(quor::units::builtInUnits());
+    InfoChannelResolver resolver(info);
+
+    MathProgram program = build("'Speed'[m/s] + min(1, 2, 3) + sqrt(true)");
+    program.resolve(resolver);
+    EXPECT_EQ(opcodes(program), "29 34 25 25 25 33 6 25 33 6");
+    EXPECT_NEAR(std::bit_cast<double>(program.instructions()[1].operand), 1 / 3.6, 1e-12);
+    const auto* min = reinterpret_cast<const MathFunction*>(program.instructions()[5].operand);
+    ASSERT_NE(min, nullptr);
+    EXPECT_EQ(min->name, "min");
+
+    const struct {
+        const char* script;
+        const char* message;
+    } failures[] = {
+        {"sqrt(1, 2)", "Incorrect number of arguments for function: sqrt"},
+        {"nosuch(1)", "Undefined function: nosuch"},
+        {"pi", "Undefined constant: pi"},
+        {"'Nope'", "Undefined channel: Nope"},
+    };
+    for (const auto& f : failures) {
+        MathProgram failing = build(f.script);
+        try {
+            failing.resolve(resolver);
+            ADD_FAILURE() << f.script;
+        } catch (const MathVMException& e) {
+            EXPECT_EQ(std::string(e.message().utf8_str()), f.message);
+        }
+    }
+    // A unit the model does not know stays for the optimiser to refuse.
+    program = build("'Lat'[nounit]");
+    program.resolve(resolver);
+    EXPECT_EQ(opcodes(program), "29 30");
 }
 
 } // namespace
