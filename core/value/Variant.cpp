@@ -833,6 +833,12 @@ bool Variant::equalsSameType(const Variant& other) const
 
 namespace {
 
+// The colour as red + 256 × green + 65536 × blue: the number colours are ordered by (alpha does not count).
+uint32_t colourOrderKey(uint32_t argb)
+{
+    return ((argb >> 16) & 0xFFu) | (argb & 0xFF00u) | ((argb & 0xFFu) << 16);
+}
+
 int compareTexts(const String& x, const String& y)
 {
     const int c = x.compare(y);
@@ -874,8 +880,8 @@ int Variant::orderCompare(const Variant& other) const
         return compareScalars(*this, other);
     if (isText(ta) && isText(tb))
         return compareTexts(toString(), other.toString());
-    if (ta == T::Colour && tb == T::Colour) // alpha does not count
-        return threeWay(m_value.u32 & 0xFFFFFFu, other.m_value.u32 & 0xFFFFFFu);
+    if (ta == T::Colour && tb == T::Colour)
+        return threeWay(colourOrderKey(m_value.u32), colourOrderKey(other.m_value.u32));
     if (ta == tb && (ta == T::Pointer || ta == T::OpaqueA || ta == T::OpaqueB))
         return threeWay(m_value.u64, other.m_value.u64);
     if (ta == T::UIntHex && tb == T::UIntHex)
@@ -908,6 +914,65 @@ int Variant::orderCompare(const Variant& other) const
     }
     // No common order: by kind code (a Null among Nulls is equivalent to the others).
     return threeWay(code(ta), code(tb));
+}
+
+int Variant::compare(const Variant& other) const
+{
+    const T ta = m_type;
+    const T tb = other.m_type;
+    if (isScalarNumber(ta) && isScalarNumber(tb))
+        return compareScalars(*this, other);
+    if (isText(ta) && isText(tb))
+        return compareTexts(toString(), other.toString());
+    if (ta == T::Colour && tb == T::Colour)
+        return threeWay(colourOrderKey(m_value.u32), colourOrderKey(other.m_value.u32));
+    if (ta == T::Pointer && tb == T::Pointer)
+        return threeWay(m_value.u64, other.m_value.u64);
+    if (ta == T::Invalid || tb == T::Invalid)
+        return ta == tb ? 0 : (ta == T::Invalid ? -1 : 1);
+    auto isReference = [](T t) { return t == T::Bitmap || t == T::Font || t == T::Icon; };
+    if (isReference(ta) || isReference(tb))
+        throw ComparisonException();
+    if (ta == T::Bytes || tb == T::Bytes) {
+        if (ta != tb)
+            throw ComparisonException();
+        static const ByteVector none;
+        return compareByteVectors(m_value.bytes ? *m_value.bytes : none,
+                                  other.m_value.bytes ? *other.m_value.bytes : none);
+    }
+    if (ta == T::Map && tb == T::Map) {
+        static const VariantMap none;
+        const VariantMap& a = m_value.map ? *m_value.map : none;
+        const VariantMap& b = other.m_value.map ? *other.m_value.map : none;
+        auto x = a.begin();
+        auto y = b.begin();
+        for (; x != a.end() && y != b.end(); ++x, ++y) {
+            if (const int keys = compareTexts(x->first, y->first))
+                return keys;
+            if (const int values = x->second.compare(y->second))
+                return values;
+        }
+        return x == a.end() ? (y == b.end() ? 0 : -1) : 1;
+    }
+    if (ta == T::List && tb == T::List) {
+        static const VariantList none;
+        const VariantList& a = m_value.list ? *m_value.list : none;
+        const VariantList& b = other.m_value.list ? *other.m_value.list : none;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+            if (const int c = a[i].compare(b[i]))
+                return c;
+        }
+        return threeWay(a.size(), b.size());
+    }
+    if (ta == T::UIntHex && tb == T::UIntHex)
+        return threeWay(m_value.u32, other.m_value.u32);
+    bool okA = false;
+    bool okB = false;
+    const String textA = toString(&okA);
+    const String textB = other.toString(&okB);
+    if (!okA || !okB)
+        throw ComparisonException();
+    return compareTexts(textA, textB);
 }
 
 bool operator<(const Variant& a, const Variant& b)

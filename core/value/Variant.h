@@ -170,6 +170,11 @@ public:
     friend bool operator<(const Variant& a, const Variant& b);
     // The three-way form of that ordering: -1, 0 (equivalent) or 1. Never throws.
     int orderCompare(const Variant& other) const;
+    // The checked three-way comparison: -1, 0 or 1 like orderCompare for values that have an order between them,
+    // and a map or list against another kind by their JSON texts. Throws ComparisonException when either side is
+    // a bitmap, font or icon, when only one side is a byte vector, and when either side has no text form to fall
+    // back on. Containers compare their elements by this comparison.
+    int compare(const Variant& other) const;
 
 private:
     friend class VariantJsonAccess;

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "core/gui/Icon.h"
+#include "core/tests/support/TestText.h"
 #include "core/text/NumberText.h"
 #include "core/value/VariantJson.h"
 #include "tools/testmain/TestSupport.h"
-#include "core/tests/support/TestText.h"
 
 namespace quor {
 
@@ -40,7 +40,7 @@ Variant listOf(std::initializer_list<Variant> items)
     return Variant(VariantList(items));
 }
 
-TEST(VariantTest, KindsOfConstruction)
+TEST(Variant, KindsOfConstruction)
 {
     const struct {
         Variant value;
@@ -92,7 +92,7 @@ TEST(VariantTest, KindsOfConstruction)
     EXPECT_FALSE(v.isValid());
 }
 
-TEST(VariantTest, ToString)
+TEST(Variant, ToString)
 {
     const struct {
         Variant value;
@@ -146,7 +146,7 @@ TEST(VariantTest, ToString)
     EXPECT_EQ(narrow(Variant(kNaN).toString()), "nan");
 }
 
-TEST(VariantTest, ToBool)
+TEST(Variant, ToBool)
 {
     const struct {
         Variant value;
@@ -182,7 +182,7 @@ TEST(VariantTest, ToBool)
     }
 }
 
-TEST(VariantTest, ColourBytesAndHex)
+TEST(Variant, ColourBytesAndHex)
 {
     using Rgba = Variant::Rgba;
     const struct {
@@ -228,7 +228,7 @@ TEST(VariantTest, ColourBytesAndHex)
     }
 }
 
-TEST(VariantTest, NumberConversions)
+TEST(Variant, NumberConversions)
 {
     enum Flag { Set, Cleared, Untouched };
     const struct {
@@ -332,7 +332,7 @@ TEST(VariantTest, NumberConversions)
     EXPECT_TRUE(std::signbit(Variant(L"-nan").toDouble()));
 }
 
-TEST(VariantTest, Equality)
+TEST(Variant, Equality)
 {
     VariantMap mapA{{String(L"a"), Variant(1)}, {String(L"b"), Variant(L"x")}};
     VariantMap mapB{{String(L"a"), Variant(1.0)}, {String(L"b"), Variant("x")}};
@@ -394,7 +394,7 @@ TEST(VariantTest, Equality)
     EXPECT_FALSE(Variant().equalsSameType(Variant()));
 }
 
-TEST(VariantTest, CopyMoveAndSelfAssignment)
+TEST(Variant, CopyMoveAndSelfAssignment)
 {
     Variant text(String(L"payload"));
     Variant& alias = text;
@@ -420,7 +420,7 @@ TEST(VariantTest, CopyMoveAndSelfAssignment)
     EXPECT_EQ(target.toInt(), 7);
 }
 
-TEST(VariantTest, ListsAndMaps)
+TEST(Variant, ListsAndMaps)
 {
     VariantList list{Variant(L"stale")};
     EXPECT_TRUE(listOf({Variant(1), Variant(L"x")}).toList(list));
@@ -460,7 +460,7 @@ TEST(VariantTest, ListsAndMaps)
     EXPECT_TRUE(map.empty());
 }
 
-TEST(VariantTest, ToolkitObjectsAndIcons)
+TEST(Variant, ToolkitObjectsAndIcons)
 {
     gui::wx::Icon icon(nullptr, String(L"folder-open"));
     const Variant iconValue = Variant::fromIcon(icon);
@@ -509,7 +509,7 @@ TEST(VariantTest, ToolkitObjectsAndIcons)
     EXPECT_FALSE(fontValue.equals(Variant(L"font")));
 }
 
-TEST(VariantTest, Ordering)
+TEST(Variant, Ordering)
 {
     Variant invalid;
     invalid.reset();
@@ -564,7 +564,58 @@ TEST(VariantTest, Ordering)
         EXPECT_FALSE(values[i] < values[i - 1]) << "position " << i;
 }
 
-TEST(VariantJsonTest, Writing)
+TEST(Variant, CheckedComparison)
+{
+    Variant invalid;
+    invalid.reset();
+    const Variant icon = Variant::fromIcon(gui::wx::Icon());
+    const struct {
+        Variant a;
+        Variant b;
+        int expected;
+    } rows[] = {
+        {Variant(-1), Variant(uint64_t(5)), -1},
+        {Variant(uint64_t(1) << 63), Variant(std::numeric_limits<int64_t>::max()), 1},
+        {Variant(true), Variant(1u), 0},
+        {Variant(2), Variant(1.5), 1},
+        {Variant(L"b"), Variant("a"), 1},
+        {Variant::fromColour(0x00332211), Variant::fromColour(0xFF332211), 0}, // alpha does not count
+        // Blue weighs most, then green, then red (fromColour takes red in the low byte).
+        {Variant::fromColour(0xFF000001), Variant::fromColour(0x00010000), -1},
+        {Variant::fromColour(0xFF000200), Variant::fromColour(0x00000001), 1},
+        {invalid, invalid, 0},
+        {invalid, Variant(0), -1},
+        {icon, invalid, 1}, // no value orders before even a reference
+        {bytes("ab"), bytes("abc"), -1},
+        {bytes("\x80"), bytes("\x7f"), 1},
+        {Variant::fromUIntHex(0xFFFFFFFF), Variant::fromUIntHex(1), 1},
+        {listOf({Variant(1), Variant(2)}), listOf({Variant(1)}), 1},
+        {Variant(VariantMap{{String(L"a"), Variant(2)}}), Variant(VariantMap{{String(L"b"), Variant(1)}}), -1},
+        {Variant(VariantMap{{String(L"a"), Variant(2)}}), Variant(VariantMap{{String(L"a"), Variant(1)}}), 1},
+        // A container against another kind compares its JSON text.
+        {listOf({Variant(1)}), Variant(L"[1]"), 0},
+        {listOf({Variant(1)}), Variant(L"[2]"), -1},
+        {Variant(7), Variant(L"10"), 1}, // a number against a text: by text
+    };
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        EXPECT_EQ(rows[i].a.compare(rows[i].b), rows[i].expected) << "row " << i;
+        EXPECT_EQ(rows[i].b.compare(rows[i].a), -rows[i].expected) << "row " << i << " reversed";
+    }
+
+    // References, a byte vector against another kind and references inside containers cannot be ordered.
+    const std::pair<Variant, Variant> unordered[] = {
+        {icon, icon},
+        {icon, Variant(1)},
+        {bytes("a"), Variant(L"a")},
+        {listOf({Variant(1), icon}), listOf({Variant(1), Variant(2)})},
+    };
+    for (size_t i = 0; i < std::size(unordered); ++i) {
+        EXPECT_THROW(unordered[i].first.compare(unordered[i].second), ComparisonException) << "pair " << i;
+        EXPECT_THROW(unordered[i].second.compare(unordered[i].first), ComparisonException) << "pair " << i;
+    }
+}
+
+TEST(VariantJson, Writing)
 {
     const struct {
         Variant value;
@@ -603,7 +654,7 @@ TEST(VariantJsonTest, Writing)
     }
 }
 
-TEST(VariantJsonTest, Reading)
+TEST(VariantJson, Reading)
 {
     bool ok = false;
     const Variant list = variantFromJson(String(L"[1,-1,-3000000000,2.5,\"x\",null,true,1e400,-1e-400]"), &ok);
@@ -667,7 +718,7 @@ TEST(VariantJsonTest, Reading)
     EXPECT_EQ(narrow(variantFromJson(std::string("{\"k\":1,\"k\":2}")).toMap()[String(L"k")].toString()), "2");
 }
 
-TEST(VariantJsonTest, RootKindAndNesting)
+TEST(VariantJson, RootKindAndNesting)
 {
     VariantList list{Variant(1)};
     VariantMap map{{String(L"x"), Variant(1)}};
@@ -701,7 +752,7 @@ TEST(VariantJsonTest, RootKindAndNesting)
     EXPECT_FALSE(ok);
 }
 
-TEST(VariantJsonTest, GarbageNeverCrashes)
+TEST(VariantJson, GarbageNeverCrashes)
 {
     std::mt19937 random(99);
     const char alphabet[] = "[]{}\":,\\/*-+.eE0123456789tfnulrsab \n\x01\xc3\xbc\xff";
