@@ -1,6 +1,11 @@
 // The rules that turn an icon name into an icon over the program's resources: "tick" and "tick.png" name the same
 // icon, a "dark-" variant wins in the dark theme, other icons are adapted to the dark theme automatically except
 // those stored under a "__" name, and missing names are logged a bounded number of times per run.
+//
+// The application base answers its icon requests with one lookup over its one index: iconSource(name) is
+// themed(name, themeMode()), iconSourceByName is byName, loadBitmap is loadBitmap, and its PNG pictures are the
+// index's "png" table, so that PNG pictures and the program's drawings follow the same rules. Every name that does
+// not end with ".png" gets it, dots or not ("warning.48x48" is "warning.48x48.png").
 #pragma once
 
 #include "core/gui/Icon.h"
