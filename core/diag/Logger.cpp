@@ -154,6 +154,11 @@ void Logger::writeLine(Level level, const std::string& text)
     if (!m_policy)
         return;
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_writer.store(std::this_thread::get_id());
+    struct WriterReset {
+        std::atomic<std::thread::id>& writer;
+        ~WriterReset() { writer.store(std::thread::id()); }
+    } writerReset{m_writer};
 
     m_line.clear();
     appendZeroFilled(m_line, m_counter, 7);
@@ -184,6 +189,27 @@ void Logger::writeLine(Level level, const std::string& text)
     m_line.clear();
     if (static_cast<int32_t>(level) <= m_flushLevel)
         m_policy->flush();
+}
+
+void Logger::flushAfterCrash()
+{
+    if (!m_policy)
+        return;
+    if (m_writer.load() == std::this_thread::get_id()) {
+        m_policy->flush();
+        return;
+    }
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        if (m_mutex.try_lock()) {
+            m_policy->flush();
+            m_mutex.unlock();
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // Another thread holds the mutex and does not let go (it may be stopped by the crash): the file stream locks
+    // itself, so the flush is still safe.
+    m_policy->flush();
 }
 
 Logger* globalLogger()

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <type_traits>
 
 #include "core/text/String.h"
@@ -101,6 +103,11 @@ public:
     // The line an exception writes when it is created: "quor::Exception: " + message.
     void logException(const String& message) { log(Level::Error, "quor::Exception: ", message); }
 
+    // For a crash handler: flushes the policy under the logger's mutex when it can be had within about a second,
+    // otherwise without it. A thread that crashed while it was writing a line (and so holds the mutex) flushes
+    // without waiting for itself.
+    void flushAfterCrash();
+
     LoggerPolicy* policy() const { return m_policy.get(); }
     int32_t flushLevel() const;
     void setFlushLevel(int32_t level);
@@ -111,6 +118,8 @@ private:
     void writeLine(Level level, const std::string& text);
 
     mutable std::mutex m_mutex;
+    // The thread that holds m_mutex while it writes a line; the default id otherwise.
+    std::atomic<std::thread::id> m_writer{};
     std::string m_line;
     std::string m_timeText;
     std::unique_ptr<LoggerPolicy> m_policy;

@@ -1,11 +1,18 @@
 #include "gui/wx/App.h"
 
+#include "core/diag/Exception.h"
 #include "core/diag/Logger.h"
+#include "core/io/KnownFolders.h"
+#include "core/io/PathText.h"
 #include "core/objects/MessageDelegateServer.h"
+#include "gui/wx/DialogButton.h"
+#include "gui/wx/IconLookup.h"
 #include "gui/wx/IconSources.h"
 #include "gui/wx/IconVariants.h"
 #include "gui/wx/MemorySettings.h"
+#include "gui/wx/MessageBox.h"
 #include "gui/wx/PngResources.h"
+#include "gui/wx/ResourceIndex.h"
 #include "units/colour/ColourGroup.h"
 #include "units/colour/DarkModeFlag.h"
 
@@ -14,13 +21,21 @@
 #include <cstdlib>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <typeinfo>
 #include <vector>
+
+#include <cxxabi.h>
+#include <spawn.h>
 
 #include <wx/event.h>
 #include <wx/settings.h>
 #include <wx/toplevel.h>
 #include <wx/window.h>
+
+#include "TelvioVersion.h"
+
+extern char** environ;
 
 namespace quor::gui::wx {
 
@@ -63,6 +78,15 @@ void logLine(logging::Level level, const char* prefix, const String& text)
         logger->logText(level, prefix, text);
 }
 
+String demangledTypeName(const std::type_info& type)
+{
+    int status = 0;
+    char* readable = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    const String name = String::FromUTF8(status == 0 && readable ? readable : type.name());
+    std::free(readable);
+    return name;
+}
+
 bool postThroughApp(Signal<>& signal)
 {
     App* app = App::instance();
@@ -79,11 +103,14 @@ struct App::DelegateQueue {
     std::atomic<bool> wakePending{false};
 };
 
-App::App() : m_delegates(std::make_unique<DelegateQueue>()), m_pngResources(std::make_unique<PngResources>())
+App::App()
+    : m_delegates(std::make_unique<DelegateQueue>()), m_pngResources(std::make_unique<PngResources>()),
+      m_resources(std::make_unique<ResourceIndex>()), m_iconLookup(std::make_unique<IconLookup>(*m_resources))
 {
     Bind(EVT_PENDING_DELEGATES, &App::onPendingDelegates, this);
     s_instance = this;
     MessageDelegateServer::setPostSignalFunction(&postThroughApp);
+    readVersionRecord();
 }
 
 App::~App()
@@ -92,6 +119,47 @@ App::~App()
         MessageDelegateServer::setPostSignalFunction(nullptr);
         s_instance = nullptr;
     }
+    if (m_restartRequested)
+        launchRestart();
+}
+
+void App::readVersionRecord()
+{
+    m_currentVersion = String::FromUTF8(TELVIO_VERSION);
+}
+
+bool App::restart()
+{
+    wxWindow* top = GetTopWindow();
+    // Close(false) lets the window veto; without a top window there is nothing to wait for.
+    m_restartRequested = !top || top->Close(false);
+    return m_restartRequested;
+}
+
+bool App::launchProgram(const std::string& program, const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    std::vector<std::string> copies = arguments.empty() ? std::vector<std::string>{program} : arguments;
+    for (std::string& argument : copies)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    return ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) == 0;
+}
+
+// The program again, from the file that runs now, with the arguments it was started with.
+void App::launchRestart()
+{
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.push_back(std::string(argv[i].utf8_str().data()));
+    String program = getModuleFileName();
+    if (program.empty() && !arguments.empty())
+        program = String::FromUTF8(arguments.front());
+    if (launchProgram(toOsPath(program), arguments))
+        logLine(logging::Level::Info, "Restarted: ", program);
+    else
+        logLine(logging::Level::Error, "The program could not be started again: ", program);
 }
 
 App* App::instance()
@@ -233,6 +301,8 @@ Icon App::iconSource(const String& name)
         found = file;
     else if (pictures.contains(L"__" + file))
         found = L"__" + file;
+    else if (file.EndsWith(L".png"))
+        return m_iconLookup->themed(name, m_themeMode); // the program's own drawing of the name, if any
     else
         return Icon();
     auto picture = std::make_shared<IconSourcePngResource>(found, &pictures);
@@ -246,6 +316,11 @@ Icon App::iconSource(const String& name)
 PngResources& App::pngResources()
 {
     return *m_pngResources;
+}
+
+ResourceIndex& App::resourceIndex()
+{
+    return *m_resources;
 }
 
 const String& App::applicationTitle()
@@ -272,6 +347,8 @@ void App::reportCurrentException()
 
 int App::FilterEvent(wxEvent& event)
 {
+    if (event.GetEventType() == wxEVT_SYS_COLOUR_CHANGED)
+        m_colourChangeAnnounced = false;
     try {
         if (!m_filters.empty()) {
             // Clients may remove themselves or others while they run: ask each one that is still registered.
@@ -316,6 +393,27 @@ void App::trackFocus(wxEvent& event)
         focusChanged.emit(previous, current);
 }
 
+Signal<>& sysColourChanged()
+{
+    static Signal<> s_signal;
+    return s_signal;
+}
+
+void App::CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor, wxEvent& event) const
+{
+    // FilterEvent() clears the flag before an event's first handler: each change is announced once, however many
+    // handlers the top window has for it, and handlers that the emission itself calls announce nothing.
+    if (!m_colourChangeAnnounced && event.GetEventType() == wxEVT_SYS_COLOUR_CHANGED && handler == GetTopWindow()) {
+        m_colourChangeAnnounced = true;
+        try {
+            sysColourChanged().emit();
+        } catch (...) {
+            const_cast<App*>(this)->reportCurrentException();
+        }
+    }
+    wxApp::CallEventHandler(handler, functor, event);
+}
+
 int App::OnExit()
 {
     try {
@@ -335,6 +433,43 @@ bool App::OnExceptionInMainLoop()
 void App::OnUnhandledException()
 {
     reportCurrentException();
+}
+
+String unhandledExceptionText(const String& message, const String& typeName)
+{
+    return String(L"An exception occurred:\n") + message + L"\n\nType:\n" + typeName +
+           L"\n\nPress \"Abort\" to terminate the program,\n\"Retry\" to exit the program normally and "
+           L"\"Ignore\" to try to continue.";
+}
+
+int reportUnhandledException()
+{
+    try {
+        throw;
+    } catch (const NonFatalException& e) {
+        return msgbox::AppMessageBox(e.message(), L"Error", wxOK | wxICON_WARNING);
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& e) {
+        std::vector<DialogButton> buttons(3);
+        const std::pair<int, const wchar_t*> choices[] = {
+            {wxID_ABORT, L"Abort"}, {wxID_RETRY, L"Retry"}, {wxID_IGNORE, L"Ignore"}};
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            buttons[i].id = choices[i].first;
+            buttons[i].label = choices[i].second;
+        }
+        buttons[0].flags = DialogButton::kDefault;
+        const int answer = msgbox::AppCustomMessageBox(
+            unhandledExceptionText(String::FromUTF8(e.what()), demangledTypeName(typeid(e))), wxICON_ERROR, buttons,
+            L"Unhandled exception");
+        if (answer == wxID_ABORT) {
+            std::abort();
+        } else if (answer == wxID_RETRY) {
+            if (wxTheApp && wxTheApp->GetTopWindow())
+                wxTheApp->GetTopWindow()->Destroy();
+        }
+        return answer;
+    }
 }
 
 } // namespace quor::gui::wx

@@ -8,6 +8,7 @@
 #include "core/text/String.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <wx/app.h>
@@ -23,7 +24,9 @@ class ISettings;
 
 namespace quor::gui::wx {
 
+class IconLookup;
 class PngResources;
+class ResourceIndex;
 
 class App : public wxApp {
 public:
@@ -81,12 +84,32 @@ public:
     Icon iconSource(const String& name);
     // The program's collection of PNG pictures (empty until the program's resources exist).
     PngResources& pngResources();
+    // The program's embedded resources (its own SVG icons), filled at start-up; the themed icon of a name that has
+    // no PNG picture comes from there.
+    ResourceIndex& resourceIndex();
     // "Quor Telvio": the default caption of message boxes and dialogs.
     static const String& applicationTitle();
 
     // Called with the text of an exception that reached a toolkit callback; logs it. The program shows it to the
     // user as well.
     virtual void reportException(const String& message);
+
+    // The version of the program that ran last ("" when unknown) and of this one ("4.2.55.2062").
+    const String& previousVersion() const { return m_previousVersion; }
+    const String& currentVersion() const { return m_currentVersion; }
+    // Reads the version record: the base knows the running version only; the program reads the last one too.
+    virtual void readVersionRecord();
+    // Records the running version as the last one when it differs; the base has nowhere to keep it.
+    virtual void writeVersionRecord() {}
+
+    // Asks the top window to close; unless it vetoes, the program starts again with the same arguments once this
+    // application object is destroyed. Answers whether the restart is due.
+    bool restart();
+    bool restartRequested() const { return m_restartRequested; }
+    void cancelRestart() { m_restartRequested = false; }
+    // Starts program (a path) with the arguments (the first one is the program's name as it was started), with
+    // this process's environment, without waiting for it. False when it could not be started.
+    static bool launchProgram(const std::string& program, const std::vector<std::string>& arguments);
 
     // Emitted by OnExit before the toolkit's own exit steps.
     Signal<> exiting;
@@ -96,10 +119,15 @@ public:
     Signal<bool> appActivated;
 
     int FilterEvent(wxEvent& event) override;
+    // A system colour change that reaches a handler of the top window emits sysColourChanged() first, once.
+    void CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor, wxEvent& event) const override;
     int OnExit() override;
     // An exception thrown by an event handler: reported, and the event loop goes on.
     bool OnExceptionInMainLoop() override;
     void OnUnhandledException() override;
+
+protected:
+    void setPreviousVersion(const String& version) { m_previousVersion = version; }
 
 private:
     struct Filter {
@@ -113,6 +141,7 @@ private:
     void onPendingDelegates(wxThreadEvent& event);
     void trackFocus(wxEvent& event);
     void reportCurrentException();
+    void launchRestart();
 
     int m_themeMode = 0;
     std::vector<Filter> m_filters;
@@ -121,6 +150,23 @@ private:
     std::unique_ptr<DelegateQueue> m_delegates;
     std::unique_ptr<ISettings> m_memorySettings;
     std::unique_ptr<PngResources> m_pngResources;
+    std::unique_ptr<ResourceIndex> m_resources;
+    std::unique_ptr<IconLookup> m_iconLookup;
+    String m_previousVersion;
+    String m_currentVersion;
+    bool m_restartRequested = false;
+    mutable bool m_colourChangeAnnounced = true;
 };
+
+// Emitted on the GUI thread when the system's colours changed, before the top window handles the change.
+Signal<>& sysColourChanged();
+
+// Inside a catch block only: reports the exception being handled. A quor::NonFatalException is shown as a warning
+// ("Error"); std::bad_alloc and exceptions of other types are thrown on; any other std::exception is shown with
+// the buttons Abort (ends the process at once), Retry (closes the top window, which ends the program normally) and
+// Ignore (returns). Answers the button chosen (wxID_OK for the warning).
+int reportUnhandledException();
+// The text of that box for an exception's message and type name.
+String unhandledExceptionText(const String& message, const String& typeName);
 
 } // namespace quor::gui::wx

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <boost/regex.hpp>
+#include <chrono>
+#include <functional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -34,18 +38,18 @@ std::string textOf(const std::string& line)
     return pos == std::string::npos ? std::string() : line.substr(pos + 3);
 }
 
-TEST(LoggerTest, LineFormat)
+TEST(Logger, LineFormat)
 {
     RecordingPolicy::Record record;
     Logger logger(std::make_unique<RecordingPolicy>(record));
     logger.log(Level::Info, "done.");
     ASSERT_EQ(record.lines.size(), 1u);
     const boost::regex format(R"(^0000000 < (Mon|Tue|Wed|Thu|Fri|Sat|Sun) [A-Z][a-z]{2} [ 0-9][0-9] )"
-                            R"([0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4} - [0-9]{7,} > ~ <Info> :done\.$)");
+                              R"([0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4} - [0-9]{7,} > ~ <Info> :done\.$)");
     EXPECT_TRUE(boost::regex_match(record.lines[0], format)) << record.lines[0];
 }
 
-TEST(LoggerTest, CounterLevelsAndFlushing)
+TEST(Logger, CounterLevelsAndFlushing)
 {
     RecordingPolicy::Record record;
     Logger logger(std::make_unique<RecordingPolicy>(record));
@@ -70,7 +74,7 @@ TEST(LoggerTest, CounterLevelsAndFlushing)
     EXPECT_EQ(record.flushedAfter.back(), 9u);
 }
 
-TEST(LoggerTest, PartsAndShorthands)
+TEST(Logger, PartsAndShorthands)
 {
     RecordingPolicy::Record record;
     Logger logger(std::make_unique<RecordingPolicy>(record));
@@ -105,7 +109,7 @@ TEST(LoggerTest, PartsAndShorthands)
     EXPECT_EQ(record.flushedAfter, (std::vector<size_t>{4, 5, 7}));
 }
 
-TEST(LoggerTest, NoPolicyWritesNothing)
+TEST(Logger, NoPolicyWritesNothing)
 {
     Logger logger(nullptr);
     logger.log(Level::Error, "ignored");
@@ -114,7 +118,7 @@ TEST(LoggerTest, NoPolicyWritesNothing)
     EXPECT_EQ(logger.lineCount(), 0u);
 }
 
-TEST(LoggerTest, ConcurrentLinesAreWholeAndCountedInOrder)
+TEST(Logger, ConcurrentLinesAreWholeAndCountedInOrder)
 {
     RecordingPolicy::Record record;
     Logger logger(std::make_unique<RecordingPolicy>(record));
@@ -139,7 +143,7 @@ TEST(LoggerTest, ConcurrentLinesAreWholeAndCountedInOrder)
     }
 }
 
-TEST(LoggerTest, ReplacingTheGlobalLoggerDeletesThePrevious)
+TEST(Logger, ReplacingTheGlobalLoggerDeletesThePrevious)
 {
     ASSERT_EQ(quor::logging::globalLogger(), nullptr);
     RecordingPolicy::Record first;
@@ -157,3 +161,54 @@ TEST(LoggerTest, ReplacingTheGlobalLoggerDeletesThePrevious)
 }
 
 } // namespace
+
+// A policy whose write calls a hook first: a crash in the middle of a line, or a writer that keeps the mutex.
+class HookPolicy : public RecordingPolicy {
+public:
+    HookPolicy(Record& record, std::function<void()> hook) : RecordingPolicy(record), m_hook(std::move(hook)) {}
+    void write(const std::string& line) override
+    {
+        if (m_hook)
+            m_hook();
+        RecordingPolicy::write(line);
+    }
+
+private:
+    std::function<void()> m_hook;
+};
+
+TEST(Logger, CrashFlushNeverWaitsForItselfAndWaitsForAnotherWriter)
+{
+    {
+        // The crashing thread is the one writing a line: it flushes at once instead of locking against itself.
+        RecordingPolicy::Record record;
+        Logger* self = nullptr;
+        Logger logger(std::make_unique<HookPolicy>(record, [&] { self->flushAfterCrash(); }));
+        self = &logger;
+        logger.log(Level::Info, "crash while writing");
+        EXPECT_EQ(record.flushedAfter, (std::vector<size_t>{0}));
+        EXPECT_EQ(record.lines.size(), 1u);
+    }
+    {
+        // Another thread is writing: the flush waits for its line and flushes after it.
+        RecordingPolicy::Record record;
+        std::atomic<bool> writing{false};
+        std::atomic<bool> release{false};
+        Logger logger(std::make_unique<HookPolicy>(record, [&] {
+            writing = true;
+            while (!release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }));
+        std::thread writer([&] { logger.log(Level::Info, "slow line"); });
+        while (!writing)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::thread releaser([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            release = true;
+        });
+        logger.flushAfterCrash();
+        writer.join();
+        releaser.join();
+        EXPECT_EQ(record.flushedAfter, (std::vector<size_t>{1}));
+    }
+}

@@ -1,8 +1,10 @@
 #include "gui/wx/App.h"
 
+#include "core/diag/Exception.h"
 #include "core/objects/MessageDelegateServer.h"
 #include "core/props/ISettings.h"
 #include "gui/tests/support/ThemeScope.h"
+#include "gui/wx/CustomDialog.h"
 #include "gui/wx/MemorySettings.h"
 #include "gui/wx/PngResources.h"
 #include "tools/testmain/GuiTestApp.h"
@@ -13,13 +15,18 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <wx/frame.h>
+#include <wx/msgdlg.h>
 #include <wx/settings.h>
+#include <wx/testing.h>
 #include <wx/textctrl.h>
 
 using quor::gui::wx::App;
@@ -324,6 +331,147 @@ TEST(PngResources, ScaleLookupTakesTheFirstLargeEnoughElseTheLargest)
     }
     EXPECT_EQ(resources.find(L"tick.png")->scale, 100);
     EXPECT_EQ(resources.find(L"cross.png", 100), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(App, RestartWaitsForTheTopWindowToCloseAndAVetoCancelsIt)
+{
+    wxWindow* previousTop = wxTheApp->GetTopWindow();
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "restart");
+    bool veto = true;
+    int closeRequests = 0;
+    frame->Bind(wxEVT_CLOSE_WINDOW, [&](wxCloseEvent& event) {
+        ++closeRequests;
+        if (veto && event.CanVeto())
+            event.Veto();
+        else
+            frame->Destroy();
+    });
+    wxTheApp->SetTopWindow(frame);
+    EXPECT_FALSE(app().restart());
+    EXPECT_FALSE(app().restartRequested());
+    EXPECT_EQ(closeRequests, 1);
+
+    veto = false;
+    EXPECT_TRUE(app().restart());
+    EXPECT_TRUE(app().restartRequested());
+    app().cancelRestart(); // the test program must not start again
+    EXPECT_FALSE(app().restartRequested());
+    quor::test::pumpFor(std::chrono::milliseconds(20));
+    wxTheApp->SetTopWindow(previousTop);
+}
+
+TEST(App, LaunchedProgramGetsItsArgumentsUnchanged)
+{
+    const std::filesystem::path out = quor::test::makeTempFolder("launch") / "args.txt";
+    const std::vector<std::string> arguments = {
+        "sh",
+        "-c",
+        "printf '%s|' \"$@\" > \"$0.part\" && mv \"$0.part\" \"$0\"",
+        out.string(),
+        "with \"quotes\"",
+        "",
+        "two  spaces",
+        "ü",
+    };
+    ASSERT_TRUE(App::launchProgram("/bin/sh", arguments));
+    ASSERT_TRUE(quor::test::pumpUntil([&] { return std::filesystem::exists(out); }));
+    std::ifstream in(out);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "with \"quotes\"||two  spaces|ü|");
+    EXPECT_FALSE(App::launchProgram("/nonexistent/program", {"program"}));
+}
+
+TEST(App, SystemColourChangeAtTheTopWindowIsAnnouncedOnceBeforeItsHandler)
+{
+    wxWindow* previousTop = wxTheApp->GetTopWindow();
+    wxFrame frame(nullptr, wxID_ANY, "colours");
+    wxFrame other(nullptr, wxID_ANY, "other");
+    wxTheApp->SetTopWindow(&frame);
+    std::vector<std::string> order;
+    quor::SignalConnection connection = quor::gui::wx::sysColourChanged().connect([&] { order.push_back("signal"); });
+    frame.Bind(wxEVT_SYS_COLOUR_CHANGED, [&](wxSysColourChangedEvent& event) {
+        order.push_back("top");
+        event.Skip();
+    });
+    other.Bind(wxEVT_SYS_COLOUR_CHANGED, [&](wxSysColourChangedEvent& event) {
+        order.push_back("other");
+        event.Skip();
+    });
+    wxSysColourChangedEvent change;
+    change.SetEventObject(&frame);
+    frame.HandleWindowEvent(change);
+    wxSysColourChangedEvent elsewhere;
+    elsewhere.SetEventObject(&other);
+    other.HandleWindowEvent(elsewhere);
+    EXPECT_EQ(order, (std::vector<std::string>{"signal", "top", "other"}));
+    connection.disconnect();
+    wxTheApp->SetTopWindow(previousTop);
+}
+
+TEST(App, RunningVersionIsTheProductsFourPartVersion)
+{
+    EXPECT_EQ(app().currentVersion(), L"4.2.55.2062");
+}
+
+} // namespace
+
+namespace {
+
+// Ends the custom box that comes up next with the given button.
+void answerNextCustomBox(int id)
+{
+    wxTheApp->CallAfter([id] {
+        quor::gui::wx::CustomDialog* box = nullptr;
+        quor::test::pumpUntil([&] {
+            for (wxWindow* window : wxTopLevelWindows) {
+                auto* dialog = dynamic_cast<quor::gui::wx::CustomDialog*>(window);
+                if (dialog && dialog->IsModal())
+                    box = dialog;
+            }
+            return box != nullptr;
+        });
+        if (box)
+            box->EndModal(id);
+        else
+            ADD_FAILURE() << "no box came up";
+    });
+}
+
+TEST(App, UnhandledExceptionsAreShownByKindAndTheRestThrownOn)
+{
+    EXPECT_EQ(quor::gui::wx::unhandledExceptionText(L"bad value", L"std::runtime_error"),
+              L"An exception occurred:\nbad value\n\nType:\nstd::runtime_error\n\nPress \"Abort\" to terminate the "
+              L"program,\n\"Retry\" to exit the program normally and \"Ignore\" to try to continue.");
+
+    int answer = 0;
+    answerNextCustomBox(wxID_IGNORE);
+    try {
+        throw std::runtime_error("bad value");
+    } catch (...) {
+        answer = quor::gui::wx::reportUnhandledException();
+    }
+    EXPECT_EQ(answer, wxID_IGNORE);
+
+    try {
+        throw quor::NonFatalException(L"only a warning");
+    } catch (...) {
+        wxTEST_DIALOG(answer = quor::gui::wx::reportUnhandledException(), wxExpectModal<wxMessageDialog>(wxID_OK));
+    }
+    EXPECT_EQ(answer, wxID_OK);
+
+    auto rethrows = [](auto exception) {
+        try {
+            throw exception;
+        } catch (...) {
+            quor::gui::wx::reportUnhandledException();
+        }
+    };
+    EXPECT_THROW(rethrows(std::bad_alloc()), std::bad_alloc);
+    EXPECT_THROW(rethrows(42), int);
 }
 
 } // namespace
