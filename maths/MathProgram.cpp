@@ -165,25 +165,47 @@ void MathProgram::resolve(MathResolver& resolver)
 {
     std::vector<MathInstruction> resolved;
     resolved.reserve(m_instructions.size() + 4);
-    // The static unit of every operand on the evaluation stack ("" for none).
-    std::vector<std::string> units;
-    size_t nextConstant = 0;
+    // Static units by index into unitNames (-1 for none), one per operand on the evaluation stack.
+    std::vector<std::string> unitNames;
+    std::unordered_map<std::string, int32_t> unitIndexes;
+    auto unitIndex = [&](const std::string& unit) -> int32_t {
+        if (unit.empty())
+            return -1;
+        const auto [found, added] = unitIndexes.try_emplace(unit, static_cast<int32_t>(unitNames.size()));
+        if (added)
+            unitNames.push_back(unit);
+        return found->second;
+    };
+    std::vector<int32_t> units;
     auto popUnits = [&units](size_t count) { units.resize(units.size() - std::min(units.size(), count)); };
+    // Each name is asked for once: channels by name and layer, functions by name and argument count.
+    struct ResolvedChannel {
+        uint64_t handle;
+        int32_t unit;
+    };
+    std::unordered_map<uint64_t, ResolvedChannel> channels;
+    std::unordered_map<uint64_t, uint64_t> functions;
+    size_t nextConstant = 0;
 
     for (size_t i = 0; i < m_instructions.size(); ++i) {
         MathInstruction instruction = m_instructions[i];
         const MathOp op = mathOpFromCode(instruction.opcode);
         switch (op) {
         case MathOp::Channel: {
-            const std::string& name = m_channelNames.at(instruction.operand);
-            const int32_t layer = static_cast<int32_t>(instruction.extra) - 1;
-            uint64_t handle = 0;
-            std::string unit;
-            if (!resolver.resolveChannel(name, layer, handle, unit))
-                failResolve("Undefined channel: ", name, instruction);
+            const uint64_t key = (instruction.operand << 32) | (instruction.extra & 0xFFFFFFFFu);
+            auto found = channels.find(key);
+            if (found == channels.end()) {
+                const std::string& name = m_channelNames.at(instruction.operand);
+                const int32_t layer = static_cast<int32_t>(instruction.extra) - 1;
+                uint64_t handle = 0;
+                std::string unit;
+                if (!resolver.resolveChannel(name, layer, handle, unit))
+                    failResolve("Undefined channel: ", name, instruction);
+                found = channels.emplace(key, ResolvedChannel{handle, unitIndex(unit)}).first;
+            }
             instruction.opcode = code(MathOp::ChannelReference);
-            instruction.operand = handle;
-            units.push_back(std::move(unit));
+            instruction.operand = found->second.handle;
+            units.push_back(found->second.unit);
             break;
         }
         case MathOp::Integer:
@@ -198,10 +220,10 @@ void MathProgram::resolve(MathResolver& resolver)
                 instruction.opcode = code(kind);
                 instruction.operand = bits;
             }
-            units.emplace_back();
+            units.push_back(-1);
             break;
         case MathOp::Variable:
-            units.emplace_back();
+            units.push_back(-1);
             break;
         case MathOp::InputVariable:
             if (!resolver.resolveInput(static_cast<uint32_t>(instruction.operand))) {
@@ -209,26 +231,26 @@ void MathProgram::resolve(MathResolver& resolver)
                                           quor::String(std::to_string(instruction.operand + 1)) + " not handled.",
                                       instruction.position, instruction.length);
             }
-            units.emplace_back();
+            units.push_back(-1);
             break;
         case MathOp::Units: {
             const std::string& text = m_unitTexts.at(instruction.operand);
             if (!resolver.findUnit(text)) {
                 // Left in place: the optimiser refuses unresolved units.
                 if (!units.empty())
-                    units.back().clear();
+                    units.back() = -1;
                 break;
             }
-            if (units.empty() || units.back().empty()) {
+            if (units.empty() || units.back() < 0) {
                 // A value without a unit is only tagged.
                 if (!units.empty())
-                    units.back() = text;
+                    units.back() = unitIndex(text);
                 continue;
             }
             double gain = 1.0;
             double offset = 0.0;
-            resolver.unitConversion(units.back(), text, gain, offset);
-            units.back() = text;
+            resolver.unitConversion(unitNames[static_cast<size_t>(units.back())], text, gain, offset);
+            units.back() = unitIndex(text);
             if (gain != 1.0) {
                 resolved.push_back(MathInstruction{instruction.position, instruction.length,
                                                    code(MathOp::MultiplyImmediate), std::bit_cast<uint64_t>(gain), 0});
@@ -240,17 +262,22 @@ void MathProgram::resolve(MathResolver& resolver)
             continue;
         }
         case MathOp::FunctionCall: {
-            const std::string& name = m_functionNames.at(instruction.operand);
             const auto count = static_cast<int32_t>(instruction.extra);
-            const MathResolver::Function function = resolver.resolveFunction(name, count);
-            if (!function.found) {
-                failResolve(
-                    function.nameKnown ? "Incorrect number of arguments for function: " : "Undefined function: ", name,
-                    instruction);
+            const uint64_t key = (instruction.operand << 32) | static_cast<uint32_t>(count);
+            auto found = functions.find(key);
+            if (found == functions.end()) {
+                const std::string& name = m_functionNames.at(instruction.operand);
+                const MathResolver::Function function = resolver.resolveFunction(name, count);
+                if (!function.found) {
+                    failResolve(function.nameKnown ? "Incorrect number of arguments for function: "
+                                                   : "Undefined function: ",
+                                name, instruction);
+                }
+                found = functions.emplace(key, function.handle).first;
             }
-            instruction.operand = function.handle;
-            popUnits(static_cast<size_t>(count));
-            units.emplace_back();
+            instruction.operand = found->second;
+            popUnits(static_cast<size_t>(std::max(count, 0)));
+            units.push_back(-1);
             break;
         }
         case MathOp::Return:
@@ -258,7 +285,7 @@ void MathProgram::resolve(MathResolver& resolver)
             break;
         default:
             popUnits(static_cast<size_t>(getArity(instruction)));
-            units.emplace_back();
+            units.push_back(-1);
             break;
         }
         resolved.push_back(instruction);

@@ -3,6 +3,7 @@
 #include <bit>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "maths/MathConstant.h"
 #include "maths/MathFunction.h"
@@ -22,7 +23,7 @@ class TableResolver : public MathResolver {
 public:
     bool resolveChannel(std::string_view name, int32_t layer, uint64_t& handle, std::string& unit) override
     {
-        lastLayer = layer;
+        layers.push_back(layer);
         if (name == "Speed") {
             handle = 1;
             unit = "km/h";
@@ -60,7 +61,7 @@ public:
             offset = 5; // only to see an offset instruction
     }
 
-    int32_t lastLayer = -2;
+    std::vector<int32_t> layers;
 };
 
 MathProgram build(const std::string& script)
@@ -122,6 +123,12 @@ TEST(MathProgram, LayerIsRecordedOnTheChannelPush)
     program.resolve(resolver);
     EXPECT_EQ(opcodes(program), "29 29 7");
     EXPECT_EQ(program.instructions()[0].extra, 3u);
+    // The same name in another layer is another channel; a name read twice is asked for once.
+    EXPECT_EQ(resolver.layers, (std::vector<int32_t>{2, -1}));
+    program = build("'Speed' * 'Speed' + layer(0, 'Speed')");
+    resolver.layers.clear();
+    program.resolve(resolver);
+    EXPECT_EQ(resolver.layers, (std::vector<int32_t>{-1, 0}));
     EXPECT_FALSE(build("'Speed'").usesLayers());
 
     program = build("layer(x, 'Speed')");
