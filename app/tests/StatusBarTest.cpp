@@ -14,10 +14,11 @@
 
 #include <wx/app.h>
 #include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/frame.h>
 #include <wx/gauge.h>
 #include <wx/image.h>
+#include <wx/renderer.h>
+#include <wx/toplevel.h>
 
 using quor::String;
 
@@ -30,15 +31,20 @@ std::string barText(const String& text)
 
 // A frame with the status bar, shown at a fixed size.
 struct StatusBarFrame {
-    StatusBarFrame()
+    // Frames of successive cases stand apart: a destroyed frame leaves the screen only later.
+    explicit StatusBarFrame(int top)
     {
-        frame = new wxFrame(nullptr, wxID_ANY, L"status", wxPoint(20, 20), wxSize(1200, 200));
+        frame = new wxFrame(nullptr, wxID_ANY, L"status", wxPoint(20, top), wxSize(1200, 200));
         bar = new StatusBar(frame);
         frame->SetStatusBar(bar);
         frame->Show();
-        quor::test::pumpFor(std::chrono::milliseconds(30));
+        quor::test::pumpUntil([this] { return frame->IsShownOnScreen(); });
     }
-    ~StatusBarFrame() { frame->Destroy(); }
+    ~StatusBarFrame()
+    {
+        frame->Destroy();
+        quor::test::pumpUntil([this] { return !wxTopLevelWindows.Find(frame); });
+    }
 
     wxFrame* frame;
     StatusBar* bar;
@@ -122,7 +128,7 @@ TEST(StatusBar, PanesGaugeStatusTextAndBackground)
         GTEST_SKIP();
     for (int theme : {0, 1}) {
         quor::test::ThemeScope scope(theme);
-        StatusBarFrame window;
+        StatusBarFrame window(20 + 300 * theme);
         StatusBar& bar = *window.bar;
         EXPECT_EQ(bar.GetName(), L"statusBar");
         ASSERT_EQ(bar.GetFieldsCount(), StatusBar::kPaneCount);
@@ -187,15 +193,21 @@ TEST(StatusBar, PanesGaugeStatusTextAndBackground)
             bar.showCursorState(state);
             bar.SetStatusText(L"X = 12.5, Y = 3.25", 0);
             bar.setProgress(0.4);
-            quor::test::pumpFor(std::chrono::milliseconds(200));
-            window.frame->Refresh();
-            window.frame->Update();
-            quor::test::pumpFor(std::chrono::milliseconds(200));
-            wxScreenDC source;
+            // The picture is made by the draw routines of the bar and its labels, and the toolkit's gauge drawing.
             wxBitmap shot(size.x, size.y, 24);
             wxMemoryDC target(shot);
-            const wxPoint at = bar.GetScreenPosition();
-            target.Blit(0, 0, size.x, size.y, &source, at.x, at.y);
+            bar.draw(target);
+            for (int pane : {StatusBar::Text, StatusBar::DeltaTime, StatusBar::DeltaDistance, StatusBar::CursorTime,
+                             StatusBar::CursorDistance, StatusBar::Mode}) {
+                quor::gui::wx::Label* label = bar.paneLabel(pane);
+                target.SetDeviceOrigin(label->GetPosition().x, label->GetPosition().y);
+                target.SetFont(label->GetFont());
+                target.SetTextForeground(label->GetForegroundColour());
+                label->draw(target);
+            }
+            target.SetDeviceOrigin(0, 0);
+            wxRendererNative::Get().DrawGauge(&bar, target, bar.gauge()->GetRect(), bar.gauge()->GetValue(),
+                                              bar.gauge()->GetRange());
             target.SelectObject(wxNullBitmap);
             shot.ConvertToImage().SaveFile(std::string(shots) + "/a2-statusbar-" + (theme ? "dark" : "light") + ".png",
                                            wxBITMAP_TYPE_PNG);
