@@ -58,6 +58,8 @@ void MathProgram::reset()
 void MathProgram::setSource(const quor::String& script)
 {
     m_source = script;
+    // Scripts hold about one instruction per five characters; growing the list in steps costs more than this.
+    m_instructions.reserve(m_instructions.size() + script.length() / 5 + 4);
 }
 
 void MathProgram::append(MathOp op, uint64_t operand, uint64_t extra, const MathSpan& span)
