@@ -199,6 +199,9 @@ TEST(MathParser, MalformedScriptsGiveTheirTextAndPlace)
         {"2 * 'Speed'[km/h", "Unterminated units", 1, 12, 11},
         {"1 +\n  'x", "Unterminated channel name", 2, 3, 6},
         {"(1 + 2", "Expected )", 1, 7, 6},
+        // A comment runs to the end of its line, or of the script: what it swallows is missing.
+        {"1 + # open comment", "Expected Expression", 1, 19, 18},
+        {"min(1, # 2)\n", "Expected Expression", 2, 1, 12},
         {"((1)", "Expected )", 1, 5, 4},
         {"1 + 2)", "Unexpected symbol: ) \")\".", 1, 6, 5},
         {")", "Unexpected symbol: ) \")\". Expected Expression", 1, 1, 0},
