@@ -142,8 +142,6 @@ void MathMachineProgram::link(MathProgram& program, const MathLinkOptions& optio
             step.function = function;
             step.handler = function->boundHandler();
             step.argumentCount = arity;
-            if (!step.handler)
-                failAt(quor::String("Undefined function: ") + function->name, instruction);
             if ((function->flags & MathFunction::kFixedRate) && !(options.sampleRate > 0.0))
                 failAt(function->name + quor::String(" requires a fixed-rate input; enable resampling"), instruction);
 
@@ -178,6 +176,8 @@ void MathMachineProgram::link(MathProgram& program, const MathLinkOptions& optio
             } else {
                 ranges.resize(firstRange);
             }
+            if (!step.handler)
+                failAt(quor::String("Undefined function: ") + function->name, instruction);
             MathLink link(*function, instruction, std::move(arguments), options.sampleRate);
             if (const MathFunction::LinkHandler linkHandler = function->boundLinkHandler())
                 linkHandler(link);
@@ -347,20 +347,17 @@ void MathEvaluation::evaluateArgument(const MathInstruction& call, int32_t k, in
     if (count == 0 || count > kMathBlockSize || first < 0 || first + int64_t(count) > m_sampleCount)
         failAt("Unspecified Error", call);
     const MathMachineProgram::Range& range = m_program.m_ranges[size_t(step.firstRange + k)];
-    const Scope& scope = m_scopes.back();
-    const bool sameSamples = scope.first == first && scope.count == count;
-    if (!sameSamples)
-        enterScope(first, count);
+    // An argument may be evaluated for other samples than the statements around it, so it sees only the variables
+    // it assigns itself: a variable of the enclosing script has no value there, whichever samples are asked for.
+    enterScope(first, count);
     const size_t top = m_callTop;
     try {
         runRange(range.begin, range.end, first, count, top);
     } catch (...) {
-        if (!sameSamples)
-            leaveScope();
+        leaveScope();
         throw;
     }
-    if (!sameSamples)
-        leaveScope();
+    leaveScope();
     MathValueBlock& value = (*m_stack)[top];
     if (value.uniformType == kMathVariableTag)
         failNoValue(size_t(value.variable));
