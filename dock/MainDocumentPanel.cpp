@@ -323,6 +323,11 @@ void MainDocumentPanel::rememberIconName(wxWindow* page, const String& name)
     m_tabControl->tabBar()->setTabInfo(quor::gui::wx::TabPage::ofWindow(page), info);
 }
 
+void MainDocumentPanel::showLoadingLayer(bool show)
+{
+    m_loadingLayer.show(this, m_tabControl, show);
+}
+
 // ---- Groups ----
 
 int MainDocumentPanel::addedGroupCount() const

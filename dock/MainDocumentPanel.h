@@ -9,6 +9,7 @@
 #include "core/text/String.h"
 #include "core/value/Uuid.h"
 #include "dock/AppPanel.h"
+#include "dock/LoadingLayer.h"
 #include "gui/layout/TabBar.h"
 
 #include <functional>
@@ -97,6 +98,10 @@ public:
     // One tab from the current "tab" element; null when it has neither "workpage" nor "panel".
     wxWindow* readTab(quor::Archive& archive);
 
+    // Covers the panel with the loading layer, or takes it away.
+    void showLoadingLayer(bool show);
+    bool isLoadingLayerShown() const { return m_loadingLayer.isShown(); }
+
     // Emits changed, marks the project modified and lays out after the current event.
     void notifyChanged();
 
@@ -121,4 +126,5 @@ private:
 
     quor::gui::wx::TabControl* m_tabControl = nullptr;
     quor::GuardedPtr<DockComponent> m_document;
+    LoadingLayerSlot m_loadingLayer;
 };

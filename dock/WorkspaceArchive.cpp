@@ -138,6 +138,19 @@ void MainDocumentPanel::readTabs(Archive& archive)
 {
     if (archive.isSaving())
         throw quor::Exception(translate(L"Inavlid archive mode (read expected)"));
+    // The layer this reading shows goes again when it ends, also by an exception.
+    struct LayerScope {
+        MainDocumentPanel* panel = nullptr;
+        ~LayerScope()
+        {
+            if (panel)
+                panel->showLoadingLayer(false);
+        }
+    } layer;
+    if (userSetting(L"loading_layer_enabled", true) && !isLoadingLayerShown()) {
+        showLoadingLayer(true);
+        layer.panel = this;
+    }
     std::unique_ptr<quor::gui::wx::FreezeScope> freeze;
     if (!m_tabControl->IsBeingDeleted())
         freeze = std::make_unique<quor::gui::wx::FreezeScope>(m_tabControl);

@@ -138,7 +138,9 @@ TEST(WorkspaceArchive, GroupsMembershipAndSelectionRoundTrip)
     EXPECT_EQ(area.tabs().currentGroupId(), race);
     ASSERT_NE(area.panel->currentTab(), nullptr);
     EXPECT_EQ(area.panel->tabTitle(area.panel->currentTab()), L"Map");
-    // Only the selected tab's page is shown.
+    // The loading layer that covered the reading is gone; only the selected tab's page is shown.
+    EXPECT_FALSE(area.panel->isLoadingLayerShown());
+    EXPECT_TRUE(area.panel->tabControl()->IsShown());
     for (int i = 0; i < area.panel->tabCount(); ++i)
         EXPECT_EQ(area.panel->tabAt(i)->IsShown(), area.panel->tabAt(i) == area.panel->currentTab()) << i;
     EXPECT_FALSE(DockHost::instance().isModified());
