@@ -1,6 +1,6 @@
 // The program: prepares the toolkit's environment, then runs the application object (app/App.h).
 #include "app/App.h"
-#include "gui/wx/MemorySettings.h"
+#include "app/AppSettings.h"
 #include "tools/testmain/SanitizerOptions.h"
 
 #include <cstdlib>
@@ -13,7 +13,7 @@ int main(int argc, char** argv)
     setenv("GDK_BACKEND", "x11", 0);
     // The theme is fixed for the run and GTK takes its dark variant only before it starts. The user settings are
     // not kept between runs yet, so the choice is the default one.
-    quor::gui::wx::MemorySettings settings;
+    AppSettings settings;
     quor::gui::wx::App::prepareToolkitTheme(App::darkThemeChosen(settings));
     return wxEntry(argc, argv);
 }

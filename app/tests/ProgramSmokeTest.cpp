@@ -1,11 +1,19 @@
 // The program itself: started with a private HOME under the test display, it shows its main window, and SIGTERM
-// ends it cleanly with a complete log file.
+// ends it cleanly with a complete log file, no line left in the crash marker, and the version record written.
+#include "app/KeyStore.h"
+#include "core/io/PathText.h"
 #include "tools/testmain/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/image.h>
+
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -56,6 +64,22 @@ std::string readLogFile(const std::filesystem::path& folder)
     return {};
 }
 
+// With TELVIO_SHOTS set to a folder, the whole test display goes into "<folder>/a1-program.png".
+void saveDisplayShot()
+{
+    const char* folder = std::getenv("TELVIO_SHOTS");
+    if (!folder || !*folder)
+        return;
+    quor::test::pumpFor(std::chrono::milliseconds(1500)); // the program paints its first frame meanwhile
+    wxScreenDC screen;
+    const wxSize size = screen.GetSize();
+    wxBitmap shot(size, 24);
+    wxMemoryDC memory(shot);
+    memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+    memory.SelectObject(wxNullBitmap);
+    shot.ConvertToImage().SaveFile(std::string(folder) + "/a1-program.png", wxBITMAP_TYPE_PNG);
+}
+
 size_t countOf(const std::string& text, const std::string& part)
 {
     size_t count = 0;
@@ -69,6 +93,7 @@ TEST(Program, StartsAndEndsCleanlyOnSigterm)
     ASSERT_TRUE(quor::test::haveGui());
     const std::filesystem::path home = quor::test::makeTempFolder("program-home");
     const std::filesystem::path logFolder = home / ".config/Quor/Telvio/log";
+    const std::filesystem::path marker = home / ".config/Quor/Telvio/shutdown_check.txt";
 
     std::vector<std::string> environment = privateEnvironment(home);
     std::vector<char*> envp;
@@ -96,6 +121,7 @@ TEST(Program, StartsAndEndsCleanlyOnSigterm)
         FAIL() << "no main window within the time limit";
     }
 
+    saveDisplayShot();
     ASSERT_EQ(kill(pid, SIGTERM), 0);
     if (!quor::test::pumpUntil(reap, std::chrono::seconds(60))) {
         kill(pid, SIGKILL);
@@ -106,14 +132,28 @@ TEST(Program, StartsAndEndsCleanlyOnSigterm)
     EXPECT_EQ(WEXITSTATUS(status), 0);
 
     const std::string log = readLogFile(logFolder);
+    EXPECT_EQ(countOf(log, "<Info> :Quor Telvio Version: 4.2.55.2062 (64 Bit)\r\n"), 1u) << log;
+    EXPECT_EQ(countOf(log, "<Info> :SSE2 Supported: "), 1u);
     EXPECT_EQ(countOf(log, "Main window shown."), 1u);
     EXPECT_EQ(countOf(log, "SIGTERM received: closing the main window."), 1u);
     EXPECT_EQ(countOf(log, "Saving user settings is not available yet."), 1u);
     EXPECT_EQ(countOf(log, "<Error>"), 0u) << log;
-    // The exit line is the last one: nothing ran after the application object finished.
-    const size_t exitLine = log.find("Application exits.");
+    // The exit lines come last, in this order: nothing ran after the application object finished.
+    const size_t exitLine = log.find("<Info> :App::OnExit\r\n");
+    const size_t destroyedLine = log.find("<Info> :App::~App\r\n");
+    const size_t lastLine = log.find("<Info> :UninstallCrashHandler\r\n");
     ASSERT_NE(exitLine, std::string::npos) << log;
-    EXPECT_EQ(log.find('\n', exitLine), log.size() - 1);
+    ASSERT_NE(destroyedLine, std::string::npos) << log;
+    EXPECT_LT(exitLine, destroyedLine);
+    EXPECT_LT(destroyedLine, log.find("<Info> :SetShutdownOK\r\n"));
+    ASSERT_NE(lastLine, std::string::npos) << log;
+    EXPECT_EQ(log.find('\n', lastLine), log.size() - 1);
+
+    // The run left the crash marker as it found it (empty), and recorded its version.
+    ASSERT_TRUE(std::filesystem::exists(marker));
+    EXPECT_EQ(std::filesystem::file_size(marker), 0u);
+    const KeyStore store(quor::fromOsPath((home / ".config/Quor/keystore.xml").c_str()));
+    EXPECT_EQ(store.readString(L"Software\\Quor\\Telvio\\version", L"current"), L"4.2.55.2062");
 }
 
 } // namespace

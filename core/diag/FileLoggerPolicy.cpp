@@ -83,7 +83,7 @@ String chooseLogFilePath(const String& folder, std::time_t (*clock)(std::time_t*
     }
 }
 
-String installLogFile()
+String installLogFile(const String& productTitle)
 {
     const String folder = getAppDataPath(L"log");
     const String path = chooseLogFilePath(folder);
@@ -93,7 +93,7 @@ String installLogFile()
 
     quor::platform::CrashReporter::addFile(toOsPath(path), "Log File");
 
-    logStartupInfo();
+    logStartupInfo(productTitle);
 
     // The replaced target is flushed and then deleted: nobody else holds it once it is no longer active.
     if (wxLog* previous = wxLog::SetActiveTarget(new AppWxLog)) {
@@ -107,12 +107,13 @@ String installLogFile()
     return path;
 }
 
-void logStartupInfo()
+void logStartupInfo(const String& productTitle)
 {
     Logger* logger = globalLogger();
     if (!logger)
         return;
-    logger->log(Level::Info, " Version: ", TELVIO_VERSION, sizeof(void*) == 8 ? " (64 Bit)" : " (32 Bit)");
+    logger->log(Level::Info, productTitle, " Version: ", TELVIO_VERSION,
+                sizeof(void*) == 8 ? " (64 Bit)" : " (32 Bit)");
 
     struct utsname system;
     if (::uname(&system) == 0)

@@ -48,11 +48,11 @@ String chooseLogFilePath(const String& folder, std::time_t (*clock)(std::time_t*
 // Creates the log file of the run and makes its logger the global one, registers the file with the crash reporter,
 // writes the start-up information, routes the toolkit's log messages into it and deletes old log files. The
 // application calls it once at start-up; answers the file's path. Throws std::runtime_error when the file cannot be
-// opened.
-String installLogFile();
+// opened. The first line names the product: "<productTitle> Version: 4.2.55.2062 (64 Bit)".
+String installLogFile(const String& productTitle);
 
-// Info lines with the program's version, the operating system and the processor's SSE and SSE2 support.
-void logStartupInfo();
+// Info lines with the product and its version, the operating system and the processor's SSE and SSE2 support.
+void logStartupInfo(const String& productTitle);
 
 } // namespace quor::logging
 

@@ -235,7 +235,7 @@ TEST(FileLoggerPolicy, ToolkitMessagesBecomeLogLines)
 TEST(FileLoggerPolicy, InstallLogFileAtStartUp)
 {
     const std::time_t before = std::time(nullptr);
-    const String path = quor::logging::installLogFile();
+    const String path = quor::logging::installLogFile(L"Quor Telvio");
     const std::time_t after = std::time(nullptr);
 
     // In the "log" folder of the program's roaming application data, named after the UTC time of the start.
@@ -261,7 +261,7 @@ TEST(FileLoggerPolicy, InstallLogFileAtStartUp)
     for (const std::string& line : fileLines(quor::toOsPath(path)))
         texts.push_back(line.substr(line.find(" > ~ ") + 5));
     ASSERT_GE(texts.size(), 7u);
-    EXPECT_EQ("<Info> : Version: ", texts[0].substr(0, 18));
+    EXPECT_EQ("<Info> :Quor Telvio Version: ", texts[0].substr(0, 29));
     EXPECT_EQ(" (64 Bit)", texts[0].substr(texts[0].size() - 9));
     EXPECT_EQ("<Info> :Operating System: Linux ", texts[1].substr(0, 32));
 #if defined(__x86_64__)
