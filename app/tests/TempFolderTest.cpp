@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -15,9 +16,15 @@
 #include <string>
 #include <vector>
 
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/dialog.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/richmsgdlg.h>
 #include <wx/testing.h>
+#include <wx/timer.h>
+#include <wx/toplevel.h>
 
 namespace fs = std::filesystem;
 using quor::String;
@@ -317,4 +324,37 @@ TEST(TempFolder, CheckAsksUntilFixedContinuedOrSuppressed)
         EXPECT_TRUE(bench.settings.valueForKey(TempFolder::kHideProblemsKey, quor::Variant(false)).toBool());
     }
     parent->Destroy();
+}
+
+// TELVIO_SHOTS names a folder for a picture of the problem dialog as the user sees it.
+TEST(TempFolder, PictureOfTheProblemDialog)
+{
+    const char* shots = std::getenv("TELVIO_SHOTS");
+    if (!shots || !quor::test::haveGui())
+        GTEST_SKIP();
+    TempFolderBench bench;
+    TempFolder::System real = bench.system();
+    real.problemDialog = nullptr;
+    TempFolder folder(bench.settings, real);
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [shots](wxTimerEvent&) {
+        wxDialog* dialog = nullptr;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* candidate = wxDynamicCast(window, wxDialog); candidate && candidate->IsModal())
+                dialog = candidate;
+        if (!dialog)
+            return;
+        const wxRect rect = dialog->GetScreenRect();
+        wxScreenDC screen;
+        wxBitmap shot(rect.width, rect.height, 24);
+        wxMemoryDC target(shot);
+        target.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+        target.SelectObject(wxNullBitmap);
+        shot.ConvertToImage().SaveFile(std::string(shots) + "/a2-tempfolder-dialog.png", wxBITMAP_TYPE_PNG);
+        dialog->EndModal(wxID_HELP);
+    });
+    timer.StartOnce(1500);
+    EXPECT_FALSE(folder.showProblem(nullptr, L"/tmp/base",
+                                    L"Temporary folder has less than the recommended 2GB of "
+                                    L"free space.\n\nCould not query free space in folder."));
 }
