@@ -5,6 +5,7 @@
 #include "dock/DockDocument.h"
 #include "dock/DockHost.h"
 #include "dock/DockPanel.h"
+#include "dock/MainDockPanelPlaced.h"
 #include "dock/MainDocumentPanelPage.h"
 #include "gui/layout/PageContainerSizer.h"
 #include "gui/layout/TabControl.h"
@@ -416,6 +417,32 @@ void MainDocumentPanel::notifyChanged()
 void MainDocumentPanel::serialize(quor::Archive& archive)
 {
     serializeBase(archive);
+}
+
+void MainDocumentPanel::paste()
+{
+    if (auto* page = dynamic_cast<MainDockPanelPlaced*>(currentTab()))
+        page->paste();
+}
+
+void MainDocumentPanel::toggleStretchLayout()
+{
+    auto* page = dynamic_cast<MainDockPanelPlaced*>(currentTab());
+    if (!page)
+        return;
+    page->setStretchMode(!page->isStretchMode());
+    DockHost::instance().setModified(true);
+}
+
+void MainDocumentPanel::clearWorkPageSelection()
+{
+    if (auto* page = dynamic_cast<MainDockPanelPlaced*>(currentTab()))
+        page->clearSelection();
+}
+
+void MainDocumentPanel::configureUserViews()
+{
+    notAvailable(L"Configuring user views");
 }
 
 void MainDocumentPanel::transformLabel(wxWindow* page, String& text)

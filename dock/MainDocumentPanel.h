@@ -102,11 +102,22 @@ public:
     void showLoadingLayer(bool show);
     bool isLoadingLayerShown() const { return m_loadingLayer.isShown(); }
 
+    // ---- The current page ----
+    // Inverts the stretch mode of the current placed page (switched on, the windows' fractions are taken anew)
+    // and marks the project modified; nothing without such a page.
+    void toggleStretchLayout();
+    // Clears the window selection of the current placed page.
+    void clearWorkPageSelection();
+    // The user-view configuration belongs to the main window, which has none yet: says so.
+    void configureUserViews();
+
     // Emits changed, marks the project modified and lays out after the current event.
     void notifyChanged();
 
     // AppPanel: the panel keeps no state of its own in the docking layout.
     void serialize(quor::Archive& archive) override;
+    // Pastes onto the current placed page.
+    void paste() override;
     // TabBarTransformer: "1: " to "9: " and "0: " before the labels of the first ten tabs of the current group, and
     // " (Ctrl-1)" to " (Ctrl-0)" after their tool tips.
     void transformLabel(wxWindow* page, quor::String& text) override;

@@ -462,8 +462,9 @@ bool load(const String& path, MainDocumentPanel& panel, MainDockPanel* dockingLa
             panel.clearTabs();
             panel.readTabs(*archive);
         }
-    } catch (const quor::Exception& failure) {
-        fail(path, failure.message(), panel, error);
+    } catch (const std::exception& failure) {
+        const auto* own = dynamic_cast<const quor::Exception*>(&failure);
+        fail(path, own ? own->message() : String(wxString::FromUTF8(failure.what())), panel, error);
         return false;
     }
     if (!warnings->empty()) {

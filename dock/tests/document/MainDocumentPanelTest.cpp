@@ -1,5 +1,6 @@
 #include "dock/tests/document/DocumentTestPage.h"
 
+#include "dock/MainDockPanelPlaced.h"
 #include "gui/layout/PageContainerSizer.h"
 #include "tools/testmain/TestSupport.h"
 
@@ -243,4 +244,27 @@ TEST(MainDocumentPanel, OnePanelAtATimeAndTheArchiveGetsThatOne)
     EXPECT_EQ(area.panel->GetParent(), &other);
     EXPECT_EQ(MainDocumentPanel::createFromArchive(&other), area.panel);
     area.panel->Reparent(area.frame);
+}
+
+TEST(MainDocumentPanel, StretchToggleActsOnTheCurrentPlacedPageOnly)
+{
+    DocumentArea area;
+    area.panel->ensureTab();
+    DockHost::instance().setModified(false);
+    // A page that is no placed layout: nothing happens.
+    area.panel->toggleStretchLayout();
+    EXPECT_FALSE(DockHost::instance().isModified());
+
+    MainDocumentPanel::setPageFactory(
+        [](wxWindow* parent) -> MainDockPanel* { return new MainDockPanelPlaced(parent); });
+    auto* placed = dynamic_cast<MainDockPanelPlaced*>(area.panel->createTab(L"Placed", {}, true, false));
+    ASSERT_NE(placed, nullptr);
+    const bool before = placed->isStretchMode();
+    DockHost::instance().setModified(false);
+    area.panel->toggleStretchLayout();
+    EXPECT_EQ(placed->isStretchMode(), !before);
+    EXPECT_TRUE(DockHost::instance().isModified());
+    area.panel->toggleStretchLayout();
+    EXPECT_EQ(placed->isStretchMode(), before);
+    area.panel->clearWorkPageSelection();
 }
