@@ -213,7 +213,7 @@ size_t MathMachineProgram::evaluate(MathInputs& inputs, int64_t first, size_t co
     const int64_t total = inputs.sampleCount();
     if (first < 0 || first >= total || count == 0)
         return 0;
-    count = size_t(std::min<int64_t>(int64_t(count), total - first));
+    count = std::min(count, size_t(total - first));
     MathEvaluation evaluation(*this, inputs, MathChannelTlsData::instance().current());
     size_t done = 0;
     while (done < count) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -286,6 +287,7 @@ TEST(MathMachine, BadInputGivesFixedValuesNeverAReadOutOfRange)
     EXPECT_EQ(out[0], -inf);
     EXPECT_EQ(out[1], inf);
     EXPECT_EQ(out[2], -1.0);
+    EXPECT_EQ(program.evaluate(inputs, 4, SIZE_MAX, out.data()), 1u);
     MathValueBlock block;
     program.evaluateBlock(inputs, 0, 0, block);
     EXPECT_EQ(block.count, 0u);
