@@ -1,8 +1,10 @@
 #include "app/App.h"
 
+#include "app/AppConstants.h"
 #include "app/AppMainFrame.h"
 #include "app/AppSettings.h"
 #include "app/KeyStore.h"
+#include "app/Registrations.h"
 #include "app/ShutdownChecker.h"
 #include "app/TempFolder.h"
 #include "core/diag/Exception.h"
@@ -13,10 +15,8 @@
 #include "core/props/HandlePropertyException.h"
 #include "core/props/ISettings.h"
 #include "core/threads/AnimTimer.h"
-#include "dock/RegisterDockClasses.h"
 #include "gui/wx/Button.h"
 #include "gui/wx/MessageBox.h"
-#include "gui/wx/RegisterGuiClasses.h"
 #include "gui/wx/ResourceIndex.h"
 
 #include <csignal>
@@ -34,7 +34,6 @@ namespace {
 
 App* s_programApp = nullptr;
 
-const wchar_t* const kVersionKey = L"Software\\Quor\\Telvio\\version";
 const wchar_t* const kVersionValue = L"current";
 
 void logInfo(const char* text)
@@ -149,10 +148,9 @@ bool App::OnInit()
     try {
         m_showSplash = true;
         quor::initFallbackFolder();
-        SetVendorName(L"Quor");
+        SetVendorName(zel::makerName);
         readVersionRecord();
-        quor::gui::wx::registerGuiClasses();
-        registerDockClasses();
+        registerAppClasses();
 
         // The theme is fixed for the run; the toolkit's dark variant was asked for before it started (main()).
         try {
@@ -266,13 +264,13 @@ quor::ISettings& App::settings()
 void App::readVersionRecord()
 {
     quor::gui::wx::App::readVersionRecord();
-    setPreviousVersion(KeyStore().readString(kVersionKey, kVersionValue));
+    setPreviousVersion(KeyStore().readString(zel::versionKeyPath, kVersionValue));
 }
 
 void App::writeVersionRecord()
 {
     if (!currentVersion().empty() && currentVersion() != previousVersion())
-        KeyStore().writeString(kVersionKey, kVersionValue, currentVersion());
+        KeyStore().writeString(zel::versionKeyPath, kVersionValue, currentVersion());
 }
 
 // Runs on the GUI thread, from the event loop (the toolkit notes the signal and calls this later). The close is

@@ -1,6 +1,7 @@
 #include "app/AppMainFrame.h"
 
 #include "app/App.h"
+#include "app/AppConstants.h"
 #include "app/StatusBar.h"
 #include "dock/MainDockPanelDocking.h"
 #include "dock/MainDocumentPanel.h"
@@ -41,8 +42,7 @@ AppMainFrame::~AppMainFrame()
 
 const quor::String& AppMainFrame::productTitle()
 {
-    static const quor::String s_title(L"Quor Telvio 4.2.55");
-    return s_title;
+    return zel::productTitle;
 }
 
 void AppMainFrame::setStatusText(const quor::String& text)
