@@ -44,6 +44,13 @@ void notAvailable(const wchar_t* feature)
                                          wxOK | wxICON_INFORMATION);
 }
 
+// The question before a tab is closed, Cancel being the default; whether the user chose OK.
+bool askToClose(const wchar_t* question)
+{
+    return quor::gui::wx::msgbox::AppMessageBox(translate(question),
+                                                wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_QUESTION) == wxID_OK;
+}
+
 } // namespace
 
 MainDocumentPanel::MainDocumentPanel(wxWindow* parent, MainDockPanel* dockingLayout)
@@ -72,10 +79,7 @@ MainDocumentPanel::MainDocumentPanel(wxWindow* parent, MainDockPanel* dockingLay
     SetBackgroundStyle(wxBG_STYLE_PAINT);
 
     m_tabControl->pageRemoved.window.connect(this, [this](wxWindow*) { ensureTab(); });
-    m_tabControl->closeRequested.window.connect(this, [this](wxWindow* page) {
-        if (page)
-            removeTab(page);
-    });
+    m_tabControl->closeRequested.window.connect(this, [this](wxWindow* page) { closeTab(page); });
     m_tabControl->groupsChanged.connect(this, [this] { notifyChanged(); });
     m_tabControl->tabsChanged.connect(this, [this] { notifyChanged(); });
     m_tabControl->newTabRequested.connect(this, [] { notAvailable(L"Adding a tab"); });
@@ -206,6 +210,25 @@ void MainDocumentPanel::removeTab(wxWindow* page)
     m_tabControl->removePage(page);
     if (self)
         notifyChanged();
+}
+
+void MainDocumentPanel::closeTab(wxWindow* page)
+{
+    if (!page)
+        return;
+    if (page == currentTab()) {
+        closeCurrentTab();
+        return;
+    }
+    if (askToClose(L"Are you sure you want to close the tab?"))
+        removeTab(page);
+}
+
+void MainDocumentPanel::closeCurrentTab()
+{
+    wxWindow* page = currentTab();
+    if (page && askToClose(L"Are you sure you want to close the current tab?"))
+        removeTab(page);
 }
 
 bool MainDocumentPanel::selectTab(wxWindow* page)

@@ -58,6 +58,9 @@ public:
     // Removes every tab and every added group and destroys the pages; leaves the control without a tab.
     void clearTabs();
     void removeTab(wxWindow* page);
+    // Asks whether to close the tab (the current one by that name) and removes it on OK.
+    void closeTab(wxWindow* page);
+    void closeCurrentTab();
     bool selectTab(wxWindow* page);
     // The tab at the position of the current group.
     void selectTabAt(int position);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/weakref.h>
 
 using doc_test::DocumentArea;
@@ -267,4 +269,59 @@ TEST(MainDocumentPanel, StretchToggleActsOnTheCurrentPlacedPageOnly)
     area.panel->toggleStretchLayout();
     EXPECT_EQ(placed->isStretchMode(), before);
     area.panel->clearWorkPageSelection();
+}
+
+namespace {
+
+// Answers every modal dialog with the given id and keeps the messages of the message boxes.
+class DialogAnswer : public wxModalDialogHook {
+public:
+    explicit DialogAnswer(int answer) : m_answer(answer) { Register(); }
+    ~DialogAnswer() override { Unregister(); }
+
+    int Enter(wxDialog* dialog) override
+    {
+        ++asked;
+        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
+            messages.push_back(box->GetMessage());
+        return m_answer;
+    }
+    void Exit(wxDialog*) override {}
+
+    int asked = 0;
+    std::vector<wxString> messages;
+
+private:
+    int m_answer;
+};
+
+} // namespace
+
+TEST(MainDocumentPanel, ClosingATabFromTheBarAsksFirst)
+{
+    DocumentArea area;
+    const std::vector<wxWindow*> pages = makeTabs(area, 2);
+    area.panel->selectTab(pages[0]);
+    {
+        DialogAnswer cancel(wxID_CANCEL);
+        area.tabs().closeRequested.window.emit(pages[1]);
+        EXPECT_EQ(cancel.asked, 1);
+        EXPECT_EQ(area.panel->tabCount(), 2);
+    }
+    {
+        DialogAnswer ok(wxID_OK);
+        wxWeakRef<wxWindow> other(pages[1]);
+        area.tabs().closeRequested.window.emit(pages[1]);
+        EXPECT_FALSE(other);
+        wxWeakRef<wxWindow> current(pages[0]);
+        area.panel->closeTab(pages[0]);
+        EXPECT_FALSE(current);
+        EXPECT_EQ(ok.asked, 2);
+        if (ok.messages.size() == 2) {
+            EXPECT_EQ(ok.messages[0], L"Are you sure you want to close the tab?");
+            EXPECT_EQ(ok.messages[1], L"Are you sure you want to close the current tab?");
+        }
+    }
+    ASSERT_EQ(area.panel->tabCount(), 1);
+    EXPECT_EQ(area.panel->tabTitle(area.panel->tabAt(0)), L"Untitled");
 }
