@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -472,6 +473,41 @@ TEST(App, UnhandledExceptionsAreShownByKindAndTheRestThrownOn)
     };
     EXPECT_THROW(rethrows(std::bad_alloc()), std::bad_alloc);
     EXPECT_THROW(rethrows(42), int);
+}
+
+} // namespace
+
+namespace {
+
+TEST(App, DarkThemeAsksGtkForItsDarkVariantUnlessTheUserChoseATheme)
+{
+    const char* saved = std::getenv("GTK_THEME");
+    const std::string previous = saved ? saved : "";
+    const struct {
+        bool dark;
+        const char* preset; // null: unset
+        const char* result; // null: unset
+    } cases[] = {
+        {true, nullptr, "Adwaita:dark"}, {true, "", "Adwaita:dark"},    {true, "HighContrast", "HighContrast"},
+        {false, nullptr, nullptr},       {false, "Adwaita", "Adwaita"},
+    };
+    for (const auto& c : cases) {
+        if (c.preset)
+            setenv("GTK_THEME", c.preset, 1);
+        else
+            unsetenv("GTK_THEME");
+        App::prepareToolkitTheme(c.dark);
+        const char* now = std::getenv("GTK_THEME");
+        SCOPED_TRACE(testing::Message() << "dark " << c.dark << " preset " << (c.preset ? c.preset : "(unset)"));
+        if (c.result)
+            EXPECT_STREQ(now, c.result);
+        else
+            EXPECT_EQ(now, nullptr);
+    }
+    if (saved)
+        setenv("GTK_THEME", previous.c_str(), 1);
+    else
+        unsetenv("GTK_THEME");
 }
 
 } // namespace
