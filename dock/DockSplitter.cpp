@@ -592,10 +592,11 @@ void DockSplitter::layoutChildren(int mode)
     const wxRect area = rect();
     if (area.width == 0 || area.height == 0)
         return;
-    const DockComponentRef first = m_first;
-    const DockComponentRef second = m_second;
-    const bool docked1 = isDocked(first.get());
-    const bool docked2 = isDocked(second.get());
+    // Laying out places windows and never changes the tree: the fields hold both children meanwhile.
+    DockComponent* first = m_first.get();
+    DockComponent* second = m_second.get();
+    const bool docked1 = isDocked(first);
+    const bool docked2 = isDocked(second);
     if (!docked1 || !docked2) {
         if (docked1)
             first->setRect(area.x, area.y, area.width, area.height, mode);
@@ -622,10 +623,12 @@ void DockSplitter::layoutChildren(int mode)
         }
         placeSash(sashRect);
     }
-    if (docked1)
-        first->layout();
-    if (docked2)
-        second->layout();
+    // A splitter child has laid itself out in its setRect already; laying it out again would repeat the work of
+    // its whole sub-tree once more on every level above it.
+    for (DockComponent* child : {first, second}) {
+        if (isDocked(child) && !dynamic_cast<DockSplitter*>(child))
+            child->layout();
+    }
 }
 
 void DockSplitter::placeSash(const wxRect& rect)

@@ -183,7 +183,9 @@ void DockedWindow::layout()
     if (after.GetSize() != before.GetSize()) {
         m_panel->Layout();
         m_panel->Refresh();
-        m_panel->Update();
+        // Painting a frozen window at once would be wasted: thawing it repaints it.
+        if (!m_panel->IsFrozen())
+            m_panel->Update();
     }
     if (after != before) {
         if (DockPanel* panel = dockPanel())
