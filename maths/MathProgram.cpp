@@ -165,8 +165,19 @@ int MathProgram::getArity(const MathInstruction& instruction)
 
 void MathProgram::resolve(MathResolver& resolver)
 {
-    std::vector<MathInstruction> resolved;
-    resolved.reserve(m_instructions.size() + 4);
+    // Rewritten in place: instructions are written at `write`, which stays at or behind `read` except where a unit
+    // conversion needs two instructions for one.
+    size_t write = 0;
+    auto emit = [&](const MathInstruction& instruction, size_t& read) {
+        if (write > read) {
+            // The unread rest moves up by one.
+            m_instructions.insert(m_instructions.begin() + static_cast<std::ptrdiff_t>(write), instruction);
+            ++read;
+        } else {
+            m_instructions[write] = instruction;
+        }
+        ++write;
+    };
     // Static units by index into unitNames (-1 for none), one per operand on the evaluation stack.
     std::vector<std::string> unitNames;
     std::unordered_map<std::string, int32_t> unitIndexes;
@@ -189,8 +200,8 @@ void MathProgram::resolve(MathResolver& resolver)
     std::unordered_map<uint64_t, uint64_t> functions;
     size_t nextConstant = 0;
 
-    for (size_t i = 0; i < m_instructions.size(); ++i) {
-        MathInstruction instruction = m_instructions[i];
+    for (size_t read = 0, original = 0; read < m_instructions.size(); ++read, ++original) {
+        MathInstruction instruction = m_instructions[read];
         const MathOp op = mathOpFromCode(instruction.opcode);
         switch (op) {
         case MathOp::Channel: {
@@ -213,7 +224,7 @@ void MathProgram::resolve(MathResolver& resolver)
         case MathOp::Integer:
         case MathOp::UnsignedInteger:
         case MathOp::Real:
-            if (nextConstant < m_namedConstants.size() && m_namedConstants[nextConstant].instruction == i) {
+            if (nextConstant < m_namedConstants.size() && m_namedConstants[nextConstant].instruction == original) {
                 const std::string& name = m_namedConstants[nextConstant++].name;
                 MathOp kind = MathOp::Real;
                 uint64_t bits = 0;
@@ -254,12 +265,14 @@ void MathProgram::resolve(MathResolver& resolver)
             resolver.unitConversion(unitNames[static_cast<size_t>(units.back())], text, gain, offset);
             units.back() = unitIndex(text);
             if (gain != 1.0) {
-                resolved.push_back(MathInstruction{instruction.position, instruction.length,
-                                                   code(MathOp::MultiplyImmediate), std::bit_cast<uint64_t>(gain), 0});
+                emit(MathInstruction{instruction.position, instruction.length, code(MathOp::MultiplyImmediate),
+                                     std::bit_cast<uint64_t>(gain), 0},
+                     read);
             }
             if (offset != 0.0) {
-                resolved.push_back(MathInstruction{instruction.position, instruction.length, code(MathOp::AddImmediate),
-                                                   std::bit_cast<uint64_t>(offset), 0});
+                emit(MathInstruction{instruction.position, instruction.length, code(MathOp::AddImmediate),
+                                     std::bit_cast<uint64_t>(offset), 0},
+                     read);
             }
             continue;
         }
@@ -290,9 +303,9 @@ void MathProgram::resolve(MathResolver& resolver)
             units.push_back(-1);
             break;
         }
-        resolved.push_back(instruction);
+        emit(instruction, read);
     }
-    m_instructions = std::move(resolved);
+    m_instructions.resize(write);
     m_resolved = true;
 }
 

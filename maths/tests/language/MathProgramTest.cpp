@@ -46,6 +46,11 @@ public:
     }
     bool resolveConstant(std::string_view name, MathOp& kind, uint64_t& bits) override
     {
+        if (name == "PI") {
+            kind = MathOp::Real;
+            bits = std::bit_cast<uint64_t>(3.25);
+            return true;
+        }
         if (name != "true")
             return false;
         kind = MathOp::Integer;
@@ -59,6 +64,10 @@ public:
             gain = 1 / 3.6;
         if (from == "deg" && to == "km/h")
             offset = 5; // only to see an offset instruction
+        if (from == "km/h" && to == "deg") {
+            gain = 2; // one bracket becoming two instructions
+            offset = 3;
+        }
     }
 
     std::vector<int32_t> layers;
@@ -174,6 +183,14 @@ TEST(MathProgram, UnitsConvertTagOrStayUnresolved)
     program = build("'Speed'[km/h]");
     program.resolve(resolver);
     EXPECT_EQ(opcodes(program), "29");
+
+    // A conversion with gain and offset takes two instructions in place of one, before and after a tag.
+    program = build("'Speed'[deg] * 'Lat'[deg][km/h] - 'Speed'[deg] + PI");
+    program.resolve(resolver);
+    EXPECT_EQ(opcodes(program), "29 34 35 29 35 8 29 34 35 7 27 6");
+    EXPECT_EQ(std::bit_cast<double>(program.instructions()[1].operand), 2.0);
+    EXPECT_EQ(std::bit_cast<double>(program.instructions()[2].operand), 3.0);
+    EXPECT_EQ(std::bit_cast<double>(program.instructions()[10].operand), 3.25);
 
     program = build("'Speed'[furlong]");
     program.resolve(resolver);
