@@ -50,12 +50,12 @@ void transferSplitterSize(Archive& archive, const wchar_t* name, int& field)
 }
 
 // Sum of two extents, kept within what a stored layout may hold.
-int addExtent(int a, int b)
+int addSplitterExtent(int a, int b)
 {
     return int(std::clamp<long long>(static_cast<long long>(a) + b, -kMaxDockExtent, kMaxDockExtent));
 }
 
-bool isDocked(const DockComponent* component)
+bool isDockedChild(const DockComponent* component)
 {
     return component && component->state() == DockedWindowState::Docked;
 }
@@ -67,7 +67,7 @@ int shareOf(int extent, double proportion)
     return static_cast<int>(extent * proportion + 1e-9);
 }
 
-int toCoordinate(double value)
+int splitterCoordinate(double value)
 {
     if (!std::isfinite(value))
         return 0;
@@ -199,7 +199,7 @@ void DockSplitter::updateSizeHints()
     if (DockComponentRef second = m_second)
         second->updateSizeHints();
 
-    const bool anyDocked = isDocked(m_first.get()) || isDocked(m_second.get());
+    const bool anyDocked = isDockedChild(m_first.get()) || isDockedChild(m_second.get());
     if (state() == DockedWindowState::Hidden) {
         if (anyDocked)
             showRestoring(true);
@@ -218,29 +218,29 @@ void DockSplitter::updateSizeHints()
     DockLayoutAxis& along = vertical ? own.vert : own.horz;
     DockLayoutAxis& across = vertical ? own.horz : own.vert;
 
-    if (DockComponent* first = m_first.get(); isDocked(first)) {
+    if (DockComponent* first = m_first.get(); isDockedChild(first)) {
         const DockLayout& child = first->dockLayout();
         own.priority = std::max(own.priority, child.priority);
         for (auto [to, from] : {std::pair{&own.horz, &child.horz}, std::pair{&own.vert, &child.vert}}) {
-            to->min = std::max(0, addExtent(to->min, from->min));
-            to->max = addExtent(to->max, from->max);
-            to->best = std::max(0, addExtent(to->best, from->best));
+            to->min = std::max(0, addSplitterExtent(to->min, from->min));
+            to->max = addSplitterExtent(to->max, from->max);
+            to->best = std::max(0, addSplitterExtent(to->best, from->best));
         }
     }
     if (DockSash* sash = m_sash.get(); sash && sash->IsShown()) {
-        along.min = addExtent(along.min, sashThickness());
+        along.min = addSplitterExtent(along.min, sashThickness());
         if (along.max >= 0)
-            along.max = addExtent(along.max, sashThickness());
+            along.max = addSplitterExtent(along.max, sashThickness());
     }
-    if (DockComponent* second = m_second.get(); isDocked(second)) {
+    if (DockComponent* second = m_second.get(); isDockedChild(second)) {
         const DockLayout& child = second->dockLayout();
         own.priority = std::max(own.priority, child.priority);
         const DockLayoutAxis& childAlong = vertical ? child.vert : child.horz;
         const DockLayoutAxis& childAcross = vertical ? child.horz : child.vert;
         if (childAlong.min >= 0)
-            along.min = addExtent(along.min, childAlong.min);
+            along.min = addSplitterExtent(along.min, childAlong.min);
         if (childAlong.best >= 0)
-            along.best = addExtent(along.best, childAlong.best);
+            along.best = addSplitterExtent(along.best, childAlong.best);
         if (childAcross.min >= 0)
             across.min = std::max(across.min, childAcross.min);
         if (childAcross.best >= 0)
@@ -255,7 +255,8 @@ void DockSplitter::layout()
 
 void DockSplitter::setRect(double x, double y, double width, double height, int mode)
 {
-    const wxRect next(toCoordinate(x), toCoordinate(y), toCoordinate(width), toCoordinate(height));
+    const wxRect next(splitterCoordinate(x), splitterCoordinate(y), splitterCoordinate(width),
+                      splitterCoordinate(height));
     if (next == rect()) {
         layoutChildren(mode);
         return;
@@ -395,11 +396,11 @@ DockComponent* DockSplitter::hitTest(int x, int y, DockComponent* exclude)
 {
     if (this == exclude || !containsPoint(x, y))
         return nullptr;
-    if (DockComponent* first = m_first.get(); isDocked(first)) {
+    if (DockComponent* first = m_first.get(); isDockedChild(first)) {
         if (DockComponent* hit = first->hitTest(x, y, exclude))
             return hit;
     }
-    if (DockComponent* second = m_second.get(); isDocked(second))
+    if (DockComponent* second = m_second.get(); isDockedChild(second))
         return second->hitTest(x, y, exclude);
     return nullptr;
 }
@@ -411,12 +412,12 @@ String DockSplitter::title() const
 
 void DockSplitter::show(bool visible)
 {
-    if (DockComponentRef second = m_second; isDocked(second.get()))
+    if (DockComponentRef second = m_second; isDockedChild(second.get()))
         second->showRestoring(visible);
-    if (DockComponentRef first = m_first; isDocked(first.get()))
+    if (DockComponentRef first = m_first; isDockedChild(first.get()))
         first->showRestoring(visible);
     if (DockSash* sash = m_sash.get())
-        sash->Show(visible && isDocked(m_first.get()) && isDocked(m_second.get()));
+        sash->Show(visible && isDockedChild(m_first.get()) && isDockedChild(m_second.get()));
 }
 
 bool DockSplitter::activateWindow(wxWindow* window)
@@ -595,8 +596,8 @@ void DockSplitter::layoutChildren(int mode)
     // Laying out places windows and never changes the tree: the fields hold both children meanwhile.
     DockComponent* first = m_first.get();
     DockComponent* second = m_second.get();
-    const bool docked1 = isDocked(first);
-    const bool docked2 = isDocked(second);
+    const bool docked1 = isDockedChild(first);
+    const bool docked2 = isDockedChild(second);
     if (!docked1 || !docked2) {
         if (docked1)
             first->setRect(area.x, area.y, area.width, area.height, mode);
@@ -626,7 +627,7 @@ void DockSplitter::layoutChildren(int mode)
     // A splitter child has laid itself out in its setRect already; laying it out again would repeat the work of
     // its whole sub-tree once more on every level above it.
     for (DockComponent* child : {first, second}) {
-        if (isDocked(child) && !dynamic_cast<DockSplitter*>(child))
+        if (isDockedChild(child) && !dynamic_cast<DockSplitter*>(child))
             child->layout();
     }
 }
@@ -655,7 +656,7 @@ void DockSplitter::clampSizes(int& size1, int& size2) const
     size2 = std::max(size2, 0);
     const int extent = splitAxis().size;
     const int available = extent - sashThickness();
-    if (isDocked(m_first.get()) && isDocked(m_second.get())) {
+    if (isDockedChild(m_first.get()) && isDockedChild(m_second.get())) {
         const bool vertical = isVertical();
         const int min1 = splitAxisOf(m_first->dockLayout(), vertical).min;
         const int min2 = splitAxisOf(m_second->dockLayout(), vertical).min;
