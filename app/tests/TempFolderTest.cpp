@@ -350,7 +350,15 @@ TEST(TempFolder, PictureOfTheProblemDialog)
         wxMemoryDC target(shot);
         target.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
         target.SelectObject(wxNullBitmap);
-        shot.ConvertToImage().SaveFile(std::string(shots) + "/a2-tempfolder-dialog.png", wxBITMAP_TYPE_PNG);
+        // The screen is read back only while nothing else covers the display: a picture of one colour is no picture
+        // of the dialog and is not kept.
+        const wxImage image = shot.ConvertToImage();
+        bool oneColour = true;
+        for (int x = 0; x < image.GetWidth() && oneColour; x += 3)
+            for (int y = 0; y < image.GetHeight() && oneColour; y += 3)
+                oneColour = image.GetRed(x, y) == image.GetRed(0, 0) && image.GetGreen(x, y) == image.GetGreen(0, 0);
+        if (!oneColour)
+            image.SaveFile(std::string(shots) + "/a2-tempfolder-dialog.png", wxBITMAP_TYPE_PNG);
         dialog->EndModal(wxID_HELP);
     });
     timer.StartOnce(1500);
