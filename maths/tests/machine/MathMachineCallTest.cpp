@@ -50,6 +50,24 @@ void countingHandler(MathCall& call)
     result.setConstant(kernel::kSigned, uint64_t(state.calls), call.count());
 }
 
+// lapflag(): 1 at each sample that starts a lap; seconds(): the sample's time in seconds.
+void lapFlagHandler(MathCall& call)
+{
+    MathValueBlock& result = call.result();
+    result.setUniform(kernel::kSigned, call.count());
+    for (size_t i = 0; i < call.count(); ++i)
+        result.signeds()[i] = call.startsLap(call.first() + int64_t(i)) ? 1 : 0;
+}
+void secondsHandler(MathCall& call)
+{
+    int64_t times[kMathBlockSize];
+    call.sampleTimes(call.first(), call.count(), times);
+    MathValueBlock& result = call.result();
+    result.setUniform(kernel::kReal, call.count());
+    for (size_t i = 0; i < call.count(); ++i)
+        result.reals()[i] = double(times[i]) * 1e-9 + double(call.sampleTime(call.first() + int64_t(i)) - times[i]);
+}
+
 // Array inputs that also know the test functions.
 class CallInputs : public MathArrayInputs {
 public:
@@ -59,11 +77,14 @@ public:
         m_counted = makeFunction("counted", 1, &countingHandler, &countingLink, MathFunction::kStateful, 0);
         m_window = makeFunction("window", 2, &countingHandler, &countingLink, 0, 0x2);
         m_smooth = makeFunction("smooth", 1, &countingHandler, nullptr, MathFunction::kFixedRate, 0);
+        m_lapFlag = makeFunction("lapflag", 0, &lapFlagHandler, nullptr, MathFunction::kUsesLaps, 0);
+        m_seconds = makeFunction("seconds", 0, &secondsHandler, nullptr, 0, 0);
     }
 
     Function resolveFunction(std::string_view name, int32_t count) override
     {
-        for (const quor::RCPtr<MathFunction>& function : {m_before, m_counted, m_window, m_smooth}) {
+        for (const quor::RCPtr<MathFunction>& function :
+             {m_before, m_counted, m_window, m_smooth, m_lapFlag, m_seconds}) {
             if (function->name.ToStdString(wxConvUTF8) == name && function->argumentCount == count)
                 return Function{reinterpret_cast<uint64_t>(function.get()), true, true};
         }
@@ -89,6 +110,8 @@ private:
     quor::RCPtr<MathFunction> m_counted;
     quor::RCPtr<MathFunction> m_window;
     quor::RCPtr<MathFunction> m_smooth;
+    quor::RCPtr<MathFunction> m_lapFlag;
+    quor::RCPtr<MathFunction> m_seconds;
 };
 
 std::vector<double> ramp(size_t n)
@@ -145,6 +168,20 @@ TEST(MathMachineCall, LinkChecksArgumentsAndKeepsStatePerInstruction)
     MathMachineProgram failed;
     EXPECT_THROW(inputs.compile("window('a', 'a')", failed), MathVMException);
     EXPECT_FALSE(failed.linked());
+}
+
+TEST(MathMachineCall, SampleTimesAndLapStarts)
+{
+    CallInputs inputs;
+    inputs.setSampleTimes({0, 100, 200, 300, 400});
+    inputs.setLapStarts({150, 300, 301});
+    // A start lies in (t(i - 1), t(i)]: 150 starts sample 2, 300 sample 3 and 301 sample 4.
+    EXPECT_EQ(evaluateAll(inputs, "lapflag()"), (std::vector<double>{0, 0, 1, 1, 1}));
+    EXPECT_EQ(evaluateAll(inputs, "lapflag() + seconds() * 1e7"), (std::vector<double>{0, 1, 3, 4, 5}));
+    inputs.setLapStarts({0});
+    EXPECT_EQ(evaluateAll(inputs, "lapflag()"), (std::vector<double>{1, 0, 0, 0, 0}));
+    inputs.setLapStarts({});
+    EXPECT_EQ(evaluateAll(inputs, "lapflag()"), (std::vector<double>(5, 0.0)));
 }
 
 // Inputs whose channel "inner" is itself computed by a program, on the evaluating thread.

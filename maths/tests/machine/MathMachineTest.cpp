@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "maths/tests/machine/MachineTestSupport.h"
@@ -216,6 +218,74 @@ TEST(MathMachine, OperatorsAgreeOnConstantMixedAndUniformBlocks)
                              "'b' == 'c'",      "'c' ** 2",   "~'c'",       "-'b'",      "3 - 'c'",
                              "4 / 'c'",         "'a' || 'c'", "'b' ^ 7",    "7u % 'a'",  "'a' <= 'c'"};
     for (const char* script : scripts) {
+        MathMachineProgram program;
+        inputs.compile(quor::String(script), program);
+        MathValueBlock block;
+        program.evaluateBlock(inputs, 0, 4, block);
+        for (int64_t i = 0; i < 4; ++i) {
+            MathValueBlock one;
+            program.evaluateBlock(inputs, i, 1, one);
+            EXPECT_TRUE(sameValue(block.scalar(size_t(i)), one.scalar(0))) << script << " at " << i;
+        }
+    }
+}
+
+// Channel "m" gives a block whose samples have different types; "n" the same values as one type per channel.
+class MixedInputs : public MathArrayInputs {
+public:
+    void readChannel(uint64_t handle, int64_t first, size_t count, MathValueBlock& out) override
+    {
+        if (handle != 0)
+            return MathArrayInputs::readChannel(handle - 1, first, count, out);
+        out.setMixed(count);
+        for (size_t i = 0; i < count; ++i) {
+            const kernel::Scalar& value = kMixed[size_t(first) + i];
+            out.tags[i] = value.kind;
+            out.values[i] = value.bits;
+        }
+    }
+    bool resolveChannel(std::string_view name, int32_t layer, uint64_t& handle, std::string& unit) override
+    {
+        if (name == "m") {
+            handle = 0;
+            return true;
+        }
+        const bool found = MathArrayInputs::resolveChannel(name, layer, handle, unit);
+        ++handle;
+        return found;
+    }
+
+    static constexpr kernel::Scalar kMixed[4] = {
+        {kS, uint64_t(-9)}, {kU, 5}, {kR, 0x4004000000000000ull /* 2.5 */}, {kR, 0x7FF8000000000000ull /* NaN */}};
+};
+
+TEST(MathMachine, BlocksOfMixedTypesMatchTheScalarOperators)
+{
+    MixedInputs inputs;
+    inputs.addChannel("r", kS, {3, sBits(-2), 64, 0});
+    inputs.setSampleCount(4);
+    const char* operators[] = {"+", "-",  "*",  "/",  "<<", ">>", "%", "**", "&", "|",
+                               "^", "&&", "||", "==", "!=", ">",  "<", ">=", "<="};
+    for (size_t o = 0; o < std::size(operators); ++o) {
+        const char* op = operators[o];
+        for (const bool mixedLeft : {true, false}) {
+            const std::string script =
+                mixedLeft ? std::string("'m' ") + op + " 'r'" : std::string("'r' ") + op + " 'm'";
+            MathMachineProgram program;
+            inputs.compile(quor::String(script.c_str()), program);
+            MathValueBlock block;
+            program.evaluateBlock(inputs, 0, 4, block);
+            for (size_t i = 0; i < 4; ++i) {
+                kernel::Scalar left = MixedInputs::kMixed[i];
+                kernel::Scalar right{kS, std::vector<uint64_t>{3, sBits(-2), 64, 0}[i]};
+                if (!mixedLeft)
+                    std::swap(left, right);
+                kernel::applyBinary(mathOpFromCode(code(MathOp::Add) + int32_t(o)), left, right);
+                EXPECT_TRUE(sameValue(block.scalar(i), left)) << script << " at " << i;
+            }
+        }
+    }
+    for (const char* script : {"-'m'", "!'m'", "~'m'", "'m' * 2", "4 - 'm'", "x = 'm'; x += 1; x"}) {
         MathMachineProgram program;
         inputs.compile(quor::String(script), program);
         MathValueBlock block;
