@@ -143,6 +143,10 @@ TEST(MathMachine, VariablesAndAssignments)
     typed.addChannel("u", kU, {0xF0});
     EXPECT_TRUE(sameValue(valueAt(typed, "x = 'u'; x"), kernel::Scalar{kU, 0xF0}));
     EXPECT_TRUE(sameValue(valueAt(typed, "x = 'u'; x <<= 4"), kernel::Scalar{kS, 0xF00}));
+    // >>= is arithmetic even on an unsigned value, while >> on it is logical.
+    typed.addChannel("top", kU, {uint64_t(1) << 63});
+    EXPECT_TRUE(sameValue(valueAt(typed, "x = 'top'; x >>= 60"), kernel::Scalar{kS, sBits(-8)}));
+    EXPECT_TRUE(sameValue(valueAt(typed, "'top' >> 60"), kernel::Scalar{kU, 8}));
 
     EXPECT_EQ(failureOf(inputs, "x = x + 1"), "Variable x has no value");
     EXPECT_EQ(failureOf(inputs, "y += 1"), "Variable y has no value");
