@@ -217,13 +217,9 @@ void DockDropTracker::update(const quor::gui::wx::DragInfo& info)
         candidate = site->target();
         position = site->position();
     } else {
-        DockComponent* excluded = nullptr;
-        if (source) {
-            std::vector<DockComponent*> dragged;
-            source->draggedComponents(dragged);
-            if (dragged.size() == 1)
-                excluded = dragged.front();
-        }
+        // A component that drags itself is left out of the hit test. Other sources are not asked: some of them
+        // (a tab torn off a tab strip) make the component they drag when asked, which a drop does once.
+        DockComponent* excluded = dynamic_cast<DockComponent*>(source);
         DockComponent* under = componentAt(info.position, excluded);
         const bool inside = acceptsInside(under, source);
         DockComponent* owner = nullptr;

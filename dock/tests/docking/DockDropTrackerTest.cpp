@@ -2,6 +2,7 @@
 
 #include "dock/DockCaption.h"
 #include "dock/DockDropTracker.h"
+#include "dock/DockTabStrip.h"
 #include "dock/DragFrame.h"
 #include "gui/wx/DpiScale.h"
 #include "gui/wx/DragEventHandler.h"
@@ -14,6 +15,7 @@
 #include <wx/dcmemory.h>
 #include <wx/uiaction.h>
 
+using docking_test::describe;
 using docking_test::DockingFrame;
 
 namespace {
@@ -160,13 +162,35 @@ TEST(DockDropTracker, AWindowDraggedOverItselfShowsWhatLiesBeneath)
 {
     DockingFrame f;
     DockedWindow* a = f.dock("A", DockPosition::Left);
-    TrackerTestSource source(a);
     DockDropTracker tracker(f.panel);
-    tracker.update(dragAt(source, screenCentre(a)));
+    tracker.update(dragAt(*a, screenCentre(a)));
     // A is left out of the hit test: only the layout's own sites, and no target.
     EXPECT_EQ(tracker.siteOwner(), f.panel);
     EXPECT_EQ(sitesOf(tracker).size(), 4u);
     EXPECT_EQ(tracker.target(), nullptr);
+}
+
+TEST(DockDropTracker, ATabDraggedOverTheLayoutStaysInItsWindowUntilTheDrop)
+{
+    DockingFrame f;
+    DockedWindow* a = f.dock("A", DockPosition::Left);
+    DockedWindow* b = f.dock("B", DockPosition::Right, a);
+    auto* view = new dock_test::TestView(a->panel());
+    a->addWindow(DockedWindowInfoRef(new DockedWindowInfo(view, L"X", {}, 0, wxSize(-1, -1))));
+    DockTabStrip* strip = a->tabStrip();
+    ASSERT_TRUE(strip);
+    ASSERT_EQ(a->windows().active()->targetWindow(), view);
+    DragFrame* frame = strip->beginDrag();
+    DockDropTracker tracker(f.panel);
+    for (int step = 0; step < 3; ++step)
+        tracker.update(dragAt(*strip, screenCentre(b) + wxPoint(0, 10 * step)));
+    EXPECT_EQ(tracker.siteOwner(), b);
+    // The tab's view has not been taken into a window of its own by the tracking.
+    EXPECT_EQ(view->GetParent(), a->panel());
+    EXPECT_EQ(describe(a), "A+X");
+    if (frame)
+        frame->Destroy();
+    strip->dragFinished(true);
 }
 
 TEST(DockDropTracker, APlacedLayoutHasNoOuterSitesAndIsNeverATarget)
