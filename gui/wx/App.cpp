@@ -28,6 +28,7 @@
 #include <cxxabi.h>
 #include <spawn.h>
 
+#include <wx/bitmap.h>
 #include <wx/event.h>
 #include <wx/settings.h>
 #include <wx/toplevel.h>
@@ -104,8 +105,8 @@ struct App::DelegateQueue {
 };
 
 App::App()
-    : m_delegates(std::make_unique<DelegateQueue>()), m_pngResources(std::make_unique<PngResources>()),
-      m_resources(std::make_unique<ResourceIndex>()), m_iconLookup(std::make_unique<IconLookup>(*m_resources))
+    : m_delegates(std::make_unique<DelegateQueue>()), m_resources(std::make_unique<ResourceIndex>()),
+      m_iconLookup(std::make_unique<IconLookup>(*m_resources))
 {
     Bind(EVT_PENDING_DELEGATES, &App::onPendingDelegates, this);
     s_instance = this;
@@ -285,11 +286,7 @@ ISettings& App::settings()
 
 Icon App::iconSource(const String& name)
 {
-    // The picture's file name: ".png" is added to a name without an extension.
-    const size_t dot = name.find_last_of(L'.');
-    const size_t slash = name.find_last_of(L"/\\");
-    const bool hasExtension = dot != String::npos && (slash == String::npos || dot > slash);
-    const String file = hasExtension ? name : String(name + L".png");
+    const String file = name.EndsWith(L".png") ? name : String(name + L".png");
     const PngResources& pictures = pngResources();
     if (m_themeMode == 1) {
         const String dark = L"dark-" + file;
@@ -301,10 +298,10 @@ Icon App::iconSource(const String& name)
         found = file;
     else if (pictures.contains(L"__" + file))
         found = L"__" + file;
-    else if (file.EndsWith(L".png"))
-        return m_iconLookup->themed(name, m_themeMode); // the program's own drawing of the name, if any
+    else if (m_resources->findTable("svg"))
+        return m_iconLookup->themed(name, m_themeMode); // the program's own drawing, or the warning of a miss
     else
-        return Icon();
+        return Icon(); // no resources registered (tests): nothing to find, nothing to report
     auto picture = std::make_shared<IconSourcePngResource>(found, &pictures);
     // A built-in picture without a dark variant is inverted in the dark theme; names beginning with "__" are
     // pictures whose colours stay.
@@ -313,9 +310,19 @@ Icon App::iconSource(const String& name)
     return Icon(picture);
 }
 
+Icon App::iconSourceByName(const String& name)
+{
+    return m_iconLookup->byName(name);
+}
+
+wxBitmap App::loadBitmap(const String& name)
+{
+    return m_iconLookup->loadBitmap(name);
+}
+
 PngResources& App::pngResources()
 {
-    return *m_pngResources;
+    return m_resources->table("png");
 }
 
 ResourceIndex& App::resourceIndex()

@@ -13,6 +13,7 @@
 
 #include <wx/app.h>
 
+class wxBitmap;
 class wxEvent;
 class wxThreadEvent;
 class wxTopLevelWindow;
@@ -80,12 +81,17 @@ public:
     // The settings store of the application. Until the user settings exist this is a store kept in memory for the
     // run; the first call says so in the log.
     virtual ISettings& settings();
-    // The themed icon of the name, or the empty icon when the program has no picture of that name.
+    // The themed icon of the name (".png" appended unless it ends with it; a "dark-" picture in the dark theme,
+    // else the light one adapted unless stored under "__"; the program's own drawing when it has no picture), or the
+    // empty icon when there is neither; a miss is logged once the program's resources are registered.
     Icon iconSource(const String& name);
-    // The program's collection of PNG pictures (empty until the program's resources exist).
+    // The icon of the name with ".png" appended, without theme variant; a warning when missing.
+    Icon iconSourceByName(const String& name);
+    // The picture of the name at 100 % (a final "_png" read as ".png"); the null bitmap when missing.
+    wxBitmap loadBitmap(const String& name);
+    // The program's PNG pictures: the "png" table of the resource index.
     PngResources& pngResources();
-    // The program's embedded resources (its own SVG icons), filled at start-up; the themed icon of a name that has
-    // no PNG picture comes from there.
+    // The program's embedded resources (its PNG pictures and its own SVG drawings), filled at start-up.
     ResourceIndex& resourceIndex();
     // "Quor Telvio": the default caption of message boxes and dialogs.
     static const String& applicationTitle();
@@ -149,7 +155,6 @@ private:
     wxWindow* m_previousFocus = nullptr;
     std::unique_ptr<DelegateQueue> m_delegates;
     std::unique_ptr<ISettings> m_memorySettings;
-    std::unique_ptr<PngResources> m_pngResources;
     std::unique_ptr<ResourceIndex> m_resources;
     std::unique_ptr<IconLookup> m_iconLookup;
     String m_previousVersion;

@@ -36,7 +36,7 @@ TEST(App, IconSourceLooksUpThemedPicturesByName)
         {0, L"lookup-tick.png", L"lookup-tick.png", grey},
         {0, L"lookup-cross", L"lookup-cross.png", *wxRED},
         {0, L"lookup-flag", L"__lookup-flag.png", grey},
-        {0, L"lookup-logo.svg", L"", wxColour()}, // has an extension: no ".png" is added
+        {0, L"lookup-logo.svg", L"lookup-logo.svg.png", *wxGREEN}, // ".png" is added to every other ending
         {0, L"lookup-missing", L"", wxColour()},
         {1, L"lookup-cross", L"dark-lookup-cross.png", *wxBLUE},
         // Without a dark variant the picture is inverted, under the name asked for.
