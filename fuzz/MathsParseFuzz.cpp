@@ -1,6 +1,7 @@
 // Fuzz target of the maths parser: any bytes must parse to a result without crashing, hanging or exhausting the
 // stack, and the result must be consistent (a failure has a text, positions lie inside the script, symbol references
-// come in script order). A broken property aborts, so the fuzzer reports it like a crash.
+// come in script order). An accepted script is then resolved (every name known) and optimised, which may refuse it
+// only with the compiler's exception. A broken property aborts, so the fuzzer reports it like a crash.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,8 +10,34 @@
 
 #include "maths/MathParse.h"
 #include "maths/MathProgram.h"
+#include "maths/MathVMException.h"
 
 namespace {
+
+// Knows every name: channels with a unit when their name starts with 'u', units converting with a gain and an offset.
+class AcceptingResolver : public zel::MathResolver {
+public:
+    bool resolveChannel(std::string_view name, int32_t, uint64_t& handle, std::string& unit) override
+    {
+        handle = name.size();
+        unit = !name.empty() && name.front() == 'u' ? "m" : "";
+        return true;
+    }
+    Function resolveFunction(std::string_view, int32_t) override { return Function{1, true, true}; }
+    bool resolveConstant(std::string_view name, zel::MathOp& kind, uint64_t& bits) override
+    {
+        kind = name.size() % 2 ? zel::MathOp::Integer : zel::MathOp::Real;
+        bits = name.size();
+        return true;
+    }
+    bool findUnit(std::string_view unit) override { return !unit.empty() && unit.front() != 'x'; }
+    void unitConversion(std::string_view, std::string_view to, double& gain, double& offset) override
+    {
+        gain = to.size() % 2 ? 1.0 : 2.5;
+        offset = to.size() % 3 ? 0.0 : -1.0;
+    }
+    bool resolveInput(uint32_t index) override { return index % 2 == 0; }
+};
 
 void check(bool condition, const char* property)
 {
@@ -45,5 +72,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     for (const zel::MathProgram::Message& message : program.messages())
         check(message.position >= -1 && message.position <= length, "a build message outside the script");
+    if (result.ok) {
+        AcceptingResolver resolver;
+        try {
+            program.resolve(resolver);
+            program.optimise();
+            check(!program.instructions().empty() &&
+                      program.instructions().back().opcode == zel::code(zel::MathOp::Return),
+                  "an optimised program that does not end with its return");
+        } catch (const zel::MathVMException&) {
+            // Refusals such as unresolved units or inputs are fine.
+        }
+    }
     return 0;
 }
