@@ -308,6 +308,10 @@ void ArchiveXmlState::writeValue(const String& value)
         parent->appendChild(std::make_unique<DomCDATA>(value));
         return;
     }
+    // An empty value adds no text node: the element is written as "<name/>", the form it takes when the document is
+    // read back, so a kept record is written again byte for byte.
+    if (value.empty())
+        return;
     auto text = std::make_unique<DomText>(value);
     text->verbatim = verbatim;
     text->escapeSpaces = protectSpaces;

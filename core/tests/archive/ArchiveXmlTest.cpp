@@ -17,9 +17,9 @@
 
 #include "core/archive/ArchiveClassRegistry.h"
 #include "core/archive/ArchiveXmlMemento.h"
+#include "core/tests/support/TestText.h"
 #include "core/text/CodePage.h"
 #include "tools/testmain/TestSupport.h"
-#include "core/tests/support/TestText.h"
 
 using namespace quor;
 
@@ -628,6 +628,41 @@ TEST(ArchiveXmlMementoTest, ReadsOnFromWhereItWasMade)
     // toString gives the whole document, broken into lines and indented with tabs.
     EXPECT_EQ(atA->toString(),
               String(kDeclaration) + L"\n<r>\n\t<a x=\"1\">\n\t\t<b>1</b>\n\t\t<b>2</b>\n\t</a>\n</r>\n");
+}
+
+TEST(ArchiveXmlMementoTest, KeptRecordWithEmptyValuesIsWrittenBackUnchanged)
+{
+    ArchiveXml written(Archive::Saving);
+    written.beginElement(L"r");
+    written.beginElement(L"a");
+    String empty;
+    String full = L"x";
+    written.serialize(L"note", empty);
+    written.serialize(L"name", full);
+    written.endElement();
+    written.endElement();
+    String first;
+    written.toString(first);
+    EXPECT_NE(first.find(L"<note/>"), String::npos);
+
+    ArchiveXml read(Archive::Loading);
+    read.fromString(first);
+    read.beginElement(L"r");
+    read.beginElement(L"a");
+    RCPtr<ArchiveMemento> kept = read.createMemento();
+    String value = L"not read";
+    EXPECT_TRUE(read.serialize(L"note", value));
+    EXPECT_EQ(value, L"");
+
+    ArchiveXml again(Archive::Saving);
+    again.beginElement(L"r");
+    again.beginElement(L"a");
+    kept->copyContentTo(again);
+    again.endElement();
+    again.endElement();
+    String second;
+    again.toString(second);
+    EXPECT_EQ(second, first);
 }
 
 TEST(ArchiveXmlMementoTest, SharesTheDocumentButNotTheCursor)
