@@ -214,8 +214,15 @@ size_t MathOptimizer::optimise(MathInstruction* begin, size_t count)
 {
     m_stack.clear();
     m_begin = begin;
-    MathInstruction* end = begin + count;
-    for (MathInstruction* current = begin; current < end; ++current) {
+    MathInstruction* const last = begin + count;
+    // The instructions kept so far are [begin, out). Each one read is moved to out and handled there, so a fold only
+    // moves the instructions of the construct it folds, never the rest of the program behind it.
+    MathInstruction* out = begin;
+    for (MathInstruction* read = begin; read < last; ++read) {
+        if (out != read)
+            *out = *read;
+        MathInstruction* current = out;
+        MathInstruction* end = out + 1;
         const auto op = static_cast<MathOp>(current->opcode);
         switch (op) {
         case MathOp::Integer:
@@ -269,7 +276,7 @@ size_t MathOptimizer::optimise(MathInstruction* begin, size_t count)
             markTopUnknown();
             break;
         case MathOp::Return:
-            return size_t(end - begin);
+            return size_t(std::move(read + 1, last, out + 1) - begin);
         default:
             if (isBinaryOperator(op) || isAssignment(op)) {
                 foldBinary(current, end);
@@ -277,8 +284,9 @@ size_t MathOptimizer::optimise(MathInstruction* begin, size_t count)
             }
             raiseOptimizerError("Unhandled Instruction.");
         }
+        out = end;
     }
-    return size_t(end - begin);
+    return size_t(out - begin);
 }
 
 void MathOptimizer::optimise(std::vector<MathInstruction>& program)
