@@ -164,6 +164,7 @@ public:
 
 int main(int argc, char** argv)
 {
+    zel::registerMathMachine();
     const bool openMp = limitOpenMpToOneThread();
     std::printf("muParser %s; uses OpenMP: %s%s\n", mu::ParserVersion.c_str(), openMp ? "yes" : "no",
                 openMp ? " (limited to 1 thread)" : "");

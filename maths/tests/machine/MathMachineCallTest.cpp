@@ -216,6 +216,23 @@ TEST(MathMachineCall, EvaluationsNestOnOneThread)
         ASSERT_EQ(values[i], 3.0 * (b[i] * 2 + b[i] * b[i])) << i;
 }
 
+TEST(MathMachineCall, RegistrationBindsEveryBuiltInFunction)
+{
+    registerMathMachine();
+    registerMathMachine();
+    for (size_t i = 0; i < mathFunctionCount(); ++i) {
+        const MathFunctionEntry& entry = mathFunctionAt(i);
+        // layer() is a construct of the compiler, turned into a channel read before anything runs.
+        if (std::string(entry.name) != "layer")
+            EXPECT_NE(entry.handler, nullptr) << entry.name << " with " << entry.argumentCount << " arguments";
+    }
+    MathArrayInputs inputs;
+    inputs.addChannel("a", {4.0, -9.0, 2.0});
+    inputs.addChannel("b", {1.0, 5.0, 2.0});
+    EXPECT_EQ(evaluateAll(inputs, "if('a' > 'b', 'a' - 'b', 'a' * 2) + max('a', 'b', 3)"),
+              (std::vector<double>{7.0, -13.0, 7.0}));
+}
+
 TEST(MathChannelTlsData, ReleaseThreadFreesOnlyTheCallingThreadsEntry)
 {
     MathChannelTlsData& data = MathChannelTlsData::instance();
