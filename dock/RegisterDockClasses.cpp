@@ -3,9 +3,12 @@
 #include "core/archive/ArchiveClassRegistry.h"
 #include "dock/AppPanel.h"
 #include "dock/DockClassRegistry.h"
+#include "dock/DockDocument.h"
 #include "dock/DockSplitter.h"
 #include "dock/DockedWindow.h"
 #include "dock/DockedWindowTarget.h"
+#include "dock/MainDocumentPanel.h"
+#include "dock/WorkPage.h"
 
 namespace {
 
@@ -29,6 +32,22 @@ DockComponent* createDockSplitter()
     return new DockSplitter;
 }
 
+DockComponent* createDockDocument()
+{
+    return new DockDocument;
+}
+
+// Never a second panel: the one the main window made, moved under the parent when it has another.
+wxWindow* createMainDocumentPanel(wxWindow* parent)
+{
+    return MainDocumentPanel::createFromArchive(parent);
+}
+
+wxWindow* createWorkPage(wxWindow* parent)
+{
+    return new WorkPage(parent);
+}
+
 DockedWindowTarget* createTargetWindow()
 {
     return new DockedWindowTargetWindow;
@@ -43,11 +62,14 @@ void registerDockClasses()
         return;
     s_registered = true;
 
-    quor::ArchiveClassRegistry::instance().setWindowSerializer(&serializeView);
-    DockClassRegistry<DockComponent>::instance().registerClass(typeid(DockedWindow), L"DockedWindow",
-                                                               &createDockedWindow);
-    DockClassRegistry<DockComponent>::instance().registerClass(typeid(DockSplitter), L"DockSplitter",
-                                                               &createDockSplitter);
+    quor::ArchiveClassRegistry& windows = quor::ArchiveClassRegistry::instance();
+    DockClassRegistry<DockComponent>& components = DockClassRegistry<DockComponent>::instance();
+    windows.setWindowSerializer(&serializeView);
+    windows.registerClass(typeid(MainDocumentPanel), L"MainDocumentPanel", &createMainDocumentPanel);
+    components.registerClass(typeid(DockedWindow), L"DockedWindow", &createDockedWindow);
+    windows.registerClass(typeid(WorkPage), L"WorkPage", &createWorkPage);
+    components.registerClass(typeid(DockSplitter), L"DockSplitter", &createDockSplitter);
+    components.registerClass(typeid(DockDocument), L"DockDocument", &createDockDocument);
     DockClassRegistry<DockedWindowTarget>::instance().registerClass(typeid(DockedWindowTargetWindow),
                                                                     L"DockedWindowTargetWindow", &createTargetWindow);
 }

@@ -2,6 +2,7 @@
 // the test main: a static library drops object files that nothing references, and with them static registrars.
 #pragma once
 
-// Registers the view record with the archive, the dock component classes and the docked window target classes.
+// Registers the view record with the archive, the window classes of the document area, the dock component classes
+// and the docked window target classes.
 // Calling it again does nothing.
 void registerDockClasses();

@@ -8,6 +8,8 @@
 #include "dock/DockClassRegistry.h"
 #include "dock/DockComponent.h"
 #include "dock/DockEvents.h"
+#include "dock/MainDocumentPanel.h"
+#include "dock/WorkPage.h"
 #include "gui/grid/HeaderCtrlEvent.h"
 #include "gui/wx/DragDropEvent.h"
 #include "gui/wx/Label.h"
@@ -20,6 +22,8 @@
 #include <vector>
 
 #include <wx/frame.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
 
 namespace {
 
@@ -33,6 +37,9 @@ struct RegisteredClass {
 // The names that workspaces and projects store, for the classes that exist; each later class adds its row.
 const RegisteredClass kRegisteredClasses[] = {
     {L"DockedWindow", RegistryKind::Component},
+    {L"WorkPage", RegistryKind::Window},
+    {L"DockSplitter", RegistryKind::Component},
+    {L"DockDocument", RegistryKind::Component},
 };
 
 // Names that must not create anything in the window registry.
@@ -79,6 +86,43 @@ TEST(Registrations, NamesOutsideTheWindowRegistryCreateNothing)
     for (const wchar_t* name : kUnknownWindowNames)
         EXPECT_EQ(quor::ArchiveClassRegistry::instance().findFactory(name), nullptr) << quor::String(name);
     EXPECT_EQ(DockClassRegistry<DockComponent>::instance().create(L"DockedWindow "), nullptr);
+}
+
+TEST(Registrations, TheDocumentPanelIsNeverMadeTwiceAndMovesToTheParentThatReadsIt)
+{
+    registerAppClasses();
+    const quor::ArchiveClassRegistry::Factory factory =
+        quor::ArchiveClassRegistry::instance().findFactory(L"MainDocumentPanel");
+    ASSERT_NE(factory, nullptr);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "registrations");
+    auto* first = new wxPanel(frame);
+    auto* second = new wxPanel(frame);
+    // Without a panel the factory makes none.
+    EXPECT_EQ(factory(first), nullptr);
+
+    auto* panel = new MainDocumentPanel(first);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(panel, 1, wxEXPAND);
+    first->SetSizer(sizer);
+    EXPECT_EQ(factory(first), panel);
+    EXPECT_EQ(panel->GetContainingSizer(), sizer);
+    EXPECT_EQ(factory(second), panel);
+    EXPECT_EQ(panel->GetParent(), second);
+    EXPECT_EQ(panel->GetContainingSizer(), nullptr);
+    EXPECT_EQ(sizer->GetItemCount(), 0u);
+    EXPECT_EQ(quor::ArchiveClassRegistry::instance().className(*panel), L"MainDocumentPanel");
+    frame->Destroy();
+}
+
+TEST(Registrations, TheDocumentAreaMakesWorkPagesForItsTabs)
+{
+    registerAppClasses();
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "registrations");
+    auto* panel = new MainDocumentPanel(frame);
+    panel->ensureTab();
+    ASSERT_EQ(panel->tabCount(), 1);
+    EXPECT_NE(dynamic_cast<WorkPage*>(panel->tabAt(0)), nullptr);
+    frame->Destroy();
 }
 
 TEST(Registrations, OwnEventTypesAreDistinctAndNotTheToolkits)
