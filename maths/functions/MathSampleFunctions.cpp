@@ -195,6 +195,22 @@ void ifHandler(MathCall& call)
     MathValueBlock& condition = call.argument(0);
     MathValueBlock& a = call.argument(1);
     MathValueBlock& b = call.argument(2);
+    const bool integerCondition =
+        condition.uniformType == kernel::kSigned || condition.uniformType == kernel::kUnsigned;
+    if (integerCondition && !condition.constant && !a.constant && !b.constant) {
+        // The usual case (a comparison choosing between two computed blocks): one select loop over the words,
+        // written over the condition, which is the result block.
+        const size_t n = call.count();
+        uint64_t* out = condition.values;
+        const uint64_t* x = a.values;
+        const uint64_t* y = b.values;
+        for (size_t i = 0; i < n; ++i) {
+            const uint64_t mask = uint64_t(0) - uint64_t(out[i] != 0);
+            out[i] = (x[i] & mask) | (y[i] & ~mask);
+        }
+        condition.setUniform(kind, n);
+        return;
+    }
     computeSamples(call, kind, [&](size_t i) {
         return kernel::truth(condition.tag(i), condition.bits(i)) ? a.bits(i) : b.bits(i);
     });

@@ -79,6 +79,12 @@ TEST(MathRunningFunctions, IntegralsSkipNaNSteps)
     expectSamples(evaluateAll(inputs, "integrate('x')"), {0, 0, 0, 0, 1});
     expectSamples(evaluateAll(inputs, "integrate_add('x')"), {0, 0, 0, 0, 1});
     expectSamples(evaluateAll(inputs, "integrate_sum('x')"), {0, 1, 1, 2, 3});
+
+    // An input with no samples reads NaN throughout: the integral stays 0.
+    MathArrayInputs empty;
+    empty.addChannel("x", std::vector<double>{});
+    empty.setSampleCount(3);
+    expectSamples(evaluateAll(empty, "integrate('x') + integrate_sum('x')"), {0, 0, 0});
 }
 
 TEST(MathRunningFunctions, IntegralsThrowOnTimesThatDoNotIncrease)

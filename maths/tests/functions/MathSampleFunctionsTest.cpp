@@ -124,6 +124,9 @@ TEST(MathSampleFunctions, ChoiceAndExtremes)
                         });
     // Per-sample choice over a block.
     EXPECT_EQ(evaluateAll(inputs, "if('x' > 0, 'x', -'x')"), (std::vector<double>{2.5, 4.0}));
+    EXPECT_EQ(evaluateAll(inputs, "if('x' > 0, 1, 'x')"), (std::vector<double>{-2.5, 1.0}));
+    EXPECT_EQ(evaluateAll(inputs, "if('x' - 4, 'x', 0)"), (std::vector<double>{-2.5, 0.0}));
+    EXPECT_EQ(evaluateAll(inputs, "if('neg' > 0, 'neg', 'big')"), (std::vector<double>{18446744073709551615.0, 3.0}));
 }
 
 TEST(MathSampleFunctions, BusDecoding)
