@@ -17,12 +17,14 @@ AppMainFrame::AppMainFrame()
     setSettingsKey(L"AppMainFrame");
     DockHost::install(this);
 
-    // The docking layout fills the client area; the document area docks itself on its right.
+    // The docking layout fills the client area; the document area docks itself on its right and starts with one
+    // tab.
     m_docking = new MainDockPanelDocking(this);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_docking, 1, wxEXPAND);
     SetSizer(sizer);
     m_documents = new MainDocumentPanel(m_docking->hostWindow(), m_docking);
+    m_documents->ensureTab();
 
     SetStatusBar(new StatusBar(this));
     setStatusText(L"Ready");
