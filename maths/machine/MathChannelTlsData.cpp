@@ -17,19 +17,19 @@ MathChannelTlsData& MathChannelTlsData::instance()
 
 MathThreadData& MathChannelTlsData::current()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    quor::CriticalSection::Lock lock(m_lock);
     std::unique_ptr<MathThreadData>& data = m_threads[std::this_thread::get_id()];
     if (!data)
         data = std::make_unique<MathThreadData>();
     return *data;
 }
 
-void MathChannelTlsData::releaseThread()
+void MathChannelTlsData::releaseThread() noexcept
 {
     MathChannelTlsData& self = instance();
     std::unique_ptr<MathThreadData> released;
     {
-        std::lock_guard<std::recursive_mutex> lock(self.m_lock);
+        quor::CriticalSection::Lock lock(self.m_lock);
         const auto found = self.m_threads.find(std::this_thread::get_id());
         if (found == self.m_threads.end())
             return;
@@ -41,13 +41,13 @@ void MathChannelTlsData::releaseThread()
 
 bool MathChannelTlsData::hasThread(std::thread::id id) const
 {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    quor::CriticalSection::Lock lock(m_lock);
     return m_threads.count(id) != 0;
 }
 
 size_t MathChannelTlsData::threadCount() const
 {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    quor::CriticalSection::Lock lock(m_lock);
     return m_threads.size();
 }
 

@@ -5,11 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include "core/threads/CriticalSection.h"
 #include "maths/machine/MathMachine.h"
 
 namespace zel {
@@ -37,7 +37,7 @@ public:
     // The calling thread's data, made when it has none. It stays valid until that thread calls releaseThread.
     MathThreadData& current();
     // Frees the calling thread's data; nothing happens for a thread that has none. Other threads' data stays.
-    static void releaseThread();
+    static void releaseThread() noexcept;
 
     // Whether a thread has data.
     bool hasThread(std::thread::id id) const;
@@ -46,7 +46,7 @@ public:
 private:
     MathChannelTlsData() = default;
 
-    mutable std::recursive_mutex m_lock;
+    mutable quor::CriticalSection m_lock;
     std::unordered_map<std::thread::id, std::unique_ptr<MathThreadData>> m_threads;
 };
 
