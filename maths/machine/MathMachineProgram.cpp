@@ -247,8 +247,13 @@ MathEvaluation::MathEvaluation(const MathMachineProgram& program, MathInputs& in
         throw MathVMException(quor::String("Unspecified Error"));
     MathThreadData::Segment& segment = acquireSegment(thread);
     // Sized before anything runs: handlers hold references into the stack, so it never grows while they run.
-    if (segment.stack.size() < program.m_stackDepth + 1)
-        segment.stack.resize(program.m_stackDepth + 1);
+    try {
+        if (segment.stack.size() < program.m_stackDepth + 1)
+            segment.stack.resize(program.m_stackDepth + 1);
+    } catch (...) {
+        --thread.depth;
+        throw;
+    }
     m_stack = &segment.stack;
     m_variables = &segment.variables;
     m_assigned = &segment.assigned;
