@@ -186,6 +186,17 @@ void WorkPage::serialize(quor::Archive& archive)
     MainDockPanelPlaced::serialize(archive);
 }
 
+void WorkPage::layout()
+{
+    MainDockPanelPlaced::layout();
+    const bool empty = holdsNoWindow();
+    if (empty != m_hintShown) {
+        m_hintShown = empty;
+        if (wxWindow* canvas = hostWindow())
+            canvas->Refresh();
+    }
+}
+
 void WorkPage::readDeferred(quor::Archive& archive)
 {
     if (quor::RCPtr<quor::ArchiveMemento> record = archive.createMemento()) {
@@ -330,14 +341,18 @@ void WorkPage::onCanvasPaint(wxPaintEvent&)
     drawCanvas(dc, canvas->GetClientSize());
 }
 
+bool WorkPage::holdsNoWindow() const
+{
+    return std::none_of(windows().begin(), windows().end(),
+                        [](const DockComponentRef& window) { return bool(window); });
+}
+
 void WorkPage::drawCanvas(wxDC& dc, const wxSize& clientSize)
 {
     const wxColour background = GetBackgroundColour();
     dc.SetBackground(wxBrush(background));
     dc.Clear();
-    const bool empty =
-        std::none_of(windows().begin(), windows().end(), [](const DockComponentRef& window) { return bool(window); });
-    if (!empty)
+    if (!holdsNoWindow())
         return;
 
     const quor::String text = hintText(projectHasLogFiles());

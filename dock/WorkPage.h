@@ -51,6 +51,8 @@ public:
 
     // DockComponent: a page whose record is still unread writes that record back unchanged.
     void serialize(quor::Archive& archive) override;
+    // Also repaints the canvas when the page became empty or stopped being empty, for the hint.
+    void layout() override;
 
     // DocumentTabPage
     void readDeferred(quor::Archive& archive) override;
@@ -104,6 +106,7 @@ private:
     void onSettingsChanged(quor::gui::wx::SettingsChangedEvent& event);
     void readWindowTitles(quor::Archive& archive);
     bool projectHasLogFiles() const;
+    bool holdsNoWindow() const;
 
     quor::RCPtr<quor::ArchiveMemento> m_deferredRecord;
     bool m_titlesRead = false;
@@ -111,4 +114,6 @@ private:
     // Why reading the kept record failed; the record then stays, and is not read a second time.
     quor::String m_loadError;
     quor::gui::wx::Icon m_infoIcon;
+    // Whether the canvas was last asked to paint the hint.
+    bool m_hintShown = true;
 };

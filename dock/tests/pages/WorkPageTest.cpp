@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
@@ -189,8 +190,18 @@ TEST(WorkPage, KeptRecordThatFailsToReadStaysWholeAndIsNotReadTwice)
     }
     const String record = pageRecord(*f.page);
 
+    // The archive the record came from reported its warnings to a listener that is gone before the page is read:
+    // the page's reading must not call it.
     WorkPage* unopened = hiddenPage(f);
-    readDeferred(*unopened, record);
+    {
+        auto heard = std::make_unique<std::vector<String>>();
+        quor::ArchiveXml archive(Archive::Loading);
+        archive.warningSignal().connect([list = heard.get()](String& text) { list->push_back(text); });
+        archive.fromString(record);
+        quor::ArchiveElementScope element(archive);
+        ASSERT_TRUE(element.begin(L"workpage"));
+        unopened->readDeferred(archive);
+    }
     String error;
     EXPECT_FALSE(unopened->loadDeferred(error));
     EXPECT_FALSE(error.empty());
@@ -245,8 +256,13 @@ TEST(WorkPage, HintOnlyOnAnEmptyPageCentredInTheCanvas)
     EXPECT_NEAR(hint.GetLeft() + hint.GetWidth() / 2, size.x / 2, 6);
     EXPECT_NEAR(hint.GetTop() + hint.GetHeight() / 2, size.y / 2, 6);
 
-    f.addWindow(f.page, {L"View"});
+    // The hint goes with the first window and comes back with the last one gone.
+    DockedWindow* window = f.addWindow(f.page, {L"View"});
     EXPECT_TRUE(drawnBox(render(*f.page)).IsEmpty());
+    f.page->selectWindows({window});
+    f.page->closeSelectedWindows();
+    EXPECT_EQ(placedCount(*f.page), 0u);
+    EXPECT_FALSE(drawnBox(render(*f.page)).IsEmpty());
 }
 
 TEST(WorkPage, HintWordingAndColour)
