@@ -88,13 +88,12 @@ size_t countOf(const std::string& text, const std::string& part)
     return count;
 }
 
-TEST(Program, StartsAndEndsCleanlyOnSigterm)
+// Starts the program with home as its HOME, waits for its main window, optionally saves the display, and ends it
+// with SIGTERM; fails unless it then exits with status 0.
+void runProgramUntilShownThenTerminate(const std::filesystem::path& home, bool shot)
 {
     ASSERT_TRUE(quor::test::haveGui());
-    const std::filesystem::path home = quor::test::makeTempFolder("program-home");
     const std::filesystem::path logFolder = home / ".config/Quor/Telvio/log";
-    const std::filesystem::path marker = home / ".config/Quor/Telvio/shutdown_check.txt";
-
     std::vector<std::string> environment = privateEnvironment(home);
     std::vector<char*> envp;
     for (std::string& text : environment)
@@ -121,7 +120,8 @@ TEST(Program, StartsAndEndsCleanlyOnSigterm)
         FAIL() << "no main window within the time limit";
     }
 
-    saveDisplayShot();
+    if (shot)
+        saveDisplayShot();
     ASSERT_EQ(kill(pid, SIGTERM), 0);
     if (!quor::test::pumpUntil(reap, std::chrono::seconds(60))) {
         kill(pid, SIGKILL);
@@ -130,6 +130,15 @@ TEST(Program, StartsAndEndsCleanlyOnSigterm)
     }
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(Program, StartsAndEndsCleanlyOnSigterm)
+{
+    const std::filesystem::path home = quor::test::makeTempFolder("program-home");
+    const std::filesystem::path logFolder = home / ".config/Quor/Telvio/log";
+    const std::filesystem::path marker = home / ".config/Quor/Telvio/shutdown_check.txt";
+    runProgramUntilShownThenTerminate(home, true);
+    ASSERT_FALSE(HasFatalFailure());
 
     const std::string log = readLogFile(logFolder);
     EXPECT_EQ(countOf(log, "<Info> :Quor Telvio Version: 4.2.55.2062 (64 Bit)\r\n"), 1u) << log;
@@ -153,6 +162,24 @@ TEST(Program, StartsAndEndsCleanlyOnSigterm)
     ASSERT_TRUE(std::filesystem::exists(marker));
     EXPECT_EQ(std::filesystem::file_size(marker), 0u);
     const KeyStore store(quor::fromOsPath((home / ".config/Quor/keystore.xml").c_str()));
+    EXPECT_EQ(store.readString(L"Software\\Quor\\Telvio\\version", L"current"), L"4.2.55.2062");
+}
+
+TEST(Program, DamagedKeyStoreIsSetAsideWithOneLogLineAndTheVersionIsRecordedAfresh)
+{
+    const std::filesystem::path home = quor::test::makeTempFolder("program-damaged-keys");
+    const std::filesystem::path keys = home / ".config/Quor";
+    std::filesystem::create_directories(keys);
+    std::ofstream(keys / "keystore.xml") << "<keys><key path=";
+    runProgramUntilShownThenTerminate(home, false);
+    ASSERT_FALSE(HasFatalFailure());
+
+    const std::string log = readLogFile(home / ".config/Quor/Telvio/log");
+    EXPECT_EQ(countOf(log, "<Warning> :The key store "), 1u) << log;
+    EXPECT_EQ(countOf(log, "<Error>"), 0u) << log;
+    std::ifstream aside(keys / "keystore (damaged 1).xml");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), std::istreambuf_iterator<char>()), "<keys><key path=");
+    const KeyStore store(quor::fromOsPath((keys / "keystore.xml").c_str()));
     EXPECT_EQ(store.readString(L"Software\\Quor\\Telvio\\version", L"current"), L"4.2.55.2062");
 }
 
