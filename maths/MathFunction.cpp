@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 
 namespace zel {
 
@@ -133,9 +134,22 @@ bool MathFunction::accepts(int32_t count) const
     return count == argumentCount || (isVariadic() && count >= minimumArguments);
 }
 
+namespace {
+std::atomic<MathFunction::Handler> s_tableHandler{nullptr};
+} // namespace
+
+void registerMathTableHandler(MathFunction::Handler handler)
+{
+    s_tableHandler.store(handler, std::memory_order_release);
+}
+
 MathFunction::Handler MathFunction::boundHandler() const
 {
-    return handler ? handler : (builtin ? builtin->handler : nullptr);
+    if (handler)
+        return handler;
+    if (builtin)
+        return builtin->handler;
+    return table ? s_tableHandler.load(std::memory_order_acquire) : nullptr;
 }
 
 MathFunction::LinkHandler MathFunction::boundLinkHandler() const

@@ -67,7 +67,8 @@ struct MathFunction : public quor::RCObject {
     bool isVariadic() const { return argumentCount < 0; }
     // Whether a call with count arguments fits: exactly the count, or at least the minimum of a variadic function.
     bool accepts(int32_t count) const;
-    // The handler to call: the record's own, else the one registered for its built-in entry.
+    // The handler to call: the record's own, else the one registered for its built-in entry, else for a table
+    // function the one registered for tables.
     Handler boundHandler() const;
     LinkHandler boundLinkHandler() const;
     // For a table function: the name followed by the table's argument list ("map(x,y)"); argument count and
@@ -97,6 +98,8 @@ const MathFunctionEntry& mathFunctionAt(size_t index);
 // false when there is no such entry.
 bool registerMathFunction(std::string_view name, int32_t argumentCount, MathFunction::Handler handler,
                           MathFunction::LinkHandler linkHandler);
+// Binds the machine's handler of user lookup-table functions: a table function without a handler of its own calls it.
+void registerMathTableHandler(MathFunction::Handler handler);
 
 // One record per built-in entry, in table order, made once.
 const std::vector<MathFunctionPtr>& builtinMathFunctions();

@@ -385,6 +385,7 @@ void registerSampleFunctionHandlers()
 
 void registerMathFunctionHandlers()
 {
+    registerMathTableHandler(&mathLookupTableHandler);
     registerSampleFunctionHandlers();
     registerRunningFunctionHandlers();
     registerWindowFunctionHandlers();

@@ -167,7 +167,7 @@ public:
     explicit TableInputs(quor::RCPtr<MathLookupTable> table)
         : m_table(new MathFunction(quor::String("map"), std::move(table), quor::String("User Lookup Table")))
     {
-        m_table->handler = &mathLookupTableHandler;
+        // No handler of its own: user tables call the one the machine registers for tables.
     }
 
     void readRawChannel(uint64_t handle, int64_t first, size_t count, MathValueBlock& out) override
