@@ -824,17 +824,27 @@ void MainDockPanelPlaced::updateVirtualSize()
     }
     const int width = std::clamp(extent.GetRight() + 1, 1, kMaxWindowExtent);
     const int height = std::clamp(extent.GetBottom() + 1, 1, kMaxWindowExtent);
+    // Content that fitted the client area before and still does changes nothing visible (the effective virtual
+    // size is the client size, the view at the origin): the toolkit's scroll bars are left alone, which saves most
+    // of the cost of placing windows on a page that does not scroll.
+    const wxSize client = m_canvas->GetClientSize();
+    if (width <= client.x && height <= client.y && client == m_fittedClient && unitX == 0 && unitY == 0) {
+        m_virtualSizePending = false;
+        return;
+    }
     {
         FreezeScope freeze(freezable(m_canvas));
         m_canvas->SetVirtualSize(1, 1);
         m_canvas->SetVirtualSize(width, height);
-        const wxSize client = m_canvas->GetClientSize();
-        const int visibleX = pixelsX >= 1 ? client.x / pixelsX : 0;
-        const int visibleY = pixelsY >= 1 ? client.y / pixelsY : 0;
+        const wxSize visible = m_canvas->GetClientSize();
+        const int visibleX = pixelsX >= 1 ? visible.x / pixelsX : 0;
+        const int visibleY = pixelsY >= 1 ? visible.y / pixelsY : 0;
         const int totalX = pixelsX >= 1 ? width / pixelsX : 0;
         const int totalY = pixelsY >= 1 ? height / pixelsY : 0;
         m_canvas->Scroll(std::max(0, std::min(unitX, totalX - visibleX)),
                          std::max(0, std::min(unitY, totalY - visibleY)));
+        const wxSize after = m_canvas->GetClientSize();
+        m_fittedClient = width <= after.x && height <= after.y ? after : wxSize(-1, -1);
     }
     m_virtualSizePending = false;
 }
@@ -852,17 +862,19 @@ std::size_t MainDockPanelPlaced::placeInFreeArea(DockComponent* window)
 {
     if (!window)
         return 0;
-    wxBusyCursor busy;
     std::vector<wxRect> occupied;
     for (const DockComponentRef& other : m_windows) {
         if (other.get() && other.get() != window)
             occupied.push_back(other->rect());
     }
-    const wxRect area = layoutRect();
     const wxRect current = window->rect();
-    const placed::FreePlacement placement = placed::findFreePlacement(area.GetSize(), occupied, current.GetSize());
+    m_freeList.update(layoutRect().GetSize(), occupied);
+    const placed::FreePlacement placement = m_freeList.find(current.GetSize());
     window->setRect(placement.position.x, placement.position.y, current.width, current.height, 3);
-    layout();
+    // Only the moved window changes: it is laid out alone, and the canvas's extent follows.
+    window->layout();
+    updateVirtualSize();
+    notifyLayoutChanged();
     return placement.freeCount;
 }
 

@@ -6,6 +6,7 @@
 #include "core/text/String.h"
 #include "dock/DockPanel.h"
 #include "dock/DragInterfaces.h"
+#include "dock/PlacedLayoutGeometry.h"
 
 #include <vector>
 
@@ -157,7 +158,8 @@ public:
     void showWindows(bool show);
 
     // Moves the window to the top-left of the first free area of the page, or to (20, 20) when none holds it; its
-    // size stays. Answers the size of the free list the search ran over.
+    // size stays. Answers the size of the free list the search ran over. The free list is kept for the next
+    // placement, which then subtracts only the windows added since.
     std::size_t placeInFreeArea(DockComponent* window);
 
     // The selection: the windows whose selected flag is set.
@@ -213,6 +215,8 @@ private:
     bool m_pruning = false;
     int m_moveDepth = 0;
     bool m_virtualSizePending = false;
+    // The client size at the last virtual-size update when the content fitted inside it; (-1, -1) otherwise.
+    wxSize m_fittedClient{-1, -1};
     struct SelectedWindow {
         DockComponent* component;
         wxRect rect;
@@ -225,4 +229,5 @@ private:
     wxPoint m_cascadePoint;
     wxPoint m_lastCanvasScreenPos{-1, -1};
     wxWeakRef<wxWindow> m_dragFrame;
+    placed::FreeList m_freeList;
 };

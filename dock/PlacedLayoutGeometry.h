@@ -24,8 +24,9 @@ bool snapEdge(int edge, wxRect& rect, const wxRect& other);
 
 // Replaces every free rectangle that intersects the occupied one by its pieces left, above, right of and below it
 // (in that order, each only when it is not empty). The right and bottom pieces begin on the occupied rectangle's
-// last column and row, so a window placed there shares that pixel line with it. Pieces may overlap; nothing is
-// merged. Answers false, leaving the list as it was, when the result would exceed kMaxFreeRects.
+// last column and row, so a window placed there shares that pixel line with it. Pieces may overlap and are not
+// merged; a piece equal to one earlier in the list is left out, which changes no search (the earlier one is found
+// first). Answers false, leaving the list as it was, when the result would exceed kMaxFreeRects.
 bool subtractOccupiedRect(std::vector<wxRect>& freeRects, const wxRect& occupied);
 
 struct FreePlacement {
@@ -34,10 +35,32 @@ struct FreePlacement {
     std::size_t freeCount = 0; // size of the free list the search ran over
 };
 
-// The place of a window of the given size on an area of the given size holding the occupied rectangles: the free
-// list is sorted by left edge; a snug fit (the window's width or height exactly one more than the free rectangle's,
-// the other extent fitting with the same one-pixel allowance) is looked for first over the whole list, then any
-// fit; the window goes to the top-left of the rectangle found.
+// The free rectangles an area leaves around occupied rectangles, kept between searches: a page that gains one
+// window at the end of its list subtracts only that window from the list it kept.
+class FreeList {
+public:
+    // The free list of the area with the occupied rectangles subtracted in order; reuses the kept list when the
+    // area is the same and the rectangles it was made from begin the new ones.
+    void update(const wxSize& area, const std::vector<wxRect>& occupied);
+    // The place of a window of the given size, as findFreePlacement describes it.
+    FreePlacement find(const wxSize& window) const;
+
+    const std::vector<wxRect>& rects() const { return m_rects; }
+    // The list grew beyond kMaxFreeRects; no window fits until the occupied rectangles change.
+    bool overflowed() const { return m_overflow; }
+
+private:
+    wxSize m_area{-1, -1};
+    std::vector<wxRect> m_occupied;
+    std::vector<wxRect> m_rects;
+    bool m_overflow = false;
+};
+
+// The place of a window of the given size on an area of the given size holding the occupied rectangles: on an area
+// holding nothing, its top-left corner; otherwise over the free list ordered by left edge (equal edges in list
+// order), a snug fit (the window's width or height exactly one more than the free rectangle's, the other extent
+// fitting with the same one-pixel allowance) is looked for first over the whole list, then any fit; the window
+// goes to the top-left of the rectangle found.
 FreePlacement findFreePlacement(const wxSize& area, const std::vector<wxRect>& occupied, const wxSize& window);
 
 } // namespace placed
