@@ -1,6 +1,7 @@
 #include "dock/DockPanel.h"
 
 #include "core/archive/Archive.h"
+#include "dock/DockSplitter.h"
 #include "dock/DockedWindowInfo.h"
 #include "dock/DragFrame.h"
 #include "dock/DragInterfaces.h"
@@ -69,7 +70,9 @@ void DockWxSizerAdapter::RepositionChildren(const wxSize&)
     if (!root)
         return;
     root->setRect(0, 0, m_size.x, m_size.y, 0);
-    root->layout();
+    // A splitter lays out its sub-tree in setRect: a second layout would place every window of the tree again.
+    if (!dynamic_cast<DockSplitter*>(root))
+        root->layout();
 }
 
 void DockWxSizerAdapter::setRoot(const DockComponentRef& root)
@@ -423,9 +426,14 @@ void MainDockPanel::updateFractions()
 void MainDockPanel::onSize(wxSizeEvent& event)
 {
     quor::gui::wx::FreezeScope freeze(this);
+    applySize();
+    event.Skip();
+}
+
+void MainDockPanel::applySize()
+{
     if (GetAutoLayout())
         Layout();
-    event.Skip();
     const wxRect area = layoutRect();
     dockLayout().horz.position = area.x;
     dockLayout().vert.position = area.y;
@@ -440,7 +448,26 @@ wxWindow* MainDockPanel::contentWindow()
 
 void MainDockPanel::notifyLayoutChanged()
 {
+    if (m_sizingDepth > 0) {
+        m_changedWhileSizing = true;
+        return;
+    }
     layoutChanged.emit();
+}
+
+void MainDockPanel::SizingScope::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    if (--m_panel.m_sizingDepth > 0)
+        return;
+    // What thawing the panel would do: one repaint of the panel and every window in it.
+    m_panel.Refresh();
+    if (m_panel.m_changedWhileSizing) {
+        m_panel.m_changedWhileSizing = false;
+        m_panel.layoutChanged.emit();
+    }
 }
 
 bool MainDockPanel::drop(IDragDockSource& source, DockPosition position)

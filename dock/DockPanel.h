@@ -136,6 +136,7 @@ public:
     virtual wxRect snapRect(const wxRect& rect, int edges, DockComponent* exclude);
     virtual wxRect clampRect(const wxRect& rect, int edges);
     virtual void updateFractions();
+    // Lays the panel out at its new size with its window updates frozen.
     virtual void onSize(wxSizeEvent& event);
 
     // DockPanel
@@ -159,10 +160,40 @@ public:
     // Clamps the first and the last pixel of the layout with clampPoint.
     void clampLayout(DockLayout& layout);
 
+    // Whether a size change of the panel is being laid out: its windows do not paint meanwhile, and a change of the
+    // layout is announced once when it ends.
+    bool isSizing() const { return m_sizingDepth > 0; }
+
     quor::Signal<> layoutChanged;
+
+protected:
+    // Marks the layout of a size change of the panel for its length.
+    class SizingScope {
+    public:
+        explicit SizingScope(MainDockPanel& panel) : m_panel(panel) { ++m_panel.m_sizingDepth; }
+        ~SizingScope()
+        {
+            if (!m_finished)
+                --m_panel.m_sizingDepth;
+        }
+        SizingScope(const SizingScope&) = delete;
+        SizingScope& operator=(const SizingScope&) = delete;
+        // Ends the scope; ending the outermost one repaints the whole panel and announces a layout change made
+        // meanwhile.
+        void finish();
+
+    private:
+        MainDockPanel& m_panel;
+        bool m_finished = false;
+    };
+
+    // Lays the panel out at its new size and takes the layout area as the panel's own rectangle.
+    void applySize();
 
 private:
     std::vector<DockPanel*> m_subPanels;
+    int m_sizingDepth = 0;
+    bool m_changedWhileSizing = false;
     int m_mode;
     quor::GuardedPtr<DockComponent> m_activeComponent;
 };

@@ -181,10 +181,15 @@ void DockedWindow::layout()
     m_panel->SetSize(target, wxSIZE_AUTO);
     const wxRect after = m_panel->GetRect();
     if (after.GetSize() != before.GetSize()) {
-        m_panel->Layout();
-        m_panel->Refresh();
-        // Painting a frozen window at once would be wasted: thawing it repaints it.
-        if (!m_panel->IsFrozen())
+        // The panel's size event has laid it out and refreshed it already when it lays itself out.
+        if (!m_panel->GetAutoLayout()) {
+            m_panel->Layout();
+            m_panel->Refresh();
+        }
+        // Painting at once would be wasted in a frozen window (thawing repaints it) and in a main panel that is
+        // being sized (it repaints itself at the end).
+        const MainDockPanel* main = mainDockPanel();
+        if (!m_panel->IsFrozen() && !(main && main->isSizing()))
             m_panel->Update();
     }
     if (after != before) {

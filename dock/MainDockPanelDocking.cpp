@@ -208,10 +208,17 @@ void MainDockPanelDocking::startAutoHideTimer(int)
 {
 }
 
-void MainDockPanelDocking::onSize(wxSizeEvent& event)
+void MainDockPanelDocking::onSize(wxSizeEvent&)
 {
-    MainDockPanel::onSize(event);
+    // The layout runs with the panel's painting held, as under a freeze, but without freezing: the toolkit freezes
+    // every window of the layout one by one and thaws and repaints each again, on every step of a frame resize.
+    // Nothing paints here before the handler returns except by an explicit update, which the docked windows skip
+    // while the panel is sizing; the end repaints the whole panel once, as thawing it would.
+    // The event is not passed on: the toolkit's own handling would lay the panel out a second time.
+    SizingScope sizing(*this);
+    applySize();
     relayout();
+    sizing.finish();
 }
 
 void MainDockPanelDocking::clear()

@@ -31,6 +31,7 @@ public:
     void registerAutoHide(quor::Archive& archive, DockComponent* component) override;
     bool isAutoHideShown(DockComponent* component) override;
     void startAutoHideTimer(int milliseconds) override;
+    // Lays the panel out at its new size with its painting held until the end (see isSizing).
     void onSize(wxSizeEvent& event) override;
     // DockPanel
     void clear() override;

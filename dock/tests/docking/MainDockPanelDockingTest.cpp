@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using docking_test::describe;
 using docking_test::DockingFrame;
 using docking_test::sashCount;
@@ -18,6 +21,18 @@ struct DropCase {
     DockPosition position;
     bool docked;
     const char* tree;
+};
+
+// A docked window that counts its layouts.
+class CountingDockedWindow : public DockedWindow {
+public:
+    using DockedWindow::DockedWindow;
+    void layout() override
+    {
+        ++layouts;
+        DockedWindow::layout();
+    }
+    int layouts = 0;
 };
 
 } // namespace
@@ -149,6 +164,50 @@ TEST(MainDockPanelDocking, WindowsTileTheLayoutAreaAndFollowItsSize)
     f.frame->SetSize(300, 200);
     f.frame->Layout();
     check("shrunk");
+}
+
+// A resize of the frame places each docked window once, leaves each view laid out in its window, announces the
+// change of the layout once and leaves no window frozen.
+TEST(MainDockPanelDocking, AResizeLaysEachWindowOutOnce)
+{
+    DockingFrame f(wxSize(640, 480));
+    std::vector<CountingDockedWindow*> windows;
+    for (const char* title : {"A", "B", "C", "D", "E"}) {
+        auto* view = new dock_test::TestView(f.panel->hostWindow());
+        auto* window = new CountingDockedWindow(view, quor::String(title), {}, 0);
+        DockComponent* target = windows.empty() ? nullptr : windows[(windows.size() - 1) / 2];
+        f.panel->add(DockComponentRef(window), windows.size() % 2 ? DockPosition::Right : DockPosition::Bottom, target);
+        windows.push_back(window);
+    }
+    ASSERT_EQ(f.tree(), "H(V(A,C),H(V(B,E),D))");
+    int changes = 0;
+    f.panel->layoutChanged.connect([&changes] { ++changes; });
+    for (const wxSize size : {wxSize(900, 700), wxSize(500, 400), wxSize(700, 400)}) {
+        for (CountingDockedWindow* window : windows)
+            window->layouts = 0;
+        changes = 0;
+        f.frame->SetSize(size);
+        const std::string when = std::to_string(size.x) + "x" + std::to_string(size.y);
+        EXPECT_EQ(changes, 1) << when;
+        EXPECT_FALSE(f.panel->isSizing()) << when;
+        EXPECT_FALSE(f.panel->IsFrozen()) << when;
+        for (CountingDockedWindow* window : windows) {
+            EXPECT_EQ(window->layouts, 1) << when;
+            EXPECT_EQ(window->panel()->GetRect(), window->rect()) << when;
+            EXPECT_FALSE(window->panel()->IsFrozen()) << when;
+            // The view sits where a fresh layout of its window puts it.
+            wxWindow* view = window->windows().active()->targetWindow();
+            const wxRect placed = view->GetRect();
+            window->panel()->Layout();
+            EXPECT_EQ(view->GetRect(), placed) << when;
+            EXPECT_GT(placed.width, 0) << when;
+        }
+    }
+    // Laying the frame out again at the same size changes nothing and announces nothing.
+    changes = 0;
+    f.frame->Layout();
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(windows[0]->panel()->GetRect(), windows[0]->rect());
 }
 
 TEST(MainDockPanelDocking, AutoHiddenWindowsKeepTheirStateButStayOutOfTheLayout)
