@@ -28,13 +28,7 @@ wxEventLoopBase& benchLoop()
 
 void pump()
 {
-    wxEventLoopBase& loop = benchLoop();
-    for (int round = 0; round < 50; ++round) {
-        while (loop.Pending())
-            loop.Dispatch();
-        wxTheApp->ProcessPendingEvents();
-        wxMilliSleep(2);
-    }
+    quor::bench::pumpEvents(benchLoop(), 50);
 }
 
 // A shown frame with a menu bar of one menu and a toolbar, both to be filled with kActions entries.

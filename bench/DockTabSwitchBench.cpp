@@ -32,13 +32,7 @@ wxEventLoopBase& benchLoop()
 
 void pump()
 {
-    wxEventLoopBase& loop = benchLoop();
-    for (int round = 0; round < 20; ++round) {
-        while (loop.Pending())
-            loop.Dispatch();
-        wxTheApp->ProcessPendingEvents();
-        wxMilliSleep(2);
-    }
+    quor::bench::pumpEvents(benchLoop(), 20);
 }
 
 class BenchView : public AppPanel {
@@ -116,7 +110,9 @@ void BM_DockTabSwitch50(benchmark::State& state)
 }
 BENCHMARK(BM_DockTabSwitch50)->Unit(benchmark::kMicrosecond);
 
-void BM_PlainShowHide50(benchmark::State& state)
+// 50 plain panels shown in turn in one place, the previous one hidden; with focus, each shown panel also takes the
+// keyboard focus at once (what GTK's focus change alone costs).
+void plainShowHide(benchmark::State& state, bool focus)
 {
     ShownFrame shown;
     auto* host = new wxPanel(shown.frame);
@@ -137,6 +133,8 @@ void BM_PlainShowHide50(benchmark::State& state)
             if (panel == visible)
                 continue;
             panel->Show();
+            if (focus)
+                panel->SetFocus();
             visible->Hide();
             visible = panel;
             host->Layout();
@@ -144,36 +142,16 @@ void BM_PlainShowHide50(benchmark::State& state)
         wxTheApp->ProcessPendingEvents();
     }
 }
+
+void BM_PlainShowHide50(benchmark::State& state)
+{
+    plainShowHide(state, false);
+}
 BENCHMARK(BM_PlainShowHide50)->Unit(benchmark::kMicrosecond);
 
 void BM_PlainShowHideFocus50(benchmark::State& state)
 {
-    ShownFrame shown;
-    auto* host = new wxPanel(shown.frame);
-    shown.sizer->Add(host, 1, wxEXPAND);
-    auto* hostSizer = new wxBoxSizer(wxVERTICAL);
-    host->SetSizer(hostSizer);
-    std::vector<wxWindow*> panels;
-    for (int i = 0; i < kViews; ++i) {
-        auto* panel = new wxPanel(host);
-        hostSizer->Add(panel, 1, wxEXPAND);
-        panel->Show(i == 0);
-        panels.push_back(panel);
-    }
-    shown.show();
-    wxWindow* visible = panels.front();
-    for (auto _ : state) {
-        for (wxWindow* panel : panels) {
-            if (panel == visible)
-                continue;
-            panel->Show();
-            panel->SetFocus();
-            visible->Hide();
-            visible = panel;
-            host->Layout();
-        }
-        wxTheApp->ProcessPendingEvents();
-    }
+    plainShowHide(state, true);
 }
 BENCHMARK(BM_PlainShowHideFocus50)->Unit(benchmark::kMicrosecond);
 

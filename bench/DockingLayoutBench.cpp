@@ -27,13 +27,7 @@ wxEventLoopBase& benchLoop()
 
 void pump()
 {
-    wxEventLoopBase& loop = benchLoop();
-    for (int round = 0; round < 20; ++round) {
-        while (loop.Pending())
-            loop.Dispatch();
-        wxTheApp->ProcessPendingEvents();
-        wxMilliSleep(2);
-    }
+    quor::bench::pumpEvents(benchLoop(), 20);
 }
 
 class LayoutBenchView : public AppPanel {

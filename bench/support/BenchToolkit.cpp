@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include <wx/utils.h>
 
 namespace quor::bench {
 
@@ -22,6 +24,16 @@ public:
 BenchApp* s_app = nullptr;
 
 } // namespace
+
+void pumpEvents(wxEventLoopBase& loop, int rounds)
+{
+    for (int round = 0; round < rounds; ++round) {
+        while (loop.Pending())
+            loop.Dispatch();
+        wxTheApp->ProcessPendingEvents();
+        wxMilliSleep(2);
+    }
+}
 
 wxEventLoopBase& startToolkit(const char* programName)
 {

@@ -14,6 +14,9 @@ namespace quor::bench {
 // a program started without a display ends with a message naming it. The toolkit's own log lines are switched off:
 // they would be most of what some benchmarks time.
 wxEventLoopBase& startToolkit(const char* programName);
+// Lets the toolkit work for a while: rounds of dispatching what the loop has pending, then the pending events,
+// then 2 ms of sleep (time for the display server's replies).
+void pumpEvents(wxEventLoopBase& loop, int rounds);
 // The application object started by startToolkit.
 quor::gui::wx::App& benchApp();
 
