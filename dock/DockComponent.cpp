@@ -25,32 +25,6 @@ void logBadValue(const wchar_t* name, double value)
                     "default is used");
 }
 
-// One int attribute, kept only when it lies in [low, high]; a value that does not read or lies outside leaves
-// the field unchanged and is logged.
-void transferInt(Archive& archive, const wchar_t* name, int& field, int low, int high)
-{
-    if (archive.isSaving()) {
-        archive.attribute(name, field);
-        return;
-    }
-    const ArchiveAttributeScope scope(archive, name);
-    if (!scope.isOpen())
-        return;
-    int value = field;
-    try {
-        archive.transfer(value);
-    } catch (const quor::Exception& error) {
-        if (auto* logger = quor::logging::globalLogger())
-            logger->log(quor::logging::Level::Warning, "Dock layout: ", name, " does not read: ", error.message());
-        return;
-    }
-    if (value < low || value > high) {
-        logBadValue(name, value);
-        return;
-    }
-    field = value;
-}
-
 // A fraction attribute: zeroed before reading; anything but a finite number in [0, 1] reads as 0.
 void transferFraction(Archive& archive, const wchar_t* name, double& field)
 {
@@ -80,14 +54,38 @@ void transferFraction(Archive& archive, const wchar_t* name, double& field)
 
 } // namespace
 
+void transferDockInt(Archive& archive, const wchar_t* name, int& field, int low, int high)
+{
+    if (archive.isSaving()) {
+        archive.attribute(name, field);
+        return;
+    }
+    const ArchiveAttributeScope scope(archive, name);
+    if (!scope.isOpen())
+        return;
+    int value = field;
+    try {
+        archive.transfer(value);
+    } catch (const quor::Exception& error) {
+        if (auto* logger = quor::logging::globalLogger())
+            logger->log(quor::logging::Level::Warning, "Dock layout: ", name, " does not read: ", error.message());
+        return;
+    }
+    if (value < low || value > high) {
+        logBadValue(name, value);
+        return;
+    }
+    field = value;
+}
+
 void DockLayoutAxis::serialize(Archive& archive)
 {
-    transferInt(archive, L"position", position, -kMaxDockExtent, kMaxDockExtent);
-    transferInt(archive, L"size", size, 0, kMaxDockExtent);
-    transferInt(archive, L"min", min, 0, kMaxDockExtent);
-    transferInt(archive, L"max", max, 0, kMaxDockExtent);
-    transferInt(archive, L"autohide", autohide, -1, kMaxDockExtent);
-    transferInt(archive, L"best", best, -1, kMaxDockExtent);
+    transferDockInt(archive, L"position", position, -kMaxDockExtent, kMaxDockExtent);
+    transferDockInt(archive, L"size", size, 0, kMaxDockExtent);
+    transferDockInt(archive, L"min", min, 0, kMaxDockExtent);
+    transferDockInt(archive, L"max", max, 0, kMaxDockExtent);
+    transferDockInt(archive, L"autohide", autohide, -1, kMaxDockExtent);
+    transferDockInt(archive, L"best", best, -1, kMaxDockExtent);
     transferFraction(archive, L"frac1", frac1);
     transferFraction(archive, L"frac2", frac2);
     archive.attribute(L"priority", priority);

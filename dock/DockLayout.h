@@ -30,6 +30,10 @@ inline constexpr int kMaxDockExtent = 1 << 20;
 // Largest extent or coordinate given to a window: the window system's coordinates are 16-bit.
 inline constexpr int kMaxWindowExtent = 32767;
 
+// One int attribute of a layout record: written as it is; read only when it reads and lies in [low, high], else the
+// field keeps its value and one log line names the attribute.
+void transferDockInt(quor::Archive& archive, const wchar_t* name, int& field, int low, int high);
+
 struct DockLayout {
     DockLayoutAxis horz;
     DockLayoutAxis vert;

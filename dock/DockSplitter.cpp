@@ -25,30 +25,6 @@ void logSplitterValue(const wchar_t* name, const String& value)
                     " is out of range; the default is used");
 }
 
-// An int attribute of the splitter record kept only when it reads and lies in [0, kMaxDockExtent].
-void transferSplitterSize(Archive& archive, const wchar_t* name, int& field)
-{
-    if (archive.isSaving()) {
-        archive.attribute(name, field);
-        return;
-    }
-    const ArchiveAttributeScope scope(archive, name);
-    if (!scope.isOpen())
-        return;
-    int value = field;
-    try {
-        archive.transfer(value);
-    } catch (const std::exception& error) {
-        logSplitterValue(name, String(wxString::FromUTF8(error.what())));
-        return;
-    }
-    if (value < 0 || value > kMaxDockExtent) {
-        logSplitterValue(name, String(std::to_wstring(value)));
-        return;
-    }
-    field = value;
-}
-
 // Sum of two extents, kept within what a stored layout may hold.
 int addSplitterExtent(int a, int b)
 {
@@ -164,8 +140,8 @@ void DockSplitter::serialize(Archive& archive)
             }
         }
     }
-    transferSplitterSize(archive, L"size1", m_size1);
-    transferSplitterSize(archive, L"size2", m_size2);
+    transferDockInt(archive, L"size1", m_size1, 0, kMaxDockExtent);
+    transferDockInt(archive, L"size2", m_size2, 0, kMaxDockExtent);
 
     DockPanel* panel = dockPanel();
     if (archive.isSaving()) {
