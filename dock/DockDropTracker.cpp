@@ -277,25 +277,7 @@ DockComponent* DockDropTracker::componentAt(const wxPoint& screenPoint, DockComp
 {
     if (!m_panel)
         return nullptr;
-    wxWindow* under = windowUnderDrag(screenPoint);
-    const auto holds = [&](DockPanel* panel) {
-        if (!panel->GetScreenRect().Contains(screenPoint))
-            return false;
-        for (wxWindow* window = under; window; window = window->GetParent()) {
-            if (window == panel)
-                return true;
-        }
-        return false;
-    };
-    DockPanel* found = nullptr;
-    for (DockPanel* panel : m_panel->subPanels()) {
-        if (holds(panel)) {
-            found = panel;
-            break;
-        }
-    }
-    if (!found && holds(m_panel))
-        found = m_panel;
+    DockPanel* found = m_panel->panelAt(screenPoint, windowUnderDrag(screenPoint));
     if (!found || found->mainDockPanel() != m_panel)
         return nullptr;
     const wxPoint client = found->ScreenToClient(screenPoint);

@@ -520,7 +520,11 @@ void MainDockPanel::addSubPanel(DockPanel* panel)
 
 DockPanel* MainDockPanel::panelAt(const wxPoint& screenPoint)
 {
-    wxWindow* under = quor::gui::wx::findWindowAtScreenPoint(screenPoint);
+    return panelAt(screenPoint, quor::gui::wx::findWindowAtScreenPoint(screenPoint));
+}
+
+DockPanel* MainDockPanel::panelAt(const wxPoint& screenPoint, wxWindow* under)
+{
     const auto holds = [&](DockPanel* panel) {
         if (!panel->GetScreenRect().Contains(screenPoint))
             return false;

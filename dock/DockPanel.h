@@ -157,6 +157,9 @@ public:
 
     // The first sub panel under the screen point, else this panel, else null.
     DockPanel* panelAt(const wxPoint& screenPoint);
+    // The same with the window under the point given (a drag looks it up leaving out its own frames): a panel
+    // counts when the point lies in it and the window is the panel or inside it.
+    DockPanel* panelAt(const wxPoint& screenPoint, wxWindow* under);
     // Clamps the first and the last pixel of the layout with clampPoint.
     void clampLayout(DockLayout& layout);
 
