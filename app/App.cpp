@@ -1,7 +1,7 @@
 #include "app/App.h"
 
 #include "app/AppConstants.h"
-#include "app/AppMainFrame.h"
+#include "app/frame/AppMainFrame.h"
 #include "app/AppSettings.h"
 #include "app/KeyStore.h"
 #include "app/Registrations.h"

@@ -1,6 +1,6 @@
 // The main window as the program builds it: its title, status bar and content, and the docking framework's host
 // while it lives.
-#include "app/AppMainFrame.h"
+#include "app/frame/AppMainFrame.h"
 
 #include "app/Registrations.h"
 #include "app/StatusBar.h"

@@ -1,4 +1,4 @@
-#include "app/AppMainFrame.h"
+#include "app/frame/AppMainFrame.h"
 
 #include "app/App.h"
 #include "app/AppConstants.h"
@@ -10,15 +10,18 @@
 
 #include <wx/sizer.h>
 
+AppMainFrame* g_appMainFrame = nullptr;
+
+class AppMainFrame::ModalDepthHook {};
+
 AppMainFrame::AppMainFrame()
     : quor::gui::wx::Frame(nullptr, productTitle(), wxSize(1280, 800), wxDEFAULT_FRAME_STYLE,
                            quor::String(L"AppMainFrame"))
 {
     setSettingsKey(L"AppMainFrame");
     DockHost::install(this);
+    g_appMainFrame = this;
 
-    // The docking layout fills the client area; the document area docks itself on its right and starts with one
-    // tab.
     m_docking = new MainDockPanelDocking(this);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_docking, 1, wxEXPAND);
@@ -26,7 +29,8 @@ AppMainFrame::AppMainFrame()
     m_documents = new MainDocumentPanel(m_docking->hostWindow(), m_docking);
     m_documents->ensureTab();
 
-    SetStatusBar(new StatusBar(this));
+    m_statusBar = new StatusBar(this);
+    SetStatusBar(m_statusBar);
     setStatusText(L"Ready");
 
     settings().loadFromAppSettings();
@@ -35,9 +39,10 @@ AppMainFrame::AppMainFrame()
 
 AppMainFrame::~AppMainFrame()
 {
+    if (g_appMainFrame == this)
+        g_appMainFrame = nullptr;
     if (&DockHost::instance() == this)
         DockHost::install(nullptr);
-    // The run's temporary files go with the main window, unless another instance still uses the folder.
     if (App* app = App::instance())
         app->deleteTempFiles();
 }
@@ -51,6 +56,21 @@ void AppMainFrame::setStatusText(const quor::String& text)
 {
     if (wxStatusBar* bar = GetStatusBar())
         bar->SetStatusText(text, 0);
+}
+
+bool AppMainFrame::isModified() const
+{
+    return m_modified;
+}
+
+void AppMainFrame::setModified(bool modified)
+{
+    m_modified = modified;
+}
+
+void AppMainFrame::suppressModified(bool begin)
+{
+    DockHost::suppressModified(begin);
 }
 
 quor::SettingsProperties AppMainFrame::settings()

@@ -1,0 +1,302 @@
+// The program's one main window: it owns the current project, the docking area with the document panel, the
+// action table with the menus and the toolbar, and the status bar, and carries the handlers of the user's commands.
+// While it lives it is the docking framework's host and g_appMainFrame points to it.
+#pragma once
+
+#include "core/objects/Signal.h"
+#include "dock/DockHost.h"
+#include "gui/wx/Frame.h"
+
+#include <functional>
+#include <memory>
+
+class AppPanel;
+class AppProject;
+class MainDockPanelDocking;
+class MainDocumentPanel;
+class StatusBar;
+class wxCloseEvent;
+class wxUpdateUIEvent;
+
+namespace quor {
+class SettingsProperties;
+}
+
+namespace quor::gui::wx {
+class ActionEventArgs;
+class AuiToolBar;
+class MenuBar;
+class MenuItem;
+class MenuPopup;
+} // namespace quor::gui::wx
+class MainFrameActions;
+class wxDC;
+class wxHyperlinkCtrl;
+
+// The four single-instance tool panels that dock at the edges of the main window.
+enum class ToolPanelKind { Channels, ProjectExplorer, Layers, Properties };
+
+class AppMainFrame : public quor::gui::wx::Frame, public DockHost {
+public:
+    AppMainFrame();
+    ~AppMainFrame() override;
+
+    // The product name and its three-part version: the title while no project is open.
+    static const quor::String& productTitle();
+
+    // The start-up step, run once by the application object after the frame is shown: the stored playback rate,
+    // the files of the command line, the last project, a blank project when nothing opened.
+    void startup();
+    bool isStartupDone() const { return m_startupDone; }
+    // The user setting "quick_mode"/"enabled".
+    static bool isQuickMode();
+
+    AppProject* project() const { return m_project; }
+    MainDockPanelDocking* dockingLayout() const { return m_docking; }
+    MainDocumentPanel* documentPanel() const { return m_documents; }
+    StatusBar* statusBar() const { return m_statusBar; }
+    quor::gui::wx::AuiToolBar* toolBar() const { return m_toolBar; }
+
+    // Field 0 of the status bar.
+    void setStatusText(const quor::String& text);
+
+    // The project's modified flag; a change updates the title later.
+    void setModified(bool modified) override;
+    bool isModified() const override;
+    void suppressModified(bool begin) override;
+    // Queues one title update on the GUI thread; calls before it runs merge into it.
+    void updateTitleLater();
+    // Composes the title from the project, its main layer, the modified flag and the product title.
+    void updateTitle();
+    bool isTitleUpdatePending() const { return m_titleUpdatePending; }
+    // Queues a title update and repaints the whole frame at once.
+    void refreshAll();
+
+    // How many event dispatches of the frame are active: 1 plus the modal dialogs open; drops are refused from 2.
+    int windowProcedureDepth() const;
+
+    // Docked tool panels. A panel kind is created through its factory; a kind without one is not available yet.
+    using ToolPanelFactory = std::function<AppPanel*(wxWindow* parent)>;
+    static void setToolPanelFactory(ToolPanelKind kind, ToolPanelFactory factory);
+    static bool hasToolPanelFactory(ToolPanelKind kind);
+    // The one instance of the panel kind while it lives, or null.
+    static AppPanel* toolPanel(ToolPanelKind kind);
+    // Shows the panel, creating and docking it on first use; returns it (null when the kind is not available).
+    AppPanel* displayToolPanel(ToolPanelKind kind);
+    // The properties panel; created and docked when create is set.
+    AppPanel* showPropertiesPanel(bool create);
+    // Clears the docking layout, docks the document area again and sets up the default workspace.
+    void doResetWorkspace();
+    // The default workspace: the project explorer.
+    void setupDefaultWorkspace();
+    // Full screen keeps the menu bar and hides the toolbar, the status bar, the border and the caption.
+    void setFullScreen(bool on);
+    // Opens the view navigator one step forward (+1) or backward (-1).
+    void showNavigator(int step);
+
+    // The frame's settings: its geometry under "AppMainFrame/geometry", the recent lists and the user settings.
+    void saveSettings();
+    void loadSettings();
+
+    // Emitted by updateTitle() with the new title (tests and the task bar follow it).
+    quor::Signal<> titleChanged;
+
+    // Command handlers bound by the action table
+    MainFrameActions* actions() const { return m_actions.get(); }
+    // Builds the action table; called once by the constructor before the toolbar and the menu bar.
+    void createActions();
+    // The menu bar (once, after the toolbar) and the menus that quick mode rebuilds.
+    void createMenuBar();
+    void buildFileMenu();
+    void buildLoggerMenu();
+    void buildConfigureMenu();
+    void buildQuickModeMenu();
+    // Empties the toolbar and fills it for the current mode; creates the toolbar and its web link the first time.
+    void buildToolBar();
+    // After quick mode was switched: File, Logger and Configure menus, recent menus, toolbar, Quick Mode menu.
+    void rebuildModeMenus();
+    // One submenu per log of the project after the Data menu's fixed part.
+    void updateLogFileMenus();
+    // Relabels the recent arrays and refills the recent-file submenus that exist.
+    void updateRecentFileMenus();
+    // Enablement and check marks of the actions from the project and the user settings.
+    void updateActionStates();
+    // Check marks of "Toggle Time / Distance Plot" and "Snap" from the project.
+    void updateToggleActions();
+    // The Playback Range tool follows the user setting playbackRange.
+    void updatePlaybackRangeTool();
+    // Stores the rate (saving the user settings when it changed) and checks the matching rate row, else "Custom...".
+    void setPlaybackRate(double rate);
+    // Stores the playback range mode (-1 all, -4 main layer, -3 selection, -5 view) and updates the range tool.
+    void setPlaybackRange(int mode);
+    quor::gui::wx::MenuBar* themedMenuBar() const { return m_menuBar; }
+    quor::gui::wx::MenuPopup* menu(int index) const { return m_menus[index]; }
+    // The submenus "Open", "Recent Projects", "Recent Log Files", "Recent Setup Files" (null when absent).
+    quor::gui::wx::MenuPopup* openSubMenu() const { return m_openMenu; }
+    quor::gui::wx::MenuPopup* recentProjectsMenu() const { return m_recentProjectsMenu; }
+    quor::gui::wx::MenuPopup* recentLogFilesMenu() const { return m_recentLogFilesMenu; }
+    quor::gui::wx::MenuPopup* recentSetupFilesMenu() const { return m_recentSetupFilesMenu; }
+    quor::gui::wx::MenuItem* dataMenuAnchor() const { return m_dataAnchor; }
+    wxHyperlinkCtrl* webLink() const { return m_webLink; }
+    // Paints the toolbar's background behind the web link, so that the link blends in.
+    void paintWebLinkBackground(wxDC& dc);
+
+    bool onMenuNewProject();
+    bool openProject();
+    bool saveProject();
+    bool saveProjectAs();
+    bool saveProjectNewVersion();
+    bool loadProjectTemplate();
+    bool saveProjectTemplate();
+    void openLogFile();
+    void openLogFileReplace();
+    void openLogFileInBlankProject();
+    void openLogFileInNewProject();
+    void onOpenProjectDropDown(bool checked, quor::gui::wx::ActionEventArgs& args);
+    void onOpenLogDropDown(bool checked, quor::gui::wx::ActionEventArgs& args);
+    void onRecentFile(bool checked, quor::gui::wx::ActionEventArgs& args);
+    void onRecentLogFile(bool checked, quor::gui::wx::ActionEventArgs& args);
+    void onRecentSetup(bool checked, quor::gui::wx::ActionEventArgs& args);
+    void closeProject();
+    void exportKmlData();
+    void trimLog();
+    void onQuit();
+    void selectAll();
+    void selectNone();
+    void newLoggerSetup();
+    void loadLoggerSetup();
+    void convertLoggerSetup();
+    void selectLogger();
+    void downloadLog();
+    void downloadSetup();
+    void eraseLog();
+    void clearZeroData();
+    void queueAutoZero();
+    void uploadSetup();
+    void uploadFirmware();
+    void extractSetup();
+    void processRawLog();
+    void logFileNameSetup();
+    void ethernetDiagnostics();
+    void engineHistoryLog();
+    void eraseEnhancedEcuLogSetup();
+    void updateLoggerRTC();
+    void configureMarkers();
+    void onConfigDistanceChannel();
+    void configureTrack();
+    void loadTrack();
+    void saveTrack();
+    void playbackStartStop();
+    void playbackRewind();
+    void setPlaybackLoop(bool checked);
+    void onPlaybackRangeToolDropDown(bool checked, quor::gui::wx::ActionEventArgs& args);
+    void onCustomPlaybackRate();
+    void toggleTimeDistance(bool checked, quor::gui::wx::ActionEventArgs& args);
+    void toggleSnap(bool checked, quor::gui::wx::ActionEventArgs& args);
+    void setupSnap();
+    void centreToCursor();
+    void displayLayersPanel();
+    void displayProjectExplorer();
+    void displayChannelsViewDocked();
+    void displayProperties();
+    void displayNotes();
+    void displayTaskMonitor();
+    void onNextView();
+    void onPrevView();
+    void onViewTabN(bool checked, quor::gui::wx::ActionEventArgs& args);
+    void onViewTabGroupN(bool checked, quor::gui::wx::ActionEventArgs& args);
+    void resetWorkspace();
+    void addLogTrace();
+    void addLogTraceOverview();
+    void addChannelValues();
+    void addXYPlotView();
+    void addHistogramView();
+    void addTimeReportView();
+    void addChannelReportView();
+    void addRawDataView();
+    void addTrackView();
+    void addBarView();
+    void addBitView();
+    void addBitmapView();
+    void addLabelView();
+    void addTachoView();
+    void addNotesView();
+    void addNumberView();
+    void addRadarView();
+    void addStatusLightView();
+    void configureUserViews();
+    void addTab();
+    void resetTabs();
+    void toggleFullScreen();
+    void windowsDialog();
+    void prevTabGroup();
+    void nextTabGroup();
+    void toggleQuickMode(bool checked, quor::gui::wx::ActionEventArgs& args);
+    void toggleQuickModeDownloadReplace(bool checked, quor::gui::wx::ActionEventArgs& args);
+    void resetQuickMode();
+    void onProjectSetup();
+    void displayPreferences();
+    void onActionConfig();
+    void onConfigLayers();
+    void toggleDarkTheme();
+    void onHelp();
+    void onAbout();
+    void showStartPage();
+    void onCheckForUpdate();
+    void onCheckForUpdateTest();
+
+private:
+    // Says "<feature> is not available yet." through the message service.
+    void notAvailableYet(const quor::String& feature);
+    void addMenuBarMenus();
+    void fillPlaybackMenu(quor::gui::wx::MenuPopup& menu);
+    void createWebLink();
+
+    // Deleted where the table's class is complete, so that users of this header need not include it.
+    struct ActionsDeleter {
+        void operator()(MainFrameActions* actions) const;
+    };
+    std::unique_ptr<MainFrameActions, ActionsDeleter> m_actions;
+    quor::gui::wx::MenuBar* m_menuBar = nullptr;
+    // "&File" ... "&Help" in menu-bar order.
+    quor::gui::wx::MenuPopup* m_menus[11] = {};
+    quor::gui::wx::MenuPopup* m_openMenu = nullptr;
+    quor::gui::wx::MenuPopup* m_recentProjectsMenu = nullptr;
+    quor::gui::wx::MenuPopup* m_recentLogFilesMenu = nullptr;
+    quor::gui::wx::MenuPopup* m_recentSetupFilesMenu = nullptr;
+    quor::gui::wx::MenuItem* m_dataAnchor = nullptr;
+    wxHyperlinkCtrl* m_webLink = nullptr;
+
+public:
+    // End of command handlers bound by the action table
+
+    // Project and log files
+
+    // End of project and log files
+
+private:
+    class ModalDepthHook;
+
+    quor::SettingsProperties settings();
+    void onClose(wxCloseEvent& event);
+    void onUpdateUI(wxUpdateUIEvent& event);
+    AppPanel* createToolPanel(ToolPanelKind kind);
+    void dockToolPanel(ToolPanelKind kind, AppPanel* panel);
+
+    AppProject* m_project = nullptr;
+    MainDockPanelDocking* m_docking = nullptr;
+    MainDocumentPanel* m_documents = nullptr;
+    StatusBar* m_statusBar = nullptr;
+    quor::gui::wx::AuiToolBar* m_toolBar = nullptr;
+    std::unique_ptr<ModalDepthHook> m_modalDepth;
+    bool m_startupDone = false;
+    bool m_commandLineFiles = false;
+    bool m_modified = false;
+    bool m_titleUpdatePending = false;
+    int m_modifiedSuppressed = 0;
+    bool m_modifiedGuard = false;
+    quor::Signal<> m_titleSignal;
+};
+
+// The one main window while it lives, else null.
+extern AppMainFrame* g_appMainFrame;
