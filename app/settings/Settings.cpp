@@ -1,0 +1,196 @@
+#include "app/settings/Settings.h"
+
+#include "app/settings/SettingsJson.h"
+#include "core/archive/ArchiveXml.h"
+#include "core/diag/Exception.h"
+#include "core/diag/Logger.h"
+#include "core/io/FileInfo.h"
+#include "core/io/KnownFolders.h"
+#include "core/io/PathText.h"
+#include "core/objects/SettingsChangedEvent.h"
+#include "gui/wx/App.h"
+
+#include <mutex>
+
+namespace quor {
+
+namespace {
+
+std::mutex s_defaultPathLock;
+String s_defaultPath;
+
+} // namespace
+
+Settings::Settings()
+{
+    flushRequested.connect(this, &Settings::flush);
+}
+
+Settings::Settings(const String& path) : Settings()
+{
+    m_path = path;
+    if (pathExists(path))
+        load(path);
+}
+
+Settings::~Settings() = default;
+
+String Settings::defaultPath()
+{
+    std::lock_guard<std::mutex> lock(s_defaultPathLock);
+    if (s_defaultPath.empty())
+        s_defaultPath = joinPath(getAppFolder(PathConstant::AppData, true), L"user_settings.xml");
+    return s_defaultPath;
+}
+
+void Settings::setDefaultPath(const String& path)
+{
+    std::lock_guard<std::mutex> lock(s_defaultPathLock);
+    s_defaultPath = path;
+}
+
+void Settings::load(const String& path)
+{
+    {
+        ArchiveXml archive(path, Archive::Loading);
+        serialize(archive);
+    }
+    m_modified = false;
+    m_path = path;
+}
+
+void Settings::load()
+{
+    const String file = filePath();
+    if (pathExists(file))
+        load(file);
+}
+
+void Settings::flush()
+{
+    if (!m_modified)
+        return;
+    gui::wx::SettingsChangedEvent::broadcastDeferred();
+    try {
+        save();
+    } catch (const std::exception& e) {
+        // Runs from the GUI thread's queue: nothing may escape to the toolkit.
+        const String text = String::FromUTF8(e.what());
+        if (gui::wx::App* app = gui::wx::App::instance())
+            app->reportException(text);
+        else if (logging::Logger* logger = logging::globalLogger())
+            logger->log(logging::Level::Error, "Settings could not be saved: ", text);
+        return;
+    }
+    flushed.emit();
+}
+
+void Settings::save(const String& path)
+{
+    m_modified = false;
+    {
+        ArchiveXml archive(path, Archive::Saving);
+        archive.enableLineBreaks();
+        serialize(archive);
+    }
+    m_path = path;
+}
+
+void Settings::save()
+{
+    save(filePath());
+}
+
+void Settings::serialize(Archive& archive)
+{
+    ArchiveElementScope root(archive);
+    if (!root.begin(L"settings"))
+        return;
+    if (archive.isLoading())
+        m_values.clear();
+    serializeValues(archive);
+}
+
+String Settings::getLastFolder(const String&)
+{
+    throw Exception(L"Settings::getLastFolder not implemented");
+}
+
+void Settings::setLastFolder(const String&, const String&)
+{
+    throw Exception(L"Settings::setLastFolder not implemented");
+}
+
+bool Settings::setValueForKey(const String& key, const Variant& value)
+{
+    if (value.isNull()) {
+        const bool present = hasValue(key);
+        clearValueForKey(key);
+        return present;
+    }
+    Variant& entry = m_values[key];
+    if (entry.type() == value.type() && entry.equals(value))
+        return false;
+    entry = value;
+    markModified();
+    return true;
+}
+
+Variant Settings::valueForKey(const String& key, const Variant& defaultValue) const
+{
+    auto found = m_values.find(key);
+    return found == m_values.end() ? defaultValue : found->second;
+}
+
+void Settings::clearValueForKey(const String& key)
+{
+    auto found = m_values.find(key);
+    if (found == m_values.end())
+        return;
+    m_values.erase(found);
+    markModified();
+}
+
+void Settings::markModified()
+{
+    if (m_modified)
+        return;
+    m_modified = true;
+    if (gui::wx::App* app = gui::wx::App::instance())
+        app->postDelegate(flushRequested);
+}
+
+String Settings::filePath() const
+{
+    return m_path.empty() ? defaultPath() : m_path;
+}
+
+void Settings::serializeValues(Archive& archive)
+{
+    String text;
+    if (archive.isSaving()) {
+        size_t skipped = 0;
+        text = settingsMapToJson(m_values, &skipped);
+        if (skipped != 0)
+            if (logging::Logger* logger = logging::globalLogger())
+                logger->log(logging::Level::Warning, "Settings: ", static_cast<unsigned>(skipped),
+                            " values without a text form were not written.");
+    }
+    if (!archive.serializeText(L"kvp", text) || archive.isSaving())
+        return;
+    addSettingsFromJson(text, m_values);
+}
+
+RecentFileList* Settings::recentFileList(const String& kind)
+{
+    auto found = m_recentFileLists.find(kind);
+    return found == m_recentFileLists.end() ? nullptr : &found->second;
+}
+
+String Settings::recentFile(const String& kind, int index)
+{
+    RecentFileList* list = recentFileList(kind);
+    return list ? list->fileAt(index) : String();
+}
+
+} // namespace quor

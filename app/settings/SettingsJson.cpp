@@ -1,0 +1,451 @@
+#include "app/settings/SettingsJson.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cwchar>
+#include <cwctype>
+#include <string>
+
+namespace quor {
+
+namespace {
+
+using T = Variant::Type;
+
+void appendEscapedUnit(String& out, unsigned unit)
+{
+    static const wchar_t digits[] = L"0123456789ABCDEF";
+    out += L'\\';
+    out += L'x';
+    for (int shift = 12; shift >= 0; shift -= 4)
+        out += digits[(unit >> shift) & 0xF];
+}
+
+// Quote and backslash escaped, tab, line feed and carriage return as \t \n \r, every other character below 32 or
+// above 127 as \x and the four digits of each of its UTF-16 code units.
+void appendJsonString(String& out, const String& text)
+{
+    out += L'"';
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
+        const auto c = static_cast<uint32_t>(static_cast<wchar_t>(*it));
+        if (c == '"' || c == '\\') {
+            out += L'\\';
+            out += static_cast<wchar_t>(c);
+        } else if (c == '\t') {
+            out += L"\\t";
+        } else if (c == '\n') {
+            out += L"\\n";
+        } else if (c == '\r') {
+            out += L"\\r";
+        } else if (c < 32 || c > 127) {
+            if (c > 0xFFFF && c <= 0x10FFFF) {
+                const uint32_t v = c - 0x10000;
+                appendEscapedUnit(out, 0xD800 + (v >> 10));
+                appendEscapedUnit(out, 0xDC00 + (v & 0x3FF));
+            } else {
+                appendEscapedUnit(out, c > 0xFFFF ? 0xFFFD : c);
+            }
+        } else {
+            out += static_cast<wchar_t>(c);
+        }
+    }
+    out += L'"';
+}
+
+bool appendValue(String& out, const Variant& value)
+{
+    switch (value.type()) {
+    case T::Invalid:
+    case T::Null:
+        out += L"null";
+        return true;
+    case T::Bool:
+        out += value.toBool() ? L"true" : L"false";
+        return true;
+    case T::Int:
+    case T::UInt:
+        out += value.toString();
+        return true;
+    case T::UIntHex:
+        // The number itself: the "0x" text form would not read back as JSON.
+        out += String::Format(L"%u", value.toUInt());
+        return true;
+    case T::Double:
+    case T::Float: {
+        if (!std::isfinite(value.toDouble()))
+            return false;
+        out += value.toString();
+        return true;
+    }
+    case T::Int64:
+    case T::UInt64:
+    case T::Colour:
+    case T::String:
+    case T::StdString:
+    case T::Bytes:
+        appendJsonString(out, value.toString());
+        return true;
+    case T::Map: {
+        bool ok = false;
+        const VariantMap map = value.toMap(&ok);
+        out += L'{';
+        bool first = true;
+        for (const auto& [key, member] : map) {
+            if (!first)
+                out += L',';
+            first = false;
+            appendJsonString(out, key);
+            out += L':';
+            if (!appendValue(out, member))
+                return false;
+        }
+        out += L'}';
+        return true;
+    }
+    case T::List: {
+        bool ok = false;
+        const VariantList list = value.toList(&ok);
+        out += L'[';
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (i)
+                out += L',';
+            if (!appendValue(out, list[i]))
+                return false;
+        }
+        out += L']';
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// A reader over the wide text that stops at the first damage.
+class Reader {
+public:
+    explicit Reader(const String& text) : m_text(text), m_end(text.length()) {}
+
+    void skipSpace()
+    {
+        for (;;) {
+            while (m_at < m_end && std::iswspace(static_cast<wint_t>(at(m_at))))
+                ++m_at;
+            // Comments between tokens, as the system's JSON reader takes them.
+            if (m_at + 1 < m_end && at(m_at) == L'/' && at(m_at + 1) == L'/') {
+                while (m_at < m_end && at(m_at) != L'\n')
+                    ++m_at;
+                continue;
+            }
+            if (m_at + 1 < m_end && at(m_at) == L'/' && at(m_at + 1) == L'*') {
+                const size_t close = m_text.find(L"*/", m_at + 2);
+                m_at = close == String::npos ? m_end : close + 2;
+                continue;
+            }
+            return;
+        }
+    }
+    bool take(wchar_t c)
+    {
+        skipSpace();
+        if (m_at < m_end && at(m_at) == c) {
+            ++m_at;
+            return true;
+        }
+        return false;
+    }
+    bool peekIs(wchar_t c)
+    {
+        skipSpace();
+        return m_at < m_end && at(m_at) == c;
+    }
+
+    bool readString(String& out)
+    {
+        if (!take(L'"'))
+            return false;
+        out.clear();
+        while (m_at < m_end) {
+            const wchar_t c = at(m_at++);
+            if (c == L'"')
+                return true;
+            if (c != L'\\') {
+                out += c;
+                continue;
+            }
+            if (m_at >= m_end)
+                return false;
+            const wchar_t e = at(m_at++);
+            switch (e) {
+            case L'"':
+            case L'\\':
+            case L'/':
+                out += e;
+                break;
+            case L'b':
+                out += L'\b';
+                break;
+            case L'f':
+                out += L'\f';
+                break;
+            case L'n':
+                out += L'\n';
+                break;
+            case L'r':
+                out += L'\r';
+                break;
+            case L't':
+                out += L'\t';
+                break;
+            case L'x':
+            case L'u': {
+                unsigned unit = 0;
+                if (!readHex4(unit))
+                    return false;
+                appendUnit(out, unit);
+                break;
+            }
+            default:
+                return false;
+            }
+        }
+        return false;
+    }
+
+    bool readValue(Variant& out, int depth)
+    {
+        if (depth > 64)
+            return false;
+        skipSpace();
+        if (m_at >= m_end)
+            return false;
+        const wchar_t c = at(m_at);
+        if (c == L'"') {
+            String text;
+            if (!readString(text))
+                return false;
+            out = Variant(text);
+            return true;
+        }
+        if (c == L'{') {
+            ++m_at;
+            VariantMap map;
+            if (!take(L'}')) {
+                do {
+                    String key;
+                    Variant member;
+                    if (!readKey(key) || !take(L':') || !readValue(member, depth + 1))
+                        return false;
+                    map[key] = std::move(member);
+                } while (take(L','));
+                if (!take(L'}'))
+                    return false;
+            }
+            out = Variant(std::move(map));
+            return true;
+        }
+        if (c == L'[') {
+            ++m_at;
+            VariantList list;
+            if (!take(L']')) {
+                do {
+                    Variant item;
+                    if (!readValue(item, depth + 1))
+                        return false;
+                    list.push_back(std::move(item));
+                } while (take(L','));
+                if (!take(L']'))
+                    return false;
+            }
+            out = Variant(std::move(list));
+            return true;
+        }
+        if (word(L"true")) {
+            out = Variant(true);
+            return true;
+        }
+        if (word(L"false")) {
+            out = Variant(false);
+            return true;
+        }
+        if (word(L"null")) {
+            out = Variant();
+            out.reset();
+            return true;
+        }
+        return readNumber(out);
+    }
+
+    // A quoted key, or a bare one made of ASCII letters, digits and "_".
+    bool readKey(String& key)
+    {
+        if (peekIs(L'"'))
+            return readString(key);
+        key.clear();
+        while (m_at < m_end) {
+            const wchar_t c = at(m_at);
+            if (!((c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'_'))
+                break;
+            key += c;
+            ++m_at;
+        }
+        return !key.empty();
+    }
+
+private:
+    wchar_t at(size_t index) const { return static_cast<wchar_t>(m_text[index]); }
+
+    bool word(const wchar_t* text)
+    {
+        const size_t length = std::wcslen(text);
+        if (m_text.compare(m_at, length, text) != 0)
+            return false;
+        m_at += length;
+        return true;
+    }
+
+    bool readHex4(unsigned& unit)
+    {
+        if (m_at + 4 > m_end)
+            return false;
+        for (int i = 0; i < 4; ++i) {
+            const wchar_t h = at(m_at++);
+            unit <<= 4;
+            if (h >= L'0' && h <= L'9')
+                unit |= h - L'0';
+            else if (h >= L'a' && h <= L'f')
+                unit |= h - L'a' + 10;
+            else if (h >= L'A' && h <= L'F')
+                unit |= h - L'A' + 10;
+            else
+                return false;
+        }
+        return true;
+    }
+
+    // UTF-16 units back to characters: a high surrogate waits for its low partner.
+    void appendUnit(String& out, unsigned unit)
+    {
+        if (m_highSurrogate && unit >= 0xDC00 && unit <= 0xDFFF) {
+            const unsigned code = 0x10000 + ((m_highSurrogate - 0xD800) << 10) + (unit - 0xDC00);
+            m_highSurrogate = 0;
+            out += static_cast<wchar_t>(code);
+            return;
+        }
+        m_highSurrogate = 0;
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            m_highSurrogate = unit;
+            return;
+        }
+        out += static_cast<wchar_t>(unit);
+    }
+
+    bool readNumber(Variant& out)
+    {
+        const size_t start = m_at;
+        bool real = false;
+        if (m_at < m_end && (at(m_at) == L'-' || at(m_at) == L'+'))
+            ++m_at;
+        size_t digits = 0;
+        while (m_at < m_end) {
+            const wchar_t c = at(m_at);
+            if (c >= L'0' && c <= L'9') {
+                ++digits;
+            } else if (c == L'.' || c == L'e' || c == L'E' || ((c == L'-' || c == L'+') && real)) {
+                real = true;
+            } else {
+                break;
+            }
+            ++m_at;
+        }
+        if (digits == 0)
+            return false;
+        const std::string number = m_text.substr(start, m_at - start).ToStdString();
+        char* stop = nullptr;
+        errno = 0;
+        if (real) {
+            const double value = std::strtod(number.c_str(), &stop);
+            if (*stop != '\0')
+                return false;
+            out = Variant(value);
+        } else if (number[0] == '-') {
+            const long long value = std::strtoll(number.c_str(), &stop, 10);
+            if (*stop != '\0' || errno == ERANGE)
+                out = Variant(std::strtod(number.c_str(), nullptr));
+            else if (value >= INT32_MIN)
+                out = Variant(static_cast<int>(value));
+            else
+                out = Variant(value);
+        } else {
+            const unsigned long long value = std::strtoull(number.c_str(), &stop, 10);
+            if (*stop != '\0' || errno == ERANGE)
+                out = Variant(std::strtod(number.c_str(), nullptr));
+            else
+                out = Variant(value);
+        }
+        return true;
+    }
+
+    const String& m_text;
+    size_t m_at = 0;
+    size_t m_end;
+    unsigned m_highSurrogate = 0;
+};
+
+} // namespace
+
+bool settingsValueToJson(const Variant& value, String& out)
+{
+    String text;
+    if (!appendValue(text, value))
+        return false;
+    out = std::move(text);
+    return true;
+}
+
+String settingsMapToJson(const VariantMap& values, size_t* skipped)
+{
+    String out;
+    out.reserve(values.size() * 32 + 2);
+    out += L'{';
+    size_t left = 0;
+    String member;
+    for (const auto& [key, value] : values) {
+        member.clear();
+        if (!appendValue(member, value)) {
+            ++left;
+            continue;
+        }
+        if (out.length() > 1)
+            out += L',';
+        appendJsonString(out, key);
+        out += L':';
+        out += member;
+    }
+    out += L'}';
+    if (skipped)
+        *skipped = left;
+    return out;
+}
+
+bool addSettingsFromJson(const String& text, VariantMap& values)
+{
+    Reader reader(text);
+    if (!reader.take(L'{'))
+        return false;
+    if (reader.take(L'}'))
+        return true;
+    do {
+        String key;
+        Variant value;
+        if (!reader.readKey(key) || !reader.take(L':') || !reader.readValue(value, 1))
+            return false;
+        if (value.isValid() && !value.isNull())
+            values.emplace(key, std::move(value));
+    } while (reader.take(L','));
+    return reader.take(L'}');
+}
+
+} // namespace quor

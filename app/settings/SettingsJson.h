@@ -1,0 +1,23 @@
+// The JSON text that the settings store keeps its key/value map in: keys in ascending order, non-ASCII characters
+// as "\x" and four hexadecimal digits, and a reader that keeps the members completed before any damage.
+#pragma once
+
+#include "core/text/String.h"
+#include "core/value/Variant.h"
+
+namespace quor {
+
+// The JSON object of the map, members in key order. Entries whose value has no text form (references, icons,
+// bitmaps, fonts, reals that are not finite, also inside a list or map) are left out; skipped, when given, counts
+// them.
+String settingsMapToJson(const VariantMap& values, size_t* skipped = nullptr);
+
+// The JSON text of one value; false (and out unchanged in meaning) when it has no text form.
+bool settingsValueToJson(const Variant& value, String& out);
+
+// Adds the members of the JSON object in text to values, leaving keys already present alone; members whose value
+// is null are not added. A text that does not begin with an object adds nothing; a text damaged inside the object
+// adds the members completed before the damage. Answers whether the whole object was read without damage.
+bool addSettingsFromJson(const String& text, VariantMap& values);
+
+} // namespace quor

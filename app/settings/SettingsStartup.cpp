@@ -1,0 +1,65 @@
+#include "app/settings/SettingsStartup.h"
+
+#include "app/settings/Settings.h"
+#include "app/settings/SettingsFiles.h"
+#include "app/settings/ThemeSets.h"
+#include "app/settings/UserSettings.h"
+#include "core/io/FileInfo.h"
+#include "gui/wx/MessageBox.h"
+
+#include <wx/msgdlg.h>
+
+namespace {
+
+using quor::String;
+
+// Runs load; a failure sets the file aside and notes the problem. Answers whether loading succeeded.
+template <class Load> bool loadOrSetAside(const String& path, std::vector<String>& problems, Load&& load)
+{
+    try {
+        load();
+        return true;
+    } catch (const std::exception& e) {
+        const String aside = quor::setAsideDamagedFile(path);
+        problems.push_back(quor::damagedSettingsFileMessage(path, aside, String::FromUTF8(e.what())));
+        return false;
+    }
+}
+
+} // namespace
+
+SettingsStartupReport loadSettingsAtStartup()
+{
+    SettingsStartupReport report;
+    quor::Settings themeStore;
+    const String themePath = themeStorePath();
+    if (quor::pathExists(themePath))
+        loadOrSetAside(themePath, report.problems, [&] { themeStore.load(themePath); });
+    report.dark = loadThemeChoice(themeStore);
+
+    UserSettings* settings = nullptr;
+    try {
+        settings = &UserSettings::instance();
+    } catch (const std::exception& e) {
+        report.problems.push_back(String::FromUTF8(e.what()));
+        return report;
+    }
+    for (const String& problem : settings->loadProblems())
+        report.problems.push_back(problem);
+    const String documentPath = settings->documentPath();
+    loadOrSetAside(documentPath, report.problems, [&] { settings->load(); });
+    try {
+        themeStore.flush();
+    } catch (const std::exception&) {
+        // The choice stays as it was read; nothing else depends on the store.
+    }
+    report.migrated = UserSettings::settingsMigrated();
+    report.backupPath = UserSettings::backupPath();
+    return report;
+}
+
+void showSettingsProblems(const std::vector<String>& problems, wxWindow* parent)
+{
+    for (const String& problem : problems)
+        quor::gui::wx::msgbox::AppMessageBox(problem, wxOK | wxICON_WARNING, parent);
+}

@@ -1,0 +1,69 @@
+// The appearance choice (light or dark, kept apart in "theme.xml" because it must be known before anything else is
+// built) and the three editable colour theme sets of the user settings: "system", "dark" and "print".
+#pragma once
+
+#include "core/text/String.h"
+#include "units/colour/ItemSettingsBase.h"
+#include "units/colour/SmartGradient.h"
+#include "units/colour/ThemeColourSettings.h"
+
+namespace quor {
+class Archive;
+class Settings;
+} // namespace quor
+
+// The named gradients of one theme set, listed like the set's colours; stored only when they differ from their
+// defaults.
+class ThemeGradientSettings : public quor::gui::wx::IGradientObserver,
+                              public ItemSettingsBase<ThemeGradientSettings, quor::gui::wx::SmartGradient> {
+public:
+    ThemeGradientSettings() = default;
+    ~ThemeGradientSettings() override;
+
+    void observe(quor::gui::wx::SmartGradient& gradient);
+    void gradientChanged(quor::gui::wx::IGradientSource* changed) override;
+};
+
+// One theme set: its colours and gradients.
+class ThemeSet {
+public:
+    // theme is one of the three theme name objects (themeNameSystem() and its siblings).
+    explicit ThemeSet(const quor::String& theme) : colours(theme) {}
+
+    // The element "colours" holding the colours, then "gradients" holding the gradients.
+    void serialize(quor::Archive& archive);
+
+    ThemeColourSettings colours;
+    ThemeGradientSettings gradients;
+};
+
+// The three sets in the order "system", "dark", "print".
+class ThemeSets {
+public:
+    ThemeSets();
+
+    // Three child elements "system", "dark" and "print"; a set whose element is absent keeps its items.
+    void serialize(quor::Archive& archive);
+    // The dark set when the dark appearance runs, else the system set.
+    ThemeSet& active();
+
+    ThemeSet system;
+    ThemeSet dark;
+    ThemeSet print;
+};
+
+// "theme.xml" in the user's application-data folder.
+quor::String themeStorePath();
+// Reads "theme/dark" (default true) from the store; when the application object exists, makes that the
+// application's appearance (applyTheme). Answers the choice.
+bool loadThemeChoice(quor::Settings& themeStore);
+// The stored choice, read straight from "theme.xml" before the toolkit starts; dark when the file is missing or
+// cannot be read.
+bool storedDarkTheme();
+// Stores the choice in "theme.xml" at once; the running appearance stays as it is.
+void setDarkTheme(bool dark);
+// The application object exists and runs the dark appearance.
+bool isDarkTheme();
+// Makes sure the named colours exist and sets the application's appearance: in the dark one the toolkit's system
+// colours are overridden. Runs before any window exists.
+void applyTheme(bool dark);
