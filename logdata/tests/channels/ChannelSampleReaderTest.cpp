@@ -377,7 +377,7 @@ TEST(ChannelSampleReader, RebindAndUnbind)
 {
     ChannelSampleReader reader(tenSamples(), 4);
     ASSERT_TRUE(reader.loadBlock(6));
-    auto other = MemoryChannel::ofDoubles({5, 6}, {-1, -2});
+    auto other = MemoryChannel::ofDoubles({0, 6}, {-1, -2});
     ASSERT_TRUE(reader.rebind(other));
     EXPECT_EQ(reader.blockStart(), 0);
     EXPECT_EQ(reader.doubleValue(), -1.0);
@@ -406,4 +406,204 @@ TEST(ChannelSampleReader, FollowsANewDescription)
     ASSERT_TRUE(reader.rewind());
     EXPECT_EQ(reader.gain(), 1000.0);
     EXPECT_EQ(reader.doubleValue(), 1000.0);
+}
+
+namespace {
+
+// A memory channel that also hands out the raw bytes of its samples (their low bytes), as a log's streams do.
+class RawMemoryChannel : public MemoryChannel {
+public:
+    using MemoryChannel::MemoryChannel;
+    uint64_t readSamples(zel::SampleRequest& request, uint64_t& nextIndex) override
+    {
+        const uint64_t n = MemoryChannel::readSamples(request, nextIndex);
+        for (uint64_t i = 0; i < n && request.raw; ++i)
+            std::memcpy(request.raw + i * request.rawSize, samples()[request.start + i].bytes, request.rawSize);
+        timesAsked += request.times && request.timesCapacity ? 1 : 0;
+        return n;
+    }
+    int timesAsked = 0;
+};
+
+// count samples, period ns apart from 0, valued 0, 1, 2, ... on a fixed rate of period ns.
+quor::RCPtr<RawMemoryChannel> fixedRate(int count, int64_t period)
+{
+    std::vector<int64_t> times;
+    std::vector<TypedSample> values;
+    for (int i = 0; i < count; ++i) {
+        times.push_back(i * period);
+        values.push_back(TypedSample::fromDouble(i));
+    }
+    zel::LogChannelInfoPtr info = MemoryChannel::defaultInfo(values);
+    info->setRate(zel::LogRate{zel::LogRate::Periodic, period, 1000000000});
+    return quor::RCPtr<RawMemoryChannel>(new RawMemoryChannel(times, values, info));
+}
+
+} // namespace
+
+TEST(ChannelSampleReader, LateFirstSampleReadsAsALeadingNaNSample)
+{
+    const int64_t second = 1000000000;
+    auto channel = MemoryChannel::ofDoubles({3 * second, 4 * second, 5 * second}, {30, 40, 50});
+    ChannelSampleReader reader(channel, 2);
+    EXPECT_TRUE(reader.hasLeadingSample());
+    EXPECT_EQ(reader.sampleCount(), 4u);
+    ASSERT_TRUE(reader.seek(second));
+    EXPECT_EQ(reader.index(), 0u);
+    EXPECT_EQ(reader.time(), 0);
+    EXPECT_TRUE(std::isnan(reader.doubleValue()));
+    reader.setInterpolationOverride(LCInterpolation::Linear);
+    EXPECT_TRUE(std::isnan(reader.doubleValueAt(second)));
+    EXPECT_FALSE(reader.seek(-1));
+
+    // Reader indices are channel indices plus one: every real sample is read once, in order.
+    std::vector<double> seen;
+    std::vector<int64_t> times;
+    ASSERT_TRUE(reader.rewind());
+    while (reader.next()) {
+        seen.push_back(reader.doubleValue());
+        times.push_back(reader.time());
+        EXPECT_EQ(reader.timeAtIndex(reader.index()), reader.time());
+    }
+    EXPECT_EQ(seen, (std::vector<double>{30, 40, 50}));
+    EXPECT_EQ(times, (std::vector<int64_t>{3 * second, 4 * second, 5 * second}));
+    EXPECT_EQ(reader.indexAtTime(4 * second + 1), 2);
+    EXPECT_EQ(reader.indexAtTime(second), 0);
+    ASSERT_TRUE(reader.seek(4 * second + 1));
+    EXPECT_EQ(reader.index(), 2u);
+    EXPECT_EQ(reader.doubleValue(), 40);
+
+    // A distance reader holds the first value instead.
+    ChannelSampleReader distance(channel, 2);
+    distance.reset();
+    EXPECT_FALSE(distance.hasLeadingSample());
+    EXPECT_EQ(distance.sampleCount(), 3u);
+    EXPECT_FALSE(distance.seek(second));
+    EXPECT_EQ(distance.doubleValue(), 30);
+}
+
+TEST(ChannelSampleReader, FixedRateTimesAreComputed)
+{
+    const int64_t ms = 1000000;
+    auto channel = fixedRate(1000, 10 * ms);
+    ChannelSampleReader reader(channel, 16);
+    EXPECT_EQ(reader.period(), 10 * ms);
+    EXPECT_DOUBLE_EQ(reader.sampleRate(), 100.0);
+    ASSERT_TRUE(reader.seek(25 * ms));
+    EXPECT_EQ(reader.index(), 2u);
+    EXPECT_EQ(reader.time(), 20 * ms);
+    ASSERT_TRUE(reader.seek(995 * ms)); // in another block
+    EXPECT_EQ(reader.index(), 99u);
+    EXPECT_EQ(reader.time(), 990 * ms);
+    EXPECT_EQ(reader.indexAtTime(5000 * ms), 500);
+    EXPECT_EQ(reader.indexAtTime(50000 * ms), 999);
+    EXPECT_EQ(reader.timeAtIndex(500), 5000 * ms);
+    EXPECT_FALSE(reader.seek(-ms));
+    ASSERT_TRUE(reader.rewind());
+    int64_t walked = 0;
+    do {
+        EXPECT_EQ(reader.time(), int64_t(reader.index()) * 10 * ms);
+        ++walked;
+    } while (reader.next());
+    EXPECT_EQ(walked, 1000);
+    EXPECT_EQ(channel->timesAsked, 0); // no times were read
+
+    // A tick of 1/1024 s is no whole number of nanoseconds: times are read from the channel.
+    auto fractional = fixedRate(10, 976562);
+    fractional->info()->setRate(zel::LogRate{zel::LogRate::Periodic, 1, 1024});
+    ChannelSampleReader read(fractional, 4);
+    EXPECT_EQ(read.period(), 0);
+    ASSERT_TRUE(read.rewind());
+    EXPECT_GT(fractional->timesAsked, 0);
+}
+
+TEST(ChannelSampleReader, KeepsTheBlockBeforeAStepBack)
+{
+    auto channel = fixedRate(1000, 10);
+    ChannelSampleReader reader(channel, 256);
+    ASSERT_TRUE(reader.loadBlock(500));
+    ASSERT_TRUE(reader.loadBlock(300)); // the block before the loaded one
+    EXPECT_EQ(reader.blockStart(), 244);
+    EXPECT_EQ(reader.previousBlockStart(), 500);
+    EXPECT_EQ(reader.doubleValue(), 300);
+    const int reads = channel->reads;
+    ASSERT_TRUE(reader.loadBlock(600)); // back without a read
+    EXPECT_EQ(channel->reads, reads);
+    EXPECT_EQ(reader.blockStart(), 500);
+    EXPECT_EQ(reader.doubleValue(), 600);
+    ASSERT_TRUE(reader.loadBlock(300));
+    ASSERT_TRUE(reader.skip(255)); // across the end of block 244: the kept block 500
+    EXPECT_EQ(reader.doubleValue(), 555);
+    EXPECT_EQ(channel->reads, reads);
+    ASSERT_TRUE(reader.loadLast());
+    EXPECT_EQ(reader.index(), 999u);
+    EXPECT_FALSE(reader.next());
+}
+
+TEST(ChannelSampleReader, CubicInterpolation)
+{
+    // Samples 0, 10, 20 and 40: fixed rate uses the four-point cubic, other rates the Hermite form with tangents
+    // scaled by the neighbouring spans.
+    const std::vector<double> values{0, 10, 20, 40};
+    auto fixed = fixedRate(4, 100);
+    for (size_t i = 0; i < values.size(); ++i)
+        fixed->samples()[i] = TypedSample::fromDouble(values[i]);
+    ChannelSampleReader onFixed(fixed, 2);
+    onFixed.setInterpolationOverride(LCInterpolation::Cubic);
+    // y0..y3 = 0, 10, 20, 40, g = 0.25: c = (40 - 20) - 0 + 10 = 30
+    const double g = 0.25;
+    const double c = 30;
+    EXPECT_DOUBLE_EQ(onFixed.doubleValueAt(125), (0 - 10 - c) * g * g + c * g * g * g + (20 - 0) * g + 10);
+
+    auto variable = MemoryChannel::ofDoubles({0, 100, 200, 300}, values);
+    ChannelSampleReader onVariable(variable, 2);
+    onVariable.setInterpolationOverride(LCInterpolation::Cubic);
+    const double m0 = (20 - 0) / 2.0;
+    const double d = (40 - 10) / 2.0 - m0;
+    const double k = 3 * (20 - 10 - m0) - d;
+    EXPECT_DOUBLE_EQ(onVariable.doubleValueAt(125), (d - 2 * k) / 3 * g * g * g + k * g * g + m0 * g + 10);
+    // A straight line stays straight.
+    auto line = MemoryChannel::ofDoubles({0, 100, 200, 300}, {0, 1, 2, 3});
+    ChannelSampleReader onLine(line, 2);
+    onLine.setInterpolationOverride(LCInterpolation::Cubic);
+    EXPECT_DOUBLE_EQ(onLine.doubleValueAt(175), 1.75);
+    // The last interval has no sample after it: linear there.
+    EXPECT_DOUBLE_EQ(onVariable.doubleValueAt(250), 30);
+}
+
+TEST(ChannelSampleReader, RawValuesDecodeByTheStorageCode)
+{
+    struct Row {
+        uint32_t code;
+        uint64_t bits;
+        uint8_t type;
+        double expected;
+    } rows[] = {
+        {1, 0xff, Var::UInt8, 255},
+        {129, 0xff, Var::UInt8, 255}, // one byte reads unsigned under the signed code too
+        {2, 0xfffe, Var::UInt16, 65534},
+        {130, 0xfffe, Var::Int16, -2},
+        {3, 0xfffffe, Var::UInt32, 16777214},
+        {131, 0xfffffe, Var::Int32, -2},
+        {131, 0x7ffffe, Var::Int32, 8388606},
+        {132, 0xfffffffe, Var::Int32, -2},
+        {136, ~uint64_t(1), Var::Int64, -2},
+        {0x8003, 0x010203, Var::UInt64, 0x010203},
+    };
+    for (const Row& row : rows) {
+        TypedSample sample;
+        sample.type = Var::UInt64;
+        std::memcpy(sample.bytes, &row.bits, 8);
+        zel::LogChannelInfoPtr info = MemoryChannel::defaultInfo({sample});
+        info->setRawType(row.code);
+        quor::RCPtr<RawMemoryChannel> channel(new RawMemoryChannel({0}, {sample}, info));
+        ChannelSampleReader reader(channel, 4);
+        ASSERT_TRUE(reader.rewind()) << row.code;
+        EXPECT_EQ(reader.rawValue().type(), row.type) << row.code;
+        EXPECT_EQ(reader.rawValue().toDouble(), row.expected) << row.code;
+    }
+    // Doubles have no decoder.
+    ChannelSampleReader doubles(tenSamples(), 4);
+    ASSERT_TRUE(doubles.rewind());
+    EXPECT_EQ(doubles.rawValue().type(), 0);
 }
