@@ -1,4 +1,8 @@
-#include "logdata/source/LogFileModel.h"
+#include "views/layers/LogFileModel.h"
+
+#include <sys/stat.h>
+
+#include <cwctype>
 
 #include <algorithm>
 #include <map>
@@ -13,6 +17,7 @@
 #include "logdata/source/LogFileThread.h"
 #include "units/units/BuiltInUnits.h"
 #include "units/units/UnitsModel.h"
+#include "views/layers/Layer.h"
 
 namespace zel {
 
@@ -91,69 +96,75 @@ void readDistanceSettings(quor::Archive& archive, DistanceSettings& settings)
 }
 
 // ---------------------------------------------------------------------------------------------------------------
-// Layer
+// Paths
 
-Layer::Layer(LogFilePtr log) : m_id(true), m_logFile(std::move(log))
+bool isAbsoluteLogPath(const quor::String& path)
 {
-    refreshLaps();
+    if (path.empty())
+        return false;
+    if (path[0] == L'/' || path[0] == L'\\')
+        return true;
+    return path.length() >= 3 && std::iswalpha(static_cast<wint_t>(path[0])) && path[1] == L':' &&
+           (path[2] == L'\\' || path[2] == L'/');
 }
 
-void Layer::setLogFile(LogFilePtr log)
+bool isSameFile(const quor::String& first, const quor::String& second)
 {
-    m_logFile = std::move(log);
-    refreshLaps();
+    struct stat a {};
+    struct stat b {};
+    const std::string firstPath = first.ToStdString(wxConvUTF8);
+    const std::string secondPath = second.ToStdString(wxConvUTF8);
+    if (::stat(firstPath.c_str(), &a) != 0 || ::stat(secondPath.c_str(), &b) != 0)
+        return false;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-void Layer::setUserOffsets(int64_t timeOffset, double distanceOffset)
+// ---------------------------------------------------------------------------------------------------------------
+// Track
+
+Track::Track(const Track& other)
+    : quor::RCObject(), parameters(other.parameters), logFile(other.logFile), logName(other.logName),
+      segments(other.segments), outline(other.outline), automatic(other.automatic), statusText(other.statusText)
 {
-    m_userTimeOffset = timeOffset;
-    m_userDistanceOffset = distanceOffset;
 }
 
-void Layer::refreshLaps()
+Track& Track::operator=(const Track& other)
 {
-    m_laps.reset();
-    if (m_logFile)
-        m_logFile->lapInfo(m_laps);
+    if (this != &other) {
+        parameters = other.parameters;
+        logFile = other.logFile;
+        logName = other.logName;
+        segments = other.segments;
+        outline = other.outline;
+        automatic = other.automatic;
+        statusText = other.statusText;
+    }
+    return *this;
 }
 
-std::pair<int64_t, int64_t> Layer::lapTimeRange(int64_t lapOrMode) const
+void Track::bind(LogFile* log)
 {
-    if (!m_laps)
-        return {0, 0};
-    if (lapOrMode == -1)
-        return {0, m_laps->endTime};
-    if (lapOrMode < 0 || static_cast<uint64_t>(lapOrMode) >= m_laps->laps.size())
-        return {0, 0};
-    const LapRecord& lap = m_laps->laps[static_cast<size_t>(lapOrMode)];
-    return {std::min(lap.start, lap.end), std::max(lap.start, lap.end)};
-}
-
-LayerAlignment Layer::alignment() const
-{
-    if (!m_logFile)
-        return {};
-    return {rangeStart(), m_userTimeOffset, m_userDistanceOffset};
-}
-
-int64_t Layer::rangeStart() const
-{
-    return m_lapIndex < 0 ? 0 : lapTimeRange(m_lapIndex).first;
+    logFile = quor::GuardedPtr<LogFile>(log);
+    if (log)
+        logName = log->filePath();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // The model's project-wide state
 
-class LogFileModelImpl {
+class LogFileModelImpl : public quor::GuardedObject,
+                         public quor::EventHandler<events::LayersChanged>,
+                         public quor::EventHandler<events::LayerConfigChanged> {
 public:
     explicit LogFileModelImpl(LogFileModel& model)
-        : model(model), units(std::make_shared<quor::units::UnitsModel>(quor::units::builtInUnits())),
+        : model(model), layers(&model), units(std::make_shared<quor::units::UnitsModel>(quor::units::builtInUnits())),
           distanceSettings(defaultDistanceSettings())
     {
         globalFile = LogFilePtr(new LogFile(&model, LogFilePtr()));
         globalFile->setDistanceSettings(distanceSettings);
         globalFile->openGlobal();
         globalFile->setActive(true);
+        layers.addEventHandler(this);
     }
 
     void getMathInfo(MathInfoPtr& info)
@@ -163,78 +174,165 @@ public:
         info = std::move(built);
     }
 
-    // A loaded log that was asked to become a layer before it was loaded becomes one now.
-    void loadedLog(LogFile* file)
+    // The layer list changed: the files in use, the distance conversion, the layer entries of the logs and the
+    // maths layer sources follow, then the subscribers hear of it.
+    void handle(const events::LayersChanged& event) override
     {
-        if (!pendingLayerFileName.empty() && file->filePath() == pendingLayerFileName && file->isLoaded()) {
-            pendingLayerFileName.clear();
-            model.addLayer(LogFilePtr(file));
-        }
-        bool shown = false;
-        for (const LayerPtr& layer : layers) {
-            if (layer->logFile().get() == file) {
-                layer->refreshLaps();
-                shown = true;
-            }
-        }
-        refreshDistanceState();
-        // A layer's log that loads now brings its data source to the global layer's maths.
-        if (shown) {
-            model.pushLayerEntries();
-            model.updateLayerRefs();
+        model.updateActiveLogFiles();
+        updateDistanceRange();
+        model.pushLayerEntries();
+        model.updateLayerRefs();
+        handlers.deliver(event);
+    }
+
+    void handle(const events::LayerConfigChanged& event) override { handlers.deliver(event); }
+
+    LogFile* mainLog() const { return mainLayerLogFile(layers); }
+
+    LayerAlignment mainAlignment() const
+    {
+        Layer* main = layers.mainLayer();
+        return main ? main->alignment() : LayerAlignment();
+    }
+
+    double timeToDistance(int64_t time, const LayerAlignment& alignment)
+    {
+        if (!distanceReader.channel())
+            return 0;
+        return distanceReader.relativeValueAtTime(time, alignment);
+    }
+
+    int64_t distanceToTime(double distance, const LayerAlignment& alignment)
+    {
+        if (!distanceReader.channel())
+            return 0;
+        return distanceReader.timeAtRelativeValue(distance, alignment);
+    }
+
+    void updateDistanceRange()
+    {
+        LogFile* main = mainLog();
+        LogChannelPtr channel;
+        if (main && main->isLoaded())
+            channel = main->distanceChannel();
+        if (channel != distanceReader.channel())
+            distanceReader.setChannel(channel);
+        const int64_t duration = main ? logLapTimeRange(main, -1).end : 0;
+        const LayerAlignment alignment = mainAlignment();
+        const double d1 = timeToDistance(duration, alignment);
+        const double d0 = timeToDistance(0, alignment);
+        distanceRange = {std::min(d0, d1), std::max(d0, d1)};
+        updateDistanceUnits();
+    }
+
+    void updateDistanceUnits()
+    {
+        LogFile* main = mainLog();
+        if (!main || !main->isLoaded())
+            return;
+        const LogChannelPtr channel = main->distanceChannel();
+        if (!channel)
+            return;
+        const LogChannelInfoPtr info = channel->info();
+        distanceUnit = info ? info->units().unit : quor::String();
+        if (distanceUnit.empty())
+            distanceUnit = L"m";
+        double gain = 1;
+        double offset = 0;
+        if (units->getConversion(quor::units::UnitID(L"m", L"distance"), quor::units::UnitID(distanceUnit, L"distance"),
+                                 gain, offset)) {
+            distanceGain = gain;
+            distanceOffset = offset;
         }
     }
 
-    void logClosed(LogFile* file)
+    // The file's load finished (not the global file's).
+    void onLogLoaded(const events::LogLoaded& event)
     {
-        bool layerChanged = false;
-        for (const LayerPtr& layer : layers) {
-            if (layer->logFile().get() == file) {
-                layer->setLogFile({});
-                layerChanged = true;
+        LogFile* file = event.logFile;
+        if (!event.success)
+            layers.removeLogFile(file);
+        layers.refresh();
+        bool needsTrack = false;
+        if (event.success && file) {
+            file->setCursor(cursorRequest, false);
+            if (track) {
+                if (track->automatic || track->outline.empty()) {
+                    if (track->logFile.get() == file) {
+                        needsTrack = true;
+                    } else if (!track->logFile.get() && !track->logName.empty() &&
+                               model.findLogFile(track->logName).get() == file) {
+                        track->bind(file);
+                        needsTrack = true;
+                    }
+                }
+                file->setSegments(track->segments);
             }
+            file->setModelMathsFirst(firstLibrary);
+            file->setModelMathsSecond(secondLibrary);
+            if (!pendingMainLayerName.empty() && file->filePath() == pendingMainLayerName) {
+                pendingMainLayerName.clear();
+                layers.setMainLayerFastestLap(file);
+                // A log without lap data still becomes the main layer, showing the whole log.
+                if (layers.indexOf(layers.currentSet() && layers.currentSet()->layers().count() > 0
+                                       ? layers.currentSet()->layers().at(0).get()
+                                       : nullptr) != 0 ||
+                    mainLayerLogFile(layers) != file)
+                    layers.setMainLayer(file, -1);
+            }
+        } else if (file && file->filePath() == pendingMainLayerName) {
+            pendingMainLayerName.clear();
         }
+        model.updateActiveLogFiles();
+        updateDistanceRange();
+        if (needsTrack)
+            model.startTrackCreation();
+        handlers.deliver(event);
+    }
+
+    void onLogClosed(LogFile* file)
+    {
+        layers.removeLogFile(file);
+        pendingCursorData.erase(std::remove(pendingCursorData.begin(), pendingCursorData.end(), file),
+                                pendingCursorData.end());
+        if (track && track->logFile.get() == file) {
+            if (track->automatic)
+                track = TrackPtr(new Track);
+            else
+                track->logFile.reset();
+        }
+        if (file && file->filePath() == pendingMainLayerName)
+            pendingMainLayerName.clear();
         fileNames.erase(file);
-        if (layerChanged)
-            refreshDistanceState();
+        model.startTrackCreation();
         handlers.deliver(events::LogClosed{file});
     }
 
-    // Binds the main layer's distance reader to the distance channel of the main layer's log.
-    void refreshDistanceState()
-    {
-        LogChannelPtr channel;
-        if (!layers.empty() && layers.front()->logFile())
-            channel = layers.front()->logFile()->distanceChannel();
-        if (channel != distanceReader.channel())
-            distanceReader.setChannel(channel);
-    }
-
-    void rebuildTrack()
-    {
-        if (track)
-            track->needsRecalculation = true;
-    }
-
     LogFileModel& model;
-    std::vector<LayerPtr> layers;
     quor::EventHandlerList handlers;
+    Layers layers;
     LogFilePtr globalFile;
     std::vector<quor::GuardedPtr<LogFile>> recentFiles;
     bool dirty = false;
     MathLibrary firstLibrary;
     MathLibrary secondLibrary;
-    int32_t plotMode = 0;
+    PlotMode plotMode = kPlotTime;
+    quor::String projectFolder;
     TrackPtr track;
-    quor::String pendingLayerFileName;
-    std::vector<quor::Uuid> cursorWaitList;
+    quor::String pendingMainLayerName;
+    std::vector<LogFile*> pendingCursorData;
     CursorData globalCursorData;
-    CursorRequest cursor;
+    LogCursor cursor;
+    CursorRequest cursorRequest;
     TimedChannelReader distanceReader;
     std::shared_ptr<quor::units::UnitsModel> units;
     DistanceSettings distanceSettings;
     double distanceGain = 1;
     double distanceOffset = 0;
+    quor::String distanceUnit = L"m";
+    DistanceRange distanceRange;
+    std::map<quor::String, quor::String> logRenames;
+    // The path each row had when it was opened.
     std::map<LogFile*, quor::String> fileNames;
     int32_t layersGeneration = 0;
 };
@@ -260,7 +358,7 @@ LogFileModel::~LogFileModel()
         file->close();
     }
     rows.clear();
-    m_impl->layers.clear();
+    m_impl->layers.removeEventHandler(m_impl.get());
     m_impl->globalFile->removeEventHandler(this);
     m_impl->globalFile->clearMathInfoContext();
     m_impl->globalFile->close();
@@ -326,21 +424,37 @@ void LogFileModel::emitMathInfoChanged()
 
 LogFilePtr LogFileModel::findLogFile(const quor::String& name)
 {
+    if (name.empty())
+        return {};
+    const quor::String path = resolveLogPath(name);
+    // The same file on disk, however its path is written; then the path a row was opened with; paths of files
+    // that do not exist compare as text.
     for (const LogFilePtr& file : m_rows) {
-        if (file->filePath() == name)
+        const quor::String current = file->filePath();
+        if (current == path || isSameFile(current, path))
             return file;
     }
     for (const LogFilePtr& file : m_rows) {
-        if (file->displayName() == name)
+        const auto opened = m_impl->fileNames.find(file.get());
+        if (opened != m_impl->fileNames.end() && (opened->second == path || isSameFile(opened->second, path)))
             return file;
     }
+    if (m_impl->globalFile && m_impl->globalFile->filePath() == name)
+        return m_impl->globalFile;
     return {};
 }
 
 quor::String LogFileModel::logFileDisplayName(const quor::String& path)
 {
-    const size_t slash = path.find_last_of(L"/\\");
-    return slash == quor::String::npos ? path : quor::String(path.substr(slash + 1));
+    const quor::String& folder = m_impl->projectFolder;
+    if (!folder.empty() && path.StartsWith(folder)) {
+        quor::String rest = path.substr(folder.length());
+        // A folder given without its closing separator leaves one at the front of the rest.
+        if (!rest.empty() && (rest[0] == L'/' || rest[0] == L'\\') && folder.Last() != L'/' && folder.Last() != L'\\')
+            rest = rest.substr(1);
+        return rest;
+    }
+    return path;
 }
 
 size_t LogFileModel::logFileCount()
@@ -379,7 +493,7 @@ void LogFileModel::closeRemoved(std::vector<LogFilePtr>& removed)
     }
     m_impl->dirty = true;
     for (const LogFilePtr& file : removed)
-        m_impl->logClosed(file.get());
+        m_impl->onLogClosed(file.get());
     emitMathInfoChanged();
 }
 
@@ -434,16 +548,14 @@ void LogFileModel::updateActiveLogFiles()
         if (file && std::find(inUse.begin(), inUse.end(), file) == inUse.end())
             inUse.push_back(file);
     };
-    if (m_impl->track && !m_impl->track->sourceFileName.empty()) {
-        for (const LogFilePtr& file : m_rows) {
-            if (file->filePath() == m_impl->track->sourceFileName) {
-                addInUse(file.get());
-                break;
-            }
-        }
+    if (const TrackPtr& track = m_impl->track) {
+        if (LogFile* bound = track->logFile.get())
+            addInUse(bound);
+        else if (!track->logName.empty())
+            addInUse(findLogFile(track->logName).get());
     }
-    for (const LayerPtr& layer : m_impl->layers)
-        addInUse(layer->logFile().get());
+    for (LogFile* file : m_impl->layers.logFiles())
+        addInUse(file);
 
     constexpr size_t kRecentLimit = 3;
     std::vector<quor::GuardedPtr<LogFile>> recent;
@@ -492,10 +604,10 @@ const DistanceSettings& LogFileModel::distanceSettings() const
 
 void LogFileModel::requestCursorDataAll()
 {
-    m_impl->cursorWaitList.clear();
-    for (const LayerPtr& layer : m_impl->layers) {
-        if (layer->logFile())
-            m_impl->cursorWaitList.push_back(layer->id());
+    m_impl->pendingCursorData.clear();
+    for (LogFile* file : m_impl->layers.logFiles()) {
+        if (file->isActive())
+            m_impl->pendingCursorData.push_back(file);
     }
     for (const LogFilePtr& file : m_rows)
         file->requestCursorData();
@@ -504,7 +616,7 @@ void LogFileModel::requestCursorDataAll()
 void LogFileModel::pushLayerEntries()
 {
     std::vector<LayerEntry> entries;
-    for (size_t i = 0; i < m_impl->layers.size(); ++i) {
+    for (size_t i = 0; i < m_impl->layers.layerCount(); ++i) {
         LayerEntry entry = layerEntry(i);
         if (entry.logFile)
             entries.push_back(std::move(entry));
@@ -522,17 +634,40 @@ const LogFilePtr& LogFileModel::globalFile() const
 // ---------------------------------------------------------------------------------------------------------------
 // Channels and layers
 
+void LogFileModel::setProjectFolder(const quor::String& folder)
+{
+    m_impl->projectFolder = folder;
+}
+
+const quor::String& LogFileModel::projectFolder() const
+{
+    return m_impl->projectFolder;
+}
+
+quor::String LogFileModel::resolveLogPath(const quor::String& name) const
+{
+    const quor::String& folder = m_impl->projectFolder;
+    if (isAbsoluteLogPath(name) || folder.empty())
+        return name;
+    if (folder.Last() == L'/' || folder.Last() == L'\\')
+        return folder + name;
+    return folder + L"/" + name;
+}
+
+void LogFileModel::addLogRename(const quor::String& oldName, const quor::String& newName)
+{
+    m_impl->logRenames[oldName] = newName;
+}
+
 LogChannelPtr LogFileModel::findChannel(const quor::String& name)
 {
-    const std::vector<LayerPtr>& layers = m_impl->layers;
-    if (!layers.empty() && layers.front()->logFile()) {
-        if (LogChannelPtr channel = layers.front()->logFile()->findChannel(name))
+    const Layers& layers = m_impl->layers;
+    if (LogFile* main = mainLayerLogFile(layers)) {
+        if (LogChannelPtr channel = main->findChannel(name))
             return channel;
     }
-    for (const LayerPtr& layer : layers) {
-        if (!layer->logFile())
-            continue;
-        if (LogChannelPtr channel = layer->logFile()->findChannel(name))
+    for (LogFile* file : layers.logFiles()) {
+        if (LogChannelPtr channel = file->findChannel(name))
             return channel;
     }
     for (const LogFilePtr& file : m_rows) {
@@ -544,74 +679,65 @@ LogChannelPtr LogFileModel::findChannel(const quor::String& name)
 
 LogChannelPtr LogFileModel::findChannel(const quor::String& name, size_t layerIndex)
 {
-    if (layerIndex >= m_impl->layers.size() || !m_impl->layers[layerIndex]->logFile())
-        return {};
-    return m_impl->layers[layerIndex]->logFile()->findChannel(name);
+    Layer* layer = m_impl->layers.layerAt(layerIndex);
+    LogFile* log = layer ? layer->logFile() : nullptr;
+    return log ? log->findChannel(name) : LogChannelPtr();
 }
 
-const std::vector<LayerPtr>& LogFileModel::layers() const
+Layers& LogFileModel::layers()
 {
     return m_impl->layers;
 }
 
-LayerPtr LogFileModel::mainLayer() const
+const Layers& LogFileModel::layers() const
 {
-    return m_impl->layers.empty() ? LayerPtr() : m_impl->layers.front();
+    return m_impl->layers;
 }
 
-LayerPtr LogFileModel::addLayer(LogFilePtr log)
+Layer* LogFileModel::mainLayer() const
 {
-    LayerPtr layer(new Layer(std::move(log)));
-    m_impl->layers.push_back(layer);
-    if (m_impl->layers.size() == 1)
-        m_impl->refreshDistanceState();
-    pushLayerEntries();
-    updateLayerRefs();
-    return layer;
+    return m_impl->layers.mainLayer();
+}
+
+Layer* LogFileModel::addLayer(const LogFilePtr& log)
+{
+    m_impl->layers.appendLayer(log.get(), -1);
+    const LayerList& set = m_impl->layers.currentSet()->layers();
+    return set.count() > 0 ? set.at(set.count() - 1).get() : nullptr;
 }
 
 void LogFileModel::removeLayer(size_t layerIndex)
 {
-    if (layerIndex >= m_impl->layers.size())
-        return;
-    const quor::Uuid id = m_impl->layers[layerIndex]->id();
-    m_impl->layers.erase(m_impl->layers.begin() + static_cast<std::ptrdiff_t>(layerIndex));
-    auto& waiting = m_impl->cursorWaitList;
-    waiting.erase(std::remove(waiting.begin(), waiting.end(), id), waiting.end());
-    if (layerIndex == 0)
-        m_impl->refreshDistanceState();
-    pushLayerEntries();
-    updateLayerRefs();
+    if (Layer* layer = m_impl->layers.layerAt(layerIndex))
+        m_impl->layers.removeLayer(quor::GuardedPtr<Layer>(layer));
 }
 
 LayerEntry LogFileModel::layerEntry(size_t layerIndex) const
 {
     LayerEntry entry;
-    if (layerIndex >= m_impl->layers.size())
+    const Layer* layer = m_impl->layers.layerAt(layerIndex);
+    if (!layer || !layer->logFile())
         return entry;
-    const Layer& layer = *m_impl->layers[layerIndex];
-    if (!layer.logFile())
-        return entry;
-    const int64_t mainStart = m_impl->layers.front()->rangeStart();
+    const LayerAlignment alignment = layer->alignment();
     entry.layerIndex = static_cast<int32_t>(layerIndex);
-    entry.lapIndex = layer.lapIndex();
-    entry.rangeStart = layer.rangeStart();
-    entry.alignShift = entry.rangeStart - mainStart;
-    entry.lapStart = entry.rangeStart;
-    entry.userTimeOffset = layer.userTimeOffset();
-    entry.userDistanceOffset = layer.userDistanceOffset();
-    entry.logFile = quor::GuardedPtr<LogFile>(layer.logFile().get());
+    entry.lapIndex = layer->lap();
+    entry.rangeStart = layer->lapRange().start;
+    entry.alignShift = layer->lapStartToMain();
+    entry.lapStart = alignment.start;
+    entry.userTimeOffset = layer->offset().time;
+    entry.userDistanceOffset = layer->offset().distance;
+    entry.logFile = quor::GuardedPtr<LogFile>(layer->logFile());
     return entry;
 }
 
 LayerAlignment LogFileModel::mainLayerAlignment() const
 {
-    return m_impl->layers.empty() ? LayerAlignment() : m_impl->layers.front()->alignment();
+    return m_impl->mainAlignment();
 }
 
 int64_t LogFileModel::timeAtMainLayerDistance(double distance)
 {
-    return m_impl->distanceReader.timeAtRelativeValue(distance, mainLayerAlignment());
+    return m_impl->distanceToTime(distance, mainLayerAlignment());
 }
 
 TimedChannelReader& LogFileModel::mainDistanceReader()
@@ -621,15 +747,25 @@ TimedChannelReader& LogFileModel::mainDistanceReader()
 
 void LogFileModel::selectChannel(LogChannel* channel)
 {
-    dispatch(events::ChannelSelected{channel});
+    quor::String name;
+    if (channel) {
+        if (const LogChannelInfoPtr info = channel->info())
+            name = info->name();
+    }
+    dispatch(events::ChannelSelected{&name, channel});
 }
 
-int32_t LogFileModel::plotMode() const
+void LogFileModel::selectChannel(const quor::String& channelName)
+{
+    dispatch(events::ChannelSelected{&channelName, findChannel(channelName).get()});
+}
+
+PlotMode LogFileModel::plotMode() const
 {
     return m_impl->plotMode;
 }
 
-void LogFileModel::setPlotMode(int32_t mode)
+void LogFileModel::setPlotMode(PlotMode mode)
 {
     if (mode == m_impl->plotMode)
         return;
@@ -638,23 +774,80 @@ void LogFileModel::setPlotMode(int32_t mode)
     dispatch(events::PlotModeChanged{mode});
 }
 
+bool LogFileModel::setCursor(const LogCursor& given, bool userMove, bool force)
+{
+    LogFileModelImpl& impl = *m_impl;
+    const LayerAlignment alignment = impl.mainAlignment();
+    const bool timeMode = impl.plotMode == kPlotTime;
+    const uint32_t both = kTimeValid | kDistanceValid;
+    LogCursor cursor;
+    cursor.timeBased = given.timeBased;
+    if (given.timeBased != timeMode) {
+        // Given on the other axis: both forms from the given one.
+        cursor.valid = both;
+        if (given.timeBased) {
+            cursor.time = given.time;
+            cursor.distance = impl.timeToDistance(given.time, alignment);
+        } else {
+            cursor.time = impl.distanceToTime(given.distance, alignment);
+            cursor.distance = given.distance;
+        }
+    } else if (given.timeBased) {
+        const double distance = impl.timeToDistance(given.time, alignment);
+        if (given.valid & kTimeValid) {
+            cursor = {true, both, given.time, distance};
+        } else {
+            cursor = {true, kDistanceValid, 0, distance};
+        }
+    } else {
+        const int64_t time = impl.distanceToTime(given.distance, alignment);
+        if (given.valid & kDistanceValid) {
+            cursor = {false, both, time, given.distance};
+        } else {
+            cursor = {false, kTimeValid, time, 0};
+        }
+    }
+
+    const LogCursor& stored = impl.cursor;
+    if (!force && cursor.timeBased == stored.timeBased && cursor.time == stored.time &&
+        cursor.distance == stored.distance)
+        return !impl.pendingCursorData.empty();
+
+    impl.cursor = cursor;
+    impl.cursorRequest = CursorRequest{cursor.timeBased, cursor.time, cursor.distance};
+    for (const LogFilePtr& file : m_rows) {
+        file->setCursor(impl.cursorRequest, true);
+        if (file->isActive() && std::find(impl.pendingCursorData.begin(), impl.pendingCursorData.end(), file.get()) ==
+                                    impl.pendingCursorData.end())
+            impl.pendingCursorData.push_back(file.get());
+    }
+    impl.globalFile->setCursor(impl.cursorRequest, true);
+    dispatch(events::CursorChanged{&impl.cursor, userMove});
+    return !impl.pendingCursorData.empty();
+}
+
 void LogFileModel::setCursor(double position, bool byDistance)
 {
-    CursorRequest request;
-    request.byTime = !byDistance;
-    if (byDistance)
-        request.distance = position;
-    else
-        request.time = static_cast<int64_t>(position);
-    m_impl->cursor = request;
-    m_impl->globalFile->setCursor(request);
-    for (const LogFilePtr& file : m_rows)
-        file->setCursor(request);
+    LogCursor cursor;
+    cursor.timeBased = !byDistance;
+    if (byDistance) {
+        cursor.valid = kDistanceValid;
+        cursor.distance = position;
+    } else {
+        cursor.valid = kTimeValid;
+        cursor.time = static_cast<int64_t>(position);
+    }
+    setCursor(cursor, true);
+}
+
+const LogCursor& LogFileModel::globalCursor() const
+{
+    return m_impl->cursor;
 }
 
 const CursorRequest& LogFileModel::cursor() const
 {
-    return m_impl->cursor;
+    return m_impl->cursorRequest;
 }
 
 const CursorData& LogFileModel::globalCursorData() const
@@ -662,29 +855,64 @@ const CursorData& LogFileModel::globalCursorData() const
     return m_impl->globalCursorData;
 }
 
+bool LogFileModel::isCursorDataPending() const
+{
+    return !m_impl->pendingCursorData.empty();
+}
+
+double LogFileModel::timeToDistance(int64_t time, const LayerAlignment& alignment)
+{
+    return m_impl->timeToDistance(time, alignment);
+}
+
+int64_t LogFileModel::distanceToTime(double distance, const LayerAlignment& alignment)
+{
+    return m_impl->distanceToTime(distance, alignment);
+}
+
+double LogFileModel::distanceAtTime(int64_t time)
+{
+    return m_impl->distanceReader.channel() ? m_impl->distanceReader.valueAtTime(time) : 0;
+}
+
+DistanceRange LogFileModel::distanceRange() const
+{
+    return m_impl->distanceRange;
+}
+
+const quor::String& LogFileModel::distanceUnit() const
+{
+    return m_impl->distanceUnit;
+}
+
+int64_t LogFileModel::mainLogDuration()
+{
+    LogFile* main = mainLayerLogFile(m_impl->layers);
+    return main ? logLapTimeRange(main, -1).end : 0;
+}
+
 void LogFileModel::openFirstAsLayer()
 {
     if (m_rows.empty())
         return;
-    const LogFilePtr first = m_rows.front();
-    if (first->isLoaded())
-        addLayer(first);
-    else
-        m_impl->pendingLayerFileName = first->filePath();
+    openAsLayer(m_rows.front()->filePath());
 }
 
 void LogFileModel::openAsLayer(const quor::String& name)
 {
     const LogFilePtr file = findLogFile(name);
-    if (file && file->isLoaded())
-        addLayer(file);
-    else
-        m_impl->pendingLayerFileName = file ? file->filePath() : name;
+    if (file && file->isLoaded()) {
+        m_impl->layers.setMainLayerFastestLap(file.get());
+        if (mainLayerLogFile(m_impl->layers) != file.get())
+            m_impl->layers.setMainLayer(file.get(), -1);
+        return;
+    }
+    m_impl->pendingMainLayerName = file ? file->filePath() : name;
 }
 
 const quor::String& LogFileModel::pendingLayerFileName() const
 {
-    return m_impl->pendingLayerFileName;
+    return m_impl->pendingMainLayerName;
 }
 
 const TrackPtr& LogFileModel::track() const
@@ -699,11 +927,51 @@ TrackPtr LogFileModel::ensureTrack()
     return m_impl->track;
 }
 
+void LogFileModel::setTrack(const Track& given)
+{
+    TrackPtr& track = m_impl->track;
+    bool changed = true;
+    if (track) {
+        changed = track->segments != given.segments;
+        *track = given;
+    } else {
+        track = TrackPtr(new Track(given));
+    }
+    if (!track->logFile.get()) {
+        const auto renamed = m_impl->logRenames.find(given.logName);
+        if (renamed != m_impl->logRenames.end()) {
+            if (const LogFilePtr file = findLogFile(renamed->second))
+                track->bind(file.get());
+        }
+    }
+    updateActiveLogFiles();
+    if (changed)
+        setLogSegments(track->segments);
+    dispatch(events::TrackChanged{});
+}
+
+void LogFileModel::startTrackCreation()
+{
+    const TrackPtr& track = m_impl->track;
+    if (!track)
+        return;
+    // Outlines are computed by the track map, which the program does not have yet: nothing is calculated.
+    track->statusText = quor::translate(L"Track calculation is not available yet.");
+    dispatch(events::TrackChanged{});
+}
+
 void LogFileModel::setGpsLapBeacons(const GpsLapBeacons& beacons)
 {
     const TrackPtr track = ensureTrack();
-    track->gpsLapBeacons = beacons;
-    dispatch(events::GpsLapBeaconsChanged{track.get()});
+    track->parameters.gpsLapBeacons = beacons;
+    dispatch(events::GpsLapBeaconsChanged{});
+}
+
+void LogFileModel::setLogSegments(const std::vector<SegmentDefinition>& segments)
+{
+    m_impl->globalFile->setSegments(segments);
+    for (const LogFilePtr& file : m_rows)
+        file->setSegments(segments);
 }
 
 std::pair<double, double> LogFileModel::distanceScale() const
@@ -744,8 +1012,9 @@ template <class E> void LogFileModel::dispatch(const E& event)
 void LogFileModel::updateLayerRefs()
 {
     std::vector<LayerReference> references;
-    for (const LayerPtr& layer : m_impl->layers) {
-        const LogFilePtr& log = layer->logFile();
+    for (size_t i = 0; i < m_impl->layers.layerCount(); ++i) {
+        const Layer* layer = m_impl->layers.layerAt(i);
+        LogFile* log = layer ? layer->logFile() : nullptr;
         if (!log || !log->isLoaded())
             continue;
         LayerReference reference;
@@ -950,47 +1219,37 @@ void LogFileModel::handle(const events::LogLoaded& event)
 {
     if (event.logFile != m_impl->globalFile.get()) {
         m_impl->dirty = true;
-        m_impl->loadedLog(event.logFile);
-    } else {
-        // Layers made before the global layer was loaded reach its maths now.
-        updateLayerRefs();
+        m_impl->onLogLoaded(event);
+        return;
     }
-    dispatch(event);
+    // Layers made before the global layer was loaded reach its maths now; its own load is not passed on.
+    updateLayerRefs();
 }
 
 void LogFileModel::handle(const events::DistanceScaleChanged& event)
 {
-    m_impl->refreshDistanceState();
-    if (m_impl->track && m_impl->track->usesDistance)
-        m_impl->rebuildTrack();
+    m_impl->updateDistanceRange();
     dispatch(event);
 }
 
 void LogFileModel::handle(const events::CursorData& event)
 {
-    const LayerPtr main = mainLayer();
-    if (main && main->logFile().get() == event.logFile)
+    if (event.logFile && event.logFile == mainLayerLogFile(m_impl->layers))
         event.logFile->cursorData(m_impl->globalCursorData);
     dispatch(event);
-    if (!event.logFile->isCursorDataCurrent())
+    if (!event.logFile || !event.logFile->isCursorDataCurrent())
         return;
-    auto& waiting = m_impl->cursorWaitList;
-    if (waiting.empty())
+    auto& pending = m_impl->pendingCursorData;
+    if (pending.empty())
         return;
-    for (const LayerPtr& layer : m_impl->layers) {
-        if (layer->logFile().get() == event.logFile)
-            waiting.erase(std::remove(waiting.begin(), waiting.end(), layer->id()), waiting.end());
-    }
-    if (waiting.empty())
-        dispatch(events::CursorDataAll{this});
+    pending.erase(std::remove(pending.begin(), pending.end(), event.logFile), pending.end());
+    if (pending.empty())
+        dispatch(events::CursorDataAll{});
 }
 
 void LogFileModel::handle(const events::LapDataChanged& event)
 {
-    for (const LayerPtr& layer : m_impl->layers) {
-        if (layer->logFile().get() == event.logFile)
-            layer->refreshLaps();
-    }
+    m_impl->layers.refreshIfShown(event.logFile);
     dispatch(event);
     m_impl->dirty = true;
     emitMathInfoChanged();
@@ -1004,8 +1263,6 @@ void LogFileModel::handle(const events::ChannelChanged& event)
 
 void LogFileModel::handle(const events::ChannelsChanged& event)
 {
-    if (m_impl->track && m_impl->track->usesDistance)
-        m_impl->rebuildTrack();
     dispatch(event);
     m_impl->dirty = true;
     emitMathInfoChanged();
@@ -1045,9 +1302,10 @@ void LogFileModel::handle(const events::MarkersChanged& event)
 void LogFileModel::handle(const events::LogFileRenamed& event)
 {
     const TrackPtr& track = m_impl->track;
-    if (track && track->sourceFileName == event.oldPath)
-        track->sourceFileName = event.logFile->filePath();
-    m_impl->fileNames[event.logFile] = event.logFile->filePath();
+    if (track && track->logName == event.oldPath)
+        track->logName = event.logFile->filePath();
+    if (!event.oldPath.empty())
+        m_impl->logRenames[event.oldPath] = event.logFile->filePath();
     dispatch(event);
 }
 

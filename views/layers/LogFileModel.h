@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -18,6 +19,10 @@
 #include "logdata/source/LogFile.h"
 #include "logdata/source/LogFileEvents.h"
 #include "logdata/source/MathInfo.h"
+#include "views/layers/Layers.h"
+#include "views/layers/LogContextEvents.h"
+#include "views/layers/LogTypes.h"
+#include "views/layers/Track.h"
 
 namespace quor {
 class Archive;
@@ -27,43 +32,7 @@ namespace zel {
 
 class LogFileModel;
 class LogFileModelImpl;
-class Layer;
-class Track;
 class TimedChannelReader;
-using LayerPtr = quor::RCPtr<Layer>;
-using TrackPtr = quor::RCPtr<Track>;
-
-namespace events {
-
-// The project closed a log file (after it left the model).
-struct LogClosed {
-    LogFile* logFile = nullptr;
-};
-
-// A view selected a channel.
-struct ChannelSelected {
-    LogChannel* channel = nullptr;
-};
-
-struct PlotModeChanged {
-    int32_t plotMode = 0;
-};
-
-struct GpsLapBeaconsChanged {
-    Track* track = nullptr;
-};
-
-// Every layer that waited for cursor values has them now.
-struct CursorDataAll {
-    LogFileModel* model = nullptr;
-};
-
-// A maths function was added, removed or renamed.
-struct MathFunctionChanged {
-    quor::String name;
-};
-
-} // namespace events
 
 // The distance settings a project starts with: the recorded channel "Distance", else one calculated from the usual
 // speed channels, else from the usual GPS channels.
@@ -73,70 +42,18 @@ DistanceSettings defaultDistanceSettings();
 // of the list's element, in order of preference.
 void readDistanceSettings(quor::Archive& archive, DistanceSettings& settings);
 
-// The GPS lap beacon record the track map fills: two texts, two numbers and the beacon positions (latitude,
-// longitude).
-struct GpsLapBeacons {
-    quor::String firstText;
-    quor::String secondText;
-    int64_t firstValue = 0;
-    int64_t secondValue = 0;
-    std::vector<std::pair<double, double>> positions;
-
-    friend bool operator==(const GpsLapBeacons& a, const GpsLapBeacons& b) = default;
-};
-
-// Where a track outline comes from, as the project keeps it: the log file it is computed from, whether it follows
-// distance (then distance changes call for a new outline) and the GPS lap beacons.
-class Track : public quor::RCObject {
-public:
-    quor::String sourceFileName;
-    bool usesDistance = false;
-    GpsLapBeacons gpsLapBeacons;
-    // Set when the outline must be computed again; the track map clears it when it has done so.
-    bool needsRecalculation = true;
-};
-
-// One layer of the project's layer set: a log (or none), the lap it shows and the user's offsets.
-class Layer : public quor::RCObject {
-public:
-    explicit Layer(LogFilePtr log = {});
-
-    const quor::Uuid& id() const { return m_id; }
-    const LogFilePtr& logFile() const { return m_logFile; }
-    void setLogFile(LogFilePtr log);
-    // -1 shows the whole log.
-    int32_t lapIndex() const { return m_lapIndex; }
-    void setLapIndex(int32_t lapIndex) { m_lapIndex = lapIndex; }
-    int64_t userTimeOffset() const { return m_userTimeOffset; }
-    double userDistanceOffset() const { return m_userDistanceOffset; }
-    void setUserOffsets(int64_t timeOffset, double distanceOffset);
-
-    // Takes the current lap table of the log.
-    void refreshLaps();
-    const LogDataLapInfoPtr& laps() const { return m_laps; }
-    // [start, end] of a lap (-1: the whole log); [0, 0] without lap data.
-    std::pair<int64_t, int64_t> lapTimeRange(int64_t lapOrMode) const;
-    // {start of the layer's lap or log, user time offset, user distance offset}; zeros without a log.
-    LayerAlignment alignment() const;
-    // The start of the range the layer shows.
-    int64_t rangeStart() const;
-
-private:
-    quor::Uuid m_id;
-    LogFilePtr m_logFile;
-    int32_t m_lapIndex = -1;
-    int64_t m_userTimeOffset = 0;
-    double m_userDistanceOffset = 0;
-    LogDataLapInfoPtr m_laps;
-};
+// Whether a path is absolute: a leading separator, or a drive letter, a colon and a separator.
+bool isAbsoluteLogPath(const quor::String& path);
+// Whether two paths name the same existing file (same device and inode); false when either does not exist.
+bool isSameFile(const quor::String& first, const quor::String& second);
 
 // Finds the project's log files by name.
 class LogFileSource {
 public:
     virtual ~LogFileSource() = default;
-    // The row whose file path, or else whose display name, is name (paths compared as given); null when none.
+    // The log whose file is the named one (relative names are taken from the project folder); null when none.
     virtual LogFilePtr findLogFile(const quor::String& name) = 0;
-    // The name a path is shown by: its last component.
+    // The path as the project shows and stores it: relative to the project folder when inside it.
     virtual quor::String logFileDisplayName(const quor::String& path) = 0;
     virtual size_t logFileCount() = 0;
     // Null past the end.
@@ -197,33 +114,86 @@ public:
     void pushLayerEntries();
     const LogFilePtr& globalFile() const;
 
+    // ---- the project folder ----
+    // Relative log names are taken from this folder; display names are relative to it.
+    void setProjectFolder(const quor::String& folder);
+    const quor::String& projectFolder() const;
+    // The name unchanged when absolute, else the project folder joined with it.
+    quor::String resolveLogPath(const quor::String& name) const;
+    // Remembers that a log file was given a new name (the track finds its log by the new name).
+    void addLogRename(const quor::String& oldName, const quor::String& newName);
+
     // ---- channels and layers ----
     LogChannelPtr findChannel(const quor::String& name);
+    // The channel in the log of that position of the layer list; null past the end.
     LogChannelPtr findChannel(const quor::String& name, size_t layerIndex);
-    const std::vector<LayerPtr>& layers() const;
-    LayerPtr mainLayer() const;
-    // Makes the log a new layer (the first one is the main layer) and tells the files.
-    LayerPtr addLayer(LogFilePtr log);
+    Layers& layers();
+    const Layers& layers() const;
+    // The first shown layer; null without one.
+    Layer* mainLayer() const;
+    // Appends a whole-log layer of the log (the first layer is the main layer).
+    Layer* addLayer(const LogFilePtr& log);
+    // Removes the layer at that position of the layer list.
     void removeLayer(size_t layerIndex);
     // The layer entry of that layer in its log; empty (no log file) when absent.
     LayerEntry layerEntry(size_t layerIndex) const;
+    // The main layer's alignment; zeros without a main layer.
     LayerAlignment mainLayerAlignment() const;
     int64_t timeAtMainLayerDistance(double distance);
     TimedChannelReader& mainDistanceReader();
+    // Raises ChannelSelected.
     void selectChannel(LogChannel* channel);
-    int32_t plotMode() const;
-    void setPlotMode(int32_t mode);
+    void selectChannel(const quor::String& channelName);
+    PlotMode plotMode() const;
+    // Stores a different mode, rebuilds the maths layer sources and raises PlotModeChanged.
+    void setPlotMode(PlotMode mode);
+
+    // ---- the global cursor ----
+    // Converts the position through the main layer's distance channel, hands it to every log file and raises
+    // CursorChanged; answers whether log files still load their values at the cursor. force hands the cursor on
+    // even when it did not move.
+    bool setCursor(const LogCursor& cursor, bool userMove = true, bool force = false);
+    // A time (nanoseconds) or a distance (metres) on the plotted axis.
     void setCursor(double position, bool byDistance);
+    const LogCursor& globalCursor() const;
+    // The cursor as the log files were last given it.
     const CursorRequest& cursor() const;
     // The cursor values of the main layer's log as the last CursorData event left them.
     const CursorData& globalCursorData() const;
+    bool isCursorDataPending() const;
+
+    // ---- time and distance of the main layer ----
+    // D(time) - D(alignment start + offset time) - offset distance through the main log's distance channel; 0
+    // without one.
+    double timeToDistance(int64_t time, const LayerAlignment& alignment);
+    int64_t distanceToTime(double distance, const LayerAlignment& alignment);
+    // The main log's distance at the time, without alignment.
+    double distanceAtTime(int64_t time);
+    // [min, max] distance of the main log relative to the main layer's alignment.
+    DistanceRange distanceRange() const;
+    // The unit text of the main log's distance channel ("m" when it has none).
+    const quor::String& distanceUnit() const;
+    // The end of the main log's whole-log range; 0 without a main layer.
+    int64_t mainLogDuration();
+
+    // ---- main layer on load ----
     void openFirstAsLayer();
+    // Makes the named log the main layer (its fastest lap) now when loaded, else when it has loaded.
     void openAsLayer(const quor::String& name);
     const quor::String& pendingLayerFileName() const;
+
+    // ---- track ----
     const TrackPtr& track() const;
     // The track, created when there is none.
     TrackPtr ensureTrack();
+    // Copies the track in (binding its log through the renames when needed) and raises TrackChanged.
+    void setTrack(const Track& track);
+    // Starts a new calculation of the track (raises TrackChanged); nothing without a track.
+    void startTrackCreation();
     void setGpsLapBeacons(const GpsLapBeacons& beacons);
+    // Hands the segments to the global layer's log and every loaded log.
+    void setLogSegments(const std::vector<SegmentDefinition>& segments);
+
     std::pair<double, double> distanceScale() const;
     double distanceToDisplay(double value) const;
     void addEventHandler(quor::GuardedObject* handler);

@@ -8,9 +8,9 @@
 #include "core/text/CodePage.h"
 #include "logdata/channels/Var.h"
 #include "logdata/source/LogDataSourceGlobal.h"
-#include "logdata/source/LogFileModel.h"
 #include "logdata/tests/support/QloTestWriter.h"
 #include "tools/testmain/TestSupport.h"
+#include "views/layers/LogFileModel.h"
 
 namespace fs = std::filesystem;
 using namespace zel;
@@ -31,7 +31,7 @@ public:
     void handle(const events::CursorDataAll&) override { ++cursorDataAll; }
     void handle(const events::LogLoaded& e) override { loaded.push_back(e.logFile); }
     void handle(const events::LogClosed& e) override { closed.push_back(e.logFile); }
-    void handle(const events::PlotModeChanged& e) override { plotModes.push_back(e.plotMode); }
+    void handle(const events::PlotModeChanged& e) override { plotModes.push_back(e.mode); }
     void handle(const events::LogFileRenamed& e) override { renamed.push_back(e.oldPath); }
     void handle(const events::ChannelSelected& e) override { selected.push_back(e.channel); }
 
@@ -43,7 +43,7 @@ public:
     int cursorDataAll = 0;
 };
 
-class LogFileModel : public testing::Test {
+class LogFileModelRows : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -92,7 +92,7 @@ protected:
     Subscriber m_subscriber;
 };
 
-TEST_F(LogFileModel, TheGlobalFileLoadsTheGlobalSource)
+TEST_F(LogFileModelRows, TheGlobalFileLoadsTheGlobalSource)
 {
     const LogFilePtr& global = m_model->globalFile();
     ASSERT_TRUE(global);
@@ -105,7 +105,7 @@ TEST_F(LogFileModel, TheGlobalFileLoadsTheGlobalSource)
     EXPECT_EQ(m_model->distanceSettings(), defaultDistanceSettings());
 }
 
-TEST_F(LogFileModel, RowsAreAddedAndRemovedWithTheirNotifications)
+TEST_F(LogFileModelRows, RowsAreAddedAndRemovedWithTheirNotifications)
 {
     std::vector<std::pair<int, int>> inserted;
     std::vector<std::pair<int, int>> removed;
@@ -127,11 +127,16 @@ TEST_F(LogFileModel, RowsAreAddedAndRemovedWithTheirNotifications)
     EXPECT_FALSE(m_model->isValidIndex(quor::ModelIndex(3, 0)));
     EXPECT_FALSE(m_model->isValidIndex(quor::ModelIndex(-1, 0)));
     EXPECT_EQ(m_model->findLogFile(L"/logs/c.qlo"), c);
+    // Relative names are found from the project folder.
+    EXPECT_FALSE(m_model->findLogFile(L"a.qlo"));
+    m_model->setProjectFolder(L"/logs");
     EXPECT_EQ(m_model->findLogFile(L"a.qlo"), a);
+    EXPECT_EQ(m_model->logFileDisplayName(L"/logs/a.qlo"), L"a.qlo");
     EXPECT_FALSE(m_model->findLogFile(L"d.qlo"));
     EXPECT_EQ(m_model->logFileAt(2), c);
     EXPECT_FALSE(m_model->logFileAt(3));
-    EXPECT_EQ(m_model->logFileDisplayName(L"C:\\logs\\x.stf"), L"x.stf");
+    // A path outside the project folder is shown as it is.
+    EXPECT_EQ(m_model->logFileDisplayName(L"C:\\logs\\x.stf"), L"C:\\logs\\x.stf");
     std::vector<zel::LogFile*> files;
     m_model->collectLogFiles(files);
     EXPECT_EQ(files, (std::vector<zel::LogFile*>{a.get(), b.get(), c.get()}));
@@ -157,7 +162,7 @@ TEST_F(LogFileModel, RowsAreAddedAndRemovedWithTheirNotifications)
     EXPECT_EQ(mathsSignals, 2);
 }
 
-TEST_F(LogFileModel, ChannelsAreFoundInTheLayersBeforeOtherRows)
+TEST_F(LogFileModelRows, ChannelsAreFoundInTheLayersBeforeOtherRows)
 {
     // The row that is no layer comes first, and both have "Speed".
     const LogFilePtr other = openLoaded(writeLog({u"Speed", u"Rpm"}));
@@ -196,7 +201,7 @@ TEST_F(LogFileModel, ChannelsAreFoundInTheLayersBeforeOtherRows)
     EXPECT_FALSE(m_model->layerEntry(1).logFile);
 }
 
-TEST_F(LogFileModel, ActiveFilesFollowTheLayersAndTheRecentList)
+TEST_F(LogFileModelRows, ActiveFilesFollowTheLayersAndTheRecentList)
 {
     std::vector<LogFilePtr> files;
     for (int i = 0; i < 5; ++i)
@@ -208,9 +213,11 @@ TEST_F(LogFileModel, ActiveFilesFollowTheLayersAndTheRecentList)
         EXPECT_TRUE(files[i]->isActive()) << i;
     EXPECT_FALSE(files[4]->isActive());
 
-    // Down to one layer: its file and two of the recently active ones stay active.
-    while (m_model->layers().size() > 1)
-        m_model->removeLayer(1);
+    // Down to one layer: its file and two of the recently active ones stay active. (Every change of the layer list
+    // updates the active files, so the layers change in one step: a new empty set, then the first file again.)
+    Layers& layers = m_model->layers();
+    layers.setCurrentSet(layers.layerSets().at(layers.addLayerSet(L"Other")).get());
+    m_model->addLayer(files[0]);
     m_model->updateActiveLogFiles();
     EXPECT_EQ(m_model->recentLogFiles(), (std::vector<zel::LogFile*>{files[0].get(), files[1].get(), files[2].get()}));
     const bool expected[] = {true, true, true, false, false};
@@ -224,7 +231,7 @@ TEST_F(LogFileModel, ActiveFilesFollowTheLayersAndTheRecentList)
     EXPECT_EQ(m_model->recentLogFiles(), (std::vector<zel::LogFile*>{files[0].get(), files[2].get()}));
 }
 
-TEST_F(LogFileModel, CursorDataOfEveryLayerIsAnnouncedOnce)
+TEST_F(LogFileModelRows, CursorDataOfEveryLayerIsAnnouncedOnce)
 {
     const LogFilePtr main = openLoaded(writeLog({u"Speed"}));
     const LogFilePtr second = openLoaded(writeLog({u"Speed"}));
@@ -243,32 +250,32 @@ TEST_F(LogFileModel, CursorDataOfEveryLayerIsAnnouncedOnce)
     EXPECT_EQ(m_model->globalCursorData().resultTime, 50'000'000);
 }
 
-TEST_F(LogFileModel, PendingLayerBecomesALayerWhenItsFileLoads)
+TEST_F(LogFileModelRows, PendingLayerBecomesALayerWhenItsFileLoads)
 {
     const LogFilePtr file = m_model->openLogFile(writeLog({u"Speed"}));
     m_model->openFirstAsLayer();
-    EXPECT_TRUE(m_model->layers().empty());
+    EXPECT_EQ(m_model->layers().layerCount(), 0u);
     EXPECT_EQ(m_model->pendingLayerFileName(), file->filePath());
     file->open();
-    ASSERT_TRUE(quor::test::pumpUntil([&] { return !m_model->layers().empty(); }));
-    EXPECT_EQ(m_model->mainLayer()->logFile(), file);
+    ASSERT_TRUE(quor::test::pumpUntil([&] { return m_model->layers().layerCount() > 0; }));
+    EXPECT_EQ(m_model->mainLayer()->logFile(), file.get());
     EXPECT_TRUE(m_model->pendingLayerFileName().empty());
 }
 
-TEST_F(LogFileModel, RenamingTheTrackFileRenamesTheTrackSource)
+TEST_F(LogFileModelRows, RenamingTheTrackFileRenamesTheTrackSource)
 {
     const LogFilePtr file = m_model->openLogFile(L"/logs/track.qlo");
     const LogFilePtr other = m_model->openLogFile(L"/logs/other.qlo");
-    m_model->ensureTrack()->sourceFileName = L"/logs/track.qlo";
+    m_model->ensureTrack()->logName = L"/logs/track.qlo";
 
     other->setFileName(L"/logs/renamed-other.qlo");
-    EXPECT_EQ(m_model->track()->sourceFileName, L"/logs/track.qlo");
+    EXPECT_EQ(m_model->track()->logName, L"/logs/track.qlo");
     file->setFileName(L"/logs/renamed.qlo");
-    EXPECT_EQ(m_model->track()->sourceFileName, L"/logs/renamed.qlo");
+    EXPECT_EQ(m_model->track()->logName, L"/logs/renamed.qlo");
     EXPECT_EQ(m_subscriber.renamed, (std::vector<quor::String>{L"/logs/other.qlo", L"/logs/track.qlo"}));
 }
 
-TEST_F(LogFileModel, PlotModeAndChannelSelectionReachTheSubscribers)
+TEST_F(LogFileModelRows, PlotModeAndChannelSelectionReachTheSubscribers)
 {
     m_model->setPlotMode(3);
     m_model->setPlotMode(3);
@@ -285,11 +292,11 @@ TEST_F(LogFileModel, PlotModeAndChannelSelectionReachTheSubscribers)
     EXPECT_FALSE(m_model->track());
     m_model->setGpsLapBeacons(beacons);
     ASSERT_TRUE(m_model->track());
-    EXPECT_EQ(m_model->track()->gpsLapBeacons, beacons);
+    EXPECT_EQ(m_model->track()->parameters.gpsLapBeacons, beacons);
     EXPECT_EQ(m_model->distanceToDisplay(12.5), 12.5);
 }
 
-TEST_F(LogFileModel, ModelMathsAndFunctionsNotifyTheMathsInformation)
+TEST_F(LogFileModelRows, ModelMathsAndFunctionsNotifyTheMathsInformation)
 {
     int mathsSignals = 0;
     m_model->mathInfoChangedSignal().connect([&] { ++mathsSignals; });
