@@ -294,6 +294,19 @@ TEST(LogTraceAsync, PoolDeliversAndDropsSupersededResults)
         for (const auto& partial : deliveries.partials)
             EXPECT_NE(partial.first, first);
     }
+    // Cancelled in the middle of its plot: the plot ends after its current column, long before the end of the data.
+    {
+        TracePlotPool pool(deliveries.receiver(), 1);
+        const uint64_t before = slow->samplesRead;
+        LogTraceFuturePtr running = pool.request(requestFor(slow, zel::timeBoundaries(0, 20000000, 100)));
+        while (slow->samplesRead == before)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        running->cancel();
+        ASSERT_TRUE(waitDone(running));
+        EXPECT_LT(slow->samplesRead - before, 1000000u);
+        std::lock_guard<std::mutex> lock(deliveries.mutex);
+        EXPECT_EQ(deliveries.finals.size(), 1u);
+    }
     // Nothing of a finished or dropped request keeps the channels.
     EXPECT_EQ(slow->refCount(), 1);
     EXPECT_EQ(quick->refCount(), 1);
