@@ -258,6 +258,10 @@ quor::RCPtr<SettingsMemento> UserSettings::createMemento()
 void UserSettings::restoreMemento(const SettingsMemento& memento)
 {
     const bool wasModified = isModified();
+    // The snapshot is a whole document, so a folder it does not name was empty when it was taken.
+    for (size_t i = 0; i < m_folders.size(); ++i)
+        if (folderElementName(static_cast<Folder>(i)))
+            m_folders[i].clear();
     {
         quor::ArchiveXml archive(quor::Archive::Loading);
         archive.fromString(memento.text());

@@ -26,6 +26,18 @@ template <class T> void documentAttribute(quor::Archive& archive, const wchar_t*
         archive.transfer(value);
 }
 
+// A text in a character-data section of its own element; an empty text leaves the element empty, as the XML
+// writer has no empty section to write.
+void serializeOptionsText(quor::Archive& archive, const wchar_t* name, String& text)
+{
+    if (archive.isSaving() && text.empty()) {
+        ArchiveElementScope element(archive);
+        element.begin(name);
+        return;
+    }
+    archive.serializeText(name, text);
+}
+
 template <class E> void documentEnum(quor::Archive& archive, const wchar_t* name, E& value)
 {
     quor::serializeSettingsEnumAttribute(archive, name, value);
@@ -219,8 +231,8 @@ void UserSettings::serializeMisc(quor::Archive& archive)
         exportLogOptions.clear();
     }
     // Reading takes the element's first text, whether it was written as character data or as plain text.
-    archive.serializeText(L"import_log_options", importLogOptions);
-    archive.serializeText(L"export_log_options", exportLogOptions);
+    serializeOptionsText(archive, L"import_log_options", importLogOptions);
+    serializeOptionsText(archive, L"export_log_options", exportLogOptions);
     if (loading && !hasValue(L"app/hex_can_ids"))
         setValueForKey(L"app/hex_can_ids", Variant(!canIdsDecimal));
     documentAttribute(archive, L"enable_file_activation", enableFileActivation);

@@ -1,0 +1,217 @@
+#include "app/settings/Settings.h"
+#include "app/settings/SettingsJson.h"
+
+#include "core/archive/ArchiveXml.h"
+#include "core/diag/Exception.h"
+#include "core/io/FileInfo.h"
+#include "core/io/FileOperations.h"
+#include "tools/testmain/GuiTestApp.h"
+#include "tools/testmain/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+using quor::Settings;
+using quor::String;
+using quor::Variant;
+
+namespace {
+
+String storeFile(const char* tag)
+{
+    return String((quor::test::makeTempFolder(tag) / "store.xml").wstring());
+}
+
+String fileText(const String& path)
+{
+    return String::FromUTF8(quor::readWholeFile(path));
+}
+
+// The JSON text between the CDATA markers of a saved store.
+String kvpText(const String& path)
+{
+    const String text = fileText(path);
+    const size_t begin = text.find(L"<![CDATA[");
+    const size_t end = text.find(L"]]>");
+    if (begin == String::npos || end == String::npos)
+        return String();
+    return text.substr(begin + 9, end - begin - 9);
+}
+
+void writeStore(const String& path, const std::string& kvp)
+{
+    const std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings><kvp><![CDATA[" + kvp + "]]></kvp></settings>\n";
+    ASSERT_TRUE(quor::writeFileBytes(path, text.data(), text.size()));
+}
+
+// A store whose writing fails half way, as a full disk would.
+class FailingSettings : public Settings {
+public:
+    using Settings::Settings;
+    bool fail = false;
+    void serialize(quor::Archive& archive) override
+    {
+        Settings::serialize(archive);
+        if (fail)
+            throw quor::Exception(L"disk full");
+    }
+};
+
+} // namespace
+
+TEST(Settings, SetValueForKeyReportsOnlyRealChanges)
+{
+    Settings store;
+    EXPECT_FALSE(store.setValueForKey(L"absent", Variant())) << "null on an absent key";
+    EXPECT_FALSE(store.isModified());
+
+    EXPECT_TRUE(store.setValueForKey(L"a", Variant(1)));
+    EXPECT_TRUE(store.isModified());
+    store.save(storeFile("set"));
+    EXPECT_FALSE(store.isModified());
+
+    EXPECT_FALSE(store.setValueForKey(L"a", Variant(1))) << "the value already stored";
+    EXPECT_FALSE(store.isModified());
+    EXPECT_TRUE(store.setValueForKey(L"a", Variant(1u))) << "another kind of the same number is a change";
+    EXPECT_TRUE(store.setValueForKey(L"a", Variant())) << "null on a present key removes it";
+    EXPECT_FALSE(store.hasValue(L"a"));
+    EXPECT_EQ(store.valueForKey(L"a", Variant(L"default")).toString(), L"default");
+}
+
+TEST(Settings, TenChangesInOneEventSaveOnceAfterIt)
+{
+    const String path = storeFile("burst");
+    Settings store(path);
+    int flushes = 0;
+    store.flushed.connect([&flushes] { ++flushes; });
+
+    for (int i = 0; i < 10; ++i)
+        store.setValueForKey(String::Format(L"key/%d", i), Variant(i));
+    EXPECT_FALSE(quor::pathExists(path)) << "nothing is written inside the event";
+
+    ASSERT_TRUE(quor::test::pumpUntil([&] { return flushes > 0; }));
+    quor::test::pumpFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(flushes, 1);
+    EXPECT_FALSE(store.isModified());
+
+    Settings reread(path);
+    EXPECT_EQ(reread.values().size(), 10u);
+    EXPECT_EQ(reread.valueForKey(L"key/9", Variant()).toInt(), 9);
+}
+
+TEST(Settings, SavedTextKeepsKeyOrderEscapesAndNumberForms)
+{
+    const String path = storeFile("text");
+    Settings store;
+    store.setValueForKey(L"b", Variant(true));
+    store.setValueForKey(L"a", Variant(L"tab\there \"q\" back\\slash"));
+    store.setValueForKey(L"C", Variant(2.0));
+    store.setValueForKey(L"quote\"key", Variant(0.1234567));
+    store.setValueForKey(L"caf\u00e9", Variant(L"\u00e9t\u00e9\n"));
+    store.setValueForKey(L"list", Variant(quor::VariantList{Variant(1), Variant(L"x")}));
+    store.setValueForKey(L"pointer", Variant::fromPointer(&store));
+    store.save(path);
+
+    EXPECT_EQ(kvpText(path), String(L"{\"C\":2,\"a\":\"tab\\there \\\"q\\\" back\\\\slash\",\"b\":true,"
+                                    L"\"caf\\x00E9\":\"\\x00E9t\\x00E9\\n\",\"list\":[1,\"x\"],"
+                                    L"\"quote\\\"key\":0.123457}"))
+        << "a value without a text form is left out, the others are written";
+
+    Settings reread(path);
+    EXPECT_EQ(reread.valueForKey(L"quote\"key", Variant()).toDouble(), 0.123457);
+    EXPECT_EQ(reread.valueForKey(L"caf\u00e9", Variant()).toString(), String(L"\u00e9t\u00e9\n"));
+    EXPECT_EQ(reread.valueForKey(L"a", Variant()).toString(), String(L"tab\there \"q\" back\\slash"));
+    EXPECT_EQ(reread.valueForKey(L"C", Variant()).type(), Variant::Type::UInt64) << "2.0 comes back as an integer";
+    EXPECT_TRUE(reread.valueForKey(L"b", Variant()).toBool());
+    EXPECT_FALSE(reread.hasValue(L"pointer"));
+}
+
+TEST(Settings, DamagedKvpLoadsWhatCameBeforeTheDamage)
+{
+    struct Case {
+        const char* name;
+        std::string kvp;
+        std::vector<std::wstring> keys;
+    };
+    const Case cases[] = {
+        {"empty text", "", {}},
+        {"a list, not an object", "[1,2]", {}},
+        {"closing brace missing", "{\"a\":\"1\",\"b\":\"2\"", {L"a", L"b"}},
+        {"value cut off", "{\"a\":\"1\",\"b\":", {L"a"}},
+        {"bad escape in the second member", "{\"a\":1,\"b\":\"\\q\"}", {L"a"}},
+        {"null values are not stored", "{\"a\":null,\"b\":[]}", {L"b"}},
+        {"\\u escapes and bare keys read", "{k_1:\"\\u00e9\"}", {L"k_1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const String path = storeFile("kvp");
+        writeStore(path, c.kvp);
+        Settings store;
+        store.setValueForKey(L"old", Variant(1));
+        ASSERT_NO_THROW(store.load(path));
+        std::vector<std::wstring> keys;
+        for (const auto& [key, value] : store.values())
+            keys.push_back(key.ToStdWstring());
+        EXPECT_EQ(keys, c.keys);
+    }
+
+    // A file without the element "settings" leaves the values in memory alone.
+    const String path = storeFile("nosettings");
+    const std::string other = "<?xml version=\"1.0\"?><other/>";
+    ASSERT_TRUE(quor::writeFileBytes(path, other.data(), other.size()));
+    Settings store;
+    store.setValueForKey(L"kept", Variant(1));
+    store.load(path);
+    EXPECT_TRUE(store.hasValue(L"kept"));
+}
+
+TEST(Settings, SerializeValuesKeepsKeysAlreadyInMemory)
+{
+    Settings store;
+    store.setValueForKey(L"a", Variant(L"memory"));
+    quor::ArchiveXml archive(quor::Archive::Loading);
+    archive.fromString(L"<kvp><![CDATA[{\"a\":\"file\",\"b\":\"x\"}]]></kvp>");
+    store.serializeValues(archive);
+    EXPECT_EQ(store.valueForKey(L"a", Variant()).toString(), L"memory");
+    EXPECT_EQ(store.valueForKey(L"b", Variant()).toString(), L"x");
+}
+
+TEST(Settings, PlainStoreHasNoLastFolders)
+{
+    Settings store;
+    try {
+        store.getLastFolder(L"logs");
+        FAIL() << "no exception";
+    } catch (const quor::Exception& e) {
+        EXPECT_EQ(e.message(), L"Settings::getLastFolder not implemented");
+    }
+    EXPECT_THROW(store.setLastFolder(L"logs", L"/tmp"), quor::Exception);
+}
+
+TEST(Settings, FailedSaveKeepsThePreviousFileAndIsReported)
+{
+    const String path = storeFile("fail");
+    FailingSettings store;
+    store.setValueForKey(L"a", Variant(1));
+    store.save(path);
+    const String before = fileText(path);
+
+    store.fail = true;
+    EXPECT_THROW(store.save(path), quor::Exception);
+    EXPECT_EQ(fileText(path), before);
+
+    // Through the posted flush: the failure is reported, never thrown into the event loop.
+    auto* app = quor::test::guiTestApp();
+    ASSERT_NE(app, nullptr);
+    const size_t reported = app->reportedExceptions.size();
+    store.setValueForKey(L"b", Variant(2));
+    ASSERT_TRUE(quor::test::pumpUntil([&] { return app->reportedExceptions.size() > reported; }));
+    EXPECT_EQ(fileText(path), before);
+    const auto files =
+        std::distance(std::filesystem::directory_iterator(std::filesystem::path(path.ToStdWstring()).parent_path()),
+                      std::filesystem::directory_iterator());
+    EXPECT_EQ(files, 1) << "no temporary file is left behind";
+}

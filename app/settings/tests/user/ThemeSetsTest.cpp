@@ -1,0 +1,78 @@
+#include "app/settings/ThemeSets.h"
+#include "app/settings/Settings.h"
+#include "app/settings/UserSettings.h"
+
+#include "core/io/FileInfo.h"
+#include "core/io/FileOperations.h"
+#include "gui/wx/App.h"
+#include "tools/testmain/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using quor::Rgba8;
+using quor::String;
+
+namespace {
+
+size_t nonDefaultColours(ThemeSet& set)
+{
+    size_t count = 0;
+    for (const auto& entry : set.colours.entries())
+        count += !entry.item->isDefault();
+    return count;
+}
+
+} // namespace
+
+TEST(ThemeSets, ColourSchemeFileOfDefaultsResetsAllThreeSets)
+{
+    const String folder = String(quor::test::makeTempFolder("scheme").wstring());
+    auto settings = std::make_unique<UserSettings>(folder);
+    const String defaults = folder + L"/defaults.qcs";
+    settings->saveColours(defaults);
+    const std::string text = quor::readWholeFile(defaults);
+    for (const char* element : {"<user_colours>", "<system>", "<dark>", "<print>"})
+        EXPECT_NE(text.find(element), std::string::npos) << element << "\n" << text;
+    EXPECT_EQ(text.find("value="), std::string::npos) << "no colour differs from its default\n" << text;
+
+    settings->themeSets().system.colours.baseText.setValue(Rgba8(1, 1, 1, 255));
+    settings->themeSets().print.colours.gridLine.setValue(Rgba8(2, 2, 2, 255));
+    settings->loadColours(defaults);
+    for (ThemeSet* set : {&settings->themeSets().system, &settings->themeSets().dark, &settings->themeSets().print})
+        EXPECT_EQ(nonDefaultColours(*set), 0u);
+
+    // A file that changes one dark colour leaves every other colour of all sets at its default.
+    settings->themeSets().dark.colours.baseWorkspace.setValue(Rgba8(3, 4, 5, 255));
+    const String one = folder + L"/one.qcs";
+    settings->saveColours(one);
+    settings->themeSets().dark.colours.baseWorkspace.resetToDefault();
+    settings->themeSets().system.colours.baseText.setValue(Rgba8(1, 1, 1, 255));
+    settings->loadColours(one);
+    EXPECT_EQ(settings->themeSets().dark.colours.baseWorkspace.value(), Rgba8(3, 4, 5, 255));
+    EXPECT_EQ(nonDefaultColours(settings->themeSets().dark), 1u);
+    EXPECT_EQ(nonDefaultColours(settings->themeSets().system), 0u);
+    EXPECT_EQ(nonDefaultColours(settings->themeSets().print), 0u);
+}
+
+TEST(ThemeSets, ThemeChoiceIsStoredAtOnceAndAppliedOnlyAtStartUp)
+{
+    const int modeBefore = quor::gui::wx::App::currentThemeMode();
+    setDarkTheme(false);
+    EXPECT_TRUE(quor::pathExists(themeStorePath()));
+    EXPECT_FALSE(storedDarkTheme());
+    EXPECT_EQ(quor::gui::wx::App::currentThemeMode(), modeBefore) << "the running appearance stays";
+
+    quor::Settings store(themeStorePath());
+    EXPECT_FALSE(loadThemeChoice(store));
+    EXPECT_EQ(quor::gui::wx::App::currentThemeMode(), 0);
+
+    setDarkTheme(true);
+    EXPECT_TRUE(storedDarkTheme());
+    quor::Settings empty;
+    EXPECT_TRUE(loadThemeChoice(empty)) << "a missing key means dark";
+    EXPECT_EQ(quor::gui::wx::App::currentThemeMode(), 1);
+    applyTheme(modeBefore == 1);
+}
