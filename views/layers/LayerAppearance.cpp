@@ -171,16 +171,11 @@ void Layers::setLayerColour(size_t position, quor::gui::wx::SmartColourBase* sou
     ensureDefaultColour(position);
     LayerAppearance& appearance = entry(position);
     SmartColour& colour = *appearance.colour;
-    if (!source)
-        return;
-    if (auto* smart = dynamic_cast<SmartColour*>(source); smart && colour == *smart)
+    if (!source || colour.source() == source || source == &colour)
         return;
     if (appearance.observed)
         colour.removeObserver(this);
-    if (auto* smart = dynamic_cast<SmartColour*>(source))
-        colour.assign(*smart);
-    else
-        colour.setSource(source);
+    colour.setSource(source);
     colour.addObserver(this);
     appearance.observed = true;
     iconEntry(position);

@@ -1,16 +1,23 @@
 // Test support of the layer tests: compound logs written in code, one with laps and a distance channel.
 #pragma once
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/text/CodePage.h"
 #include "core/text/String.h"
 #include "logdata/channels/Var.h"
+#include "logdata/source/LogFile.h"
 #include "logdata/tests/support/QloTestWriter.h"
+#include "tools/testmain/TestSupport.h"
+#include "views/layers/LogContextEvents.h"
+#include "views/layers/LogFileModel.h"
 
 namespace zel::test::layers {
 
@@ -54,5 +61,92 @@ inline quor::String writeLapLog(const std::filesystem::path& path, bool laps = t
     file.write(path);
     return quor::String::fromMultiByte(quor::CP_UTF8, path.string());
 }
+
+// A project's log file model with logs written and loaded on demand.
+class LoadedLogs {
+public:
+    LoadedLogs() : model(new LogFileModel) {}
+    ~LoadedLogs() { model.reset(); }
+
+    // Writes a log (with or without laps), opens it in the model and waits until it has loaded.
+    LogFilePtr open(bool laps = true)
+    {
+        const quor::String path = writeLapLog(folder / ("log" + std::to_string(count++) + ".qlo"), laps);
+        LogFilePtr file = model->openLogFile(path);
+        file->open();
+        quor::test::pumpUntil([&] { return file->isLoaded() && (!laps || logLapCount(file.get()) == 5); });
+        quor::test::pumpFor(std::chrono::milliseconds(20));
+        return file;
+    }
+
+    std::filesystem::path folder = quor::test::makeTempFolder("layers");
+    int count = 0;
+    quor::RCPtr<LogFileModel> model;
+};
+
+// Records the names of the log context events it receives, in order.
+class EventRecorder : public quor::GuardedObject,
+                      public quor::EventHandler<events::LayersChanged>,
+                      public quor::EventHandler<events::LayerConfigChanged>,
+                      public quor::EventHandler<events::CursorChanged>,
+                      public quor::EventHandler<events::CursorData>,
+                      public quor::EventHandler<events::CursorDataAll>,
+                      public quor::EventHandler<events::LogLoaded>,
+                      public quor::EventHandler<events::LogClosed>,
+                      public quor::EventHandler<events::TrackChanged>,
+                      public quor::EventHandler<events::PlotModeChanged>,
+                      public quor::EventHandler<events::OffsetsChanged>,
+                      public quor::EventHandler<events::ViewTime>,
+                      public quor::EventHandler<events::ViewDistance>,
+                      public quor::EventHandler<events::ViewCorrelated>,
+                      public quor::EventHandler<events::SelectionTime>,
+                      public quor::EventHandler<events::SelectionDistance>,
+                      public quor::EventHandler<events::SelectionCorrelated>,
+                      public quor::EventHandler<events::LayerSelectionCorrelatedAll> {
+public:
+    void handle(const events::LayersChanged& e) override
+    {
+        names.push_back(e.mainLayerChanged ? "LayersChanged(main)" : "LayersChanged");
+    }
+    void handle(const events::LayerConfigChanged&) override { names.push_back("LayerConfigChanged"); }
+    void handle(const events::CursorChanged& e) override
+    {
+        names.push_back("CursorChanged");
+        cursor = *e.cursor;
+    }
+    void handle(const events::CursorData&) override { names.push_back("CursorData"); }
+    void handle(const events::CursorDataAll&) override { names.push_back("CursorDataAll"); }
+    void handle(const events::LogLoaded&) override { names.push_back("LogLoaded"); }
+    void handle(const events::LogClosed&) override { names.push_back("LogClosed"); }
+    void handle(const events::TrackChanged&) override { names.push_back("TrackChanged"); }
+    void handle(const events::PlotModeChanged&) override { names.push_back("PlotModeChanged"); }
+    void handle(const events::OffsetsChanged&) override { names.push_back("OffsetsChanged"); }
+    void handle(const events::ViewTime&) override { names.push_back("ViewTime"); }
+    void handle(const events::ViewDistance&) override { names.push_back("ViewDistance"); }
+    void handle(const events::ViewCorrelated& e) override
+    {
+        names.push_back("ViewCorrelated");
+        correlated = *e.range;
+    }
+    void handle(const events::SelectionTime&) override { names.push_back("SelectionTime"); }
+    void handle(const events::SelectionDistance&) override { names.push_back("SelectionDistance"); }
+    void handle(const events::SelectionCorrelated& e) override
+    {
+        names.push_back("SelectionCorrelated");
+        correlated = *e.range;
+    }
+    void handle(const events::LayerSelectionCorrelatedAll&) override { names.push_back("LayerSelectionCorrelatedAll"); }
+
+    // The names without repeated cursor-data reports, which arrive as the logs' threads get to them.
+    size_t count(const std::string& name) const
+    {
+        return static_cast<size_t>(std::count(names.begin(), names.end(), name));
+    }
+    void clear() { names.clear(); }
+
+    std::vector<std::string> names;
+    LogCursor cursor;
+    RangeCorrelated correlated;
+};
 
 } // namespace zel::test::layers
