@@ -26,7 +26,7 @@ endfunction()
 # Builds the sources as unity batches: one batch per sub-folder of the base folder, split into batches of at most
 # TELVIO_UNITY_BATCH files. Our units cost code generation and a fixed start of several seconds each (the test
 # framework and the toolkit's headers), so a batch of related files costs far less than its files one by one.
-set(TELVIO_UNITY_BATCH 8 CACHE STRING "Largest number of sources in one unity batch of a test or benchmark program")
+set(TELVIO_UNITY_BATCH 16 CACHE STRING "Largest number of sources in one unity batch")
 function(telvio_unity_groups target base)
     set(sources ${ARGN})
     list(SORT sources)

@@ -3,6 +3,7 @@
 #include "core/diag/Exception.h"
 #include "core/gui/Icon.h"
 #include "core/models/FieldTraits.h"
+#include "units/units/ModelRow.h"
 #include "units/units/UnitConversion.h"
 
 #include <cstdint>
@@ -14,12 +15,6 @@ namespace quor::units {
 namespace {
 
 UnitQuantity::IconSourceProvider s_iconSourceProvider = nullptr;
-
-// Row numbers are 32-bit signed integers in the model interface.
-int checkedRow(size_t row)
-{
-    return narrow_cast<int>(uint64_t(row));
-}
 
 const gui::wx::Icon& unitIcon(bool userDefined)
 {

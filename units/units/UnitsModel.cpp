@@ -3,6 +3,7 @@
 #include "core/diag/Exception.h"
 #include "core/models/FieldTraits.h"
 #include "core/models/ModelRowMap.h"
+#include "units/units/ModelRow.h"
 #include "units/units/UnitGraph.h"
 
 #include <algorithm>
@@ -12,11 +13,6 @@
 namespace quor::units {
 
 namespace {
-
-int checkedRow(size_t row)
-{
-    return narrow_cast<int>(uint64_t(row));
-}
 
 UnitConversion absolutePair(const Unit& unit)
 {

@@ -72,7 +72,7 @@ public:
 };
 
 // Records what a model announces.
-struct Recorder {
+struct AnnouncementRecorder {
     std::vector<std::string> events;
     std::vector<ModelSelection> changes;
 
@@ -136,7 +136,7 @@ TEST(ModelProxy, SetSourceModelAnnouncesOnceAndNeverConnectsTwice)
 {
     Source source(4);
     OddRows proxy;
-    Recorder recorder;
+    AnnouncementRecorder recorder;
     recorder.watch(proxy);
 
     proxy.setSourceModel(&source);
@@ -162,7 +162,7 @@ TEST(ModelProxy, RowInsertionsArriveInProxyRows)
     Source source(5);
     OddRows proxy;
     proxy.setSourceModel(&source);
-    Recorder recorder;
+    AnnouncementRecorder recorder;
     recorder.watch(proxy);
 
     source.insertRows(5, 5); // visible as proxy row 2
@@ -176,7 +176,7 @@ TEST(ModelProxy, SourceChangesAreMappedOrDropped)
     Source source(6);
     OddRows proxy;
     proxy.setSourceModel(&source);
-    Recorder recorder;
+    AnnouncementRecorder recorder;
     recorder.watch(proxy);
 
     source.notifyChanged(ModelSelection(ModelIndex(2, 0))); // hidden: nothing
@@ -198,7 +198,7 @@ TEST(ModelProxy, ResetIsPassedOn)
     Source source(2);
     OddRows proxy;
     proxy.setSourceModel(&source);
-    Recorder recorder;
+    AnnouncementRecorder recorder;
     recorder.watch(proxy);
     source.aboutToReset.emit();
     source.endReset();
@@ -239,7 +239,7 @@ TEST(ModelProxy, CopyForwardsToTheSameSourceButListensOnlyAfterSetSource)
     Source source(4);
     OddRows original;
     original.setSourceModel(&source);
-    Recorder recorder;
+    AnnouncementRecorder recorder;
     recorder.watch(original);
 
     OddRows copy(original);

@@ -37,9 +37,9 @@ struct TreeNode : ModelPrivate {
 };
 
 // A small tree model whose indexes carry the node of their parent (null for top-level rows).
-class TreeModel : public Model {
+class NodeTreeModel : public Model {
 public:
-    TreeModel() : m_root(new TreeNode) {}
+    NodeTreeModel() : m_root(new TreeNode) {}
 
     // Adds a child under node (the root when null) and returns it.
     TreeNode* add(TreeNode* under = nullptr)
@@ -204,7 +204,7 @@ TEST(ModelIndex, SetRow)
     EXPECT_THROW(withNode.setRow(4, nullptr), Exception);
     EXPECT_EQ(withNode.row(), 1);
 
-    TreeModel tree;
+    NodeTreeModel tree;
     TreeNode* top = tree.add();
     tree.add(top);
     tree.add(top);
@@ -343,7 +343,7 @@ TEST(Model, CopiedModelSignalsReachTheObserversOfTheOriginal)
 TEST(Model, NextAndPreviousIndexWalkTheTreeDepthFirst)
 {
     // a, a/0, a/1, a/1/0, b
-    TreeModel tree;
+    NodeTreeModel tree;
     TreeNode* a = tree.add();
     tree.add(a);
     TreeNode* a1 = tree.add(a);
