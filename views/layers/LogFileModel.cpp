@@ -783,7 +783,8 @@ bool LogFileModel::setCursor(const LogCursor& given, bool userMove, bool force)
     LogCursor cursor;
     cursor.timeBased = given.timeBased;
     if (given.timeBased != timeMode) {
-        // Given on the other axis: both forms from the given one.
+        // Given on the other axis: both forms from the given one, based on the plotted axis.
+        cursor.timeBased = !given.timeBased;
         cursor.valid = both;
         if (given.timeBased) {
             cursor.time = given.time;
