@@ -15,22 +15,37 @@ namespace {
 
 using T = Variant::Type;
 
-void appendEscapedUnit(String& out, unsigned unit)
+void appendEscapedUnit(std::wstring& out, unsigned unit)
 {
     static const wchar_t digits[] = L"0123456789ABCDEF";
-    out += L'\\';
-    out += L'x';
-    for (int shift = 12; shift >= 0; shift -= 4)
-        out += digits[(unit >> shift) & 0xF];
+    const wchar_t escaped[] = {L'\\',
+                               L'x',
+                               digits[(unit >> 12) & 0xF],
+                               digits[(unit >> 8) & 0xF],
+                               digits[(unit >> 4) & 0xF],
+                               digits[unit & 0xF]};
+    out.append(escaped, 6);
+}
+
+bool needsEscape(uint32_t c)
+{
+    return c == '"' || c == '\\' || c < 32 || c > 127;
 }
 
 // Quote and backslash escaped, tab, line feed and carriage return as \t \n \r, every other character below 32 or
-// above 127 as \x and the four digits of each of its UTF-16 code units.
-void appendJsonString(String& out, const String& text)
+// above 127 as \x and the four digits of each of its UTF-16 code units. Runs of plain characters go in one piece.
+void appendJsonString(std::wstring& out, const String& text)
 {
     out += L'"';
-    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
-        const auto c = static_cast<uint32_t>(static_cast<wchar_t>(*it));
+    const wchar_t* data = text.wc_str();
+    const size_t length = text.length();
+    size_t run = 0;
+    for (size_t i = 0; i < length; ++i) {
+        const auto c = static_cast<uint32_t>(data[i]);
+        if (!needsEscape(c))
+            continue;
+        out.append(data + run, i - run);
+        run = i + 1;
         if (c == '"' || c == '\\') {
             out += L'\\';
             out += static_cast<wchar_t>(c);
@@ -40,22 +55,24 @@ void appendJsonString(String& out, const String& text)
             out += L"\\n";
         } else if (c == '\r') {
             out += L"\\r";
-        } else if (c < 32 || c > 127) {
-            if (c > 0xFFFF && c <= 0x10FFFF) {
-                const uint32_t v = c - 0x10000;
-                appendEscapedUnit(out, 0xD800 + (v >> 10));
-                appendEscapedUnit(out, 0xDC00 + (v & 0x3FF));
-            } else {
-                appendEscapedUnit(out, c > 0xFFFF ? 0xFFFD : c);
-            }
+        } else if (c > 0xFFFF && c <= 0x10FFFF) {
+            const uint32_t v = c - 0x10000;
+            appendEscapedUnit(out, 0xD800 + (v >> 10));
+            appendEscapedUnit(out, 0xDC00 + (v & 0x3FF));
         } else {
-            out += static_cast<wchar_t>(c);
+            appendEscapedUnit(out, c > 0xFFFF ? 0xFFFD : c);
         }
     }
+    out.append(data + run, length - run);
     out += L'"';
 }
 
-bool appendValue(String& out, const Variant& value)
+void appendText(std::wstring& out, const String& text)
+{
+    out.append(text.wc_str(), text.length());
+}
+
+bool appendValue(std::wstring& out, const Variant& value)
 {
     switch (value.type()) {
     case T::Invalid:
@@ -67,17 +84,17 @@ bool appendValue(String& out, const Variant& value)
         return true;
     case T::Int:
     case T::UInt:
-        out += value.toString();
+        appendText(out, value.toString());
         return true;
     case T::UIntHex:
         // The number itself: the "0x" text form would not read back as JSON.
-        out += String::Format(L"%u", value.toUInt());
+        out += std::to_wstring(value.toUInt());
         return true;
     case T::Double:
     case T::Float: {
         if (!std::isfinite(value.toDouble()))
             return false;
-        out += value.toString();
+        appendText(out, value.toString());
         return true;
     }
     case T::Int64:
@@ -167,6 +184,16 @@ public:
         if (!take(L'"'))
             return false;
         out.clear();
+        // The common case, a text without escapes, is taken in one piece.
+        size_t plainEnd = m_at;
+        while (plainEnd < m_end && at(plainEnd) != L'"' && at(plainEnd) != L'\\')
+            ++plainEnd;
+        if (plainEnd < m_end && at(plainEnd) == L'"') {
+            out.assign(m_text, m_at, plainEnd - m_at);
+            m_at = plainEnd + 1;
+            return true;
+        }
+        out.reserve(plainEnd - m_at + 16);
         while (m_at < m_end) {
             const wchar_t c = at(m_at++);
             if (c == L'"')
@@ -362,7 +389,10 @@ private:
         }
         if (digits == 0)
             return false;
-        const std::string number = m_text.substr(start, m_at - start).ToStdString();
+        // The number's characters are ASCII: copied straight, without a text conversion.
+        std::string number(m_at - start, '\0');
+        for (size_t i = start; i < m_at; ++i)
+            number[i - start] = static_cast<char>(at(i));
         char* stop = nullptr;
         errno = 0;
         if (real) {
@@ -398,36 +428,34 @@ private:
 
 bool settingsValueToJson(const Variant& value, String& out)
 {
-    String text;
+    std::wstring text;
     if (!appendValue(text, value))
         return false;
-    out = std::move(text);
+    out = String(text);
     return true;
 }
 
 String settingsMapToJson(const VariantMap& values, size_t* skipped)
 {
-    String out;
-    out.reserve(values.size() * 32 + 2);
+    std::wstring out;
+    out.reserve(values.size() * 48 + 2);
     out += L'{';
     size_t left = 0;
-    String member;
     for (const auto& [key, value] : values) {
-        member.clear();
-        if (!appendValue(member, value)) {
-            ++left;
-            continue;
-        }
+        const size_t memberStart = out.length();
         if (out.length() > 1)
             out += L',';
         appendJsonString(out, key);
         out += L':';
-        out += member;
+        if (!appendValue(out, value)) {
+            out.resize(memberStart);
+            ++left;
+        }
     }
     out += L'}';
     if (skipped)
         *skipped = left;
-    return out;
+    return String(out);
 }
 
 bool addSettingsFromJson(const String& text, VariantMap& values)
@@ -442,8 +470,13 @@ bool addSettingsFromJson(const String& text, VariantMap& values)
         Variant value;
         if (!reader.readKey(key) || !reader.take(L':') || !reader.readValue(value, 1))
             return false;
-        if (value.isValid() && !value.isNull())
-            values.emplace(key, std::move(value));
+        if (!value.isValid() || value.isNull())
+            continue;
+        // Files hold their keys in ascending order: each new key goes after the last one without a search.
+        if (values.empty() || values.rbegin()->first < key)
+            values.emplace_hint(values.end(), std::move(key), std::move(value));
+        else
+            values.emplace(std::move(key), std::move(value));
     } while (reader.take(L','));
     return reader.take(L'}');
 }

@@ -33,12 +33,34 @@ void ThemeSet::serialize(quor::Archive& archive)
 {
     {
         quor::ArchiveElementScope element(archive);
-        if (element.begin(L"colours"))
-            colours.serialize(archive);
+        if (element.begin(L"colours")) {
+            if (archive.isLoading()) {
+                // Reading resets and sets every colour; the set stops listening meanwhile and tells its listeners
+                // once at the end, instead of one settings broadcast per colour changed.
+                colours.watch.clear();
+                try {
+                    colours.serialize(archive);
+                } catch (...) {
+                    watchColours();
+                    throw;
+                }
+                watchColours();
+                colours.changed.emit();
+            } else {
+                colours.serialize(archive);
+            }
+        }
     }
     quor::ArchiveElementScope element(archive);
     if (element.begin(L"gradients"))
         gradients.serialize(archive);
+}
+
+void ThemeSet::watchColours()
+{
+    colours.watch.clear();
+    for (const auto& entry : colours.entries())
+        colours.observe(*entry.item);
 }
 
 ThemeSets::ThemeSets() : system(themeNameSystem()), dark(themeNameDark()), print(themeNamePrint())

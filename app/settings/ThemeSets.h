@@ -35,6 +35,9 @@ public:
 
     ThemeColourSettings colours;
     ThemeGradientSettings gradients;
+
+private:
+    void watchColours();
 };
 
 // The three sets in the order "system", "dark", "print".
