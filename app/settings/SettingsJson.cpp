@@ -143,12 +143,12 @@ bool appendValue(std::wstring& out, const Variant& value)
 // A reader over the wide text that stops at the first damage.
 class Reader {
 public:
-    explicit Reader(const String& text) : m_text(text), m_end(text.length()) {}
+    explicit Reader(const String& text) : m_text(text), m_data(text.wc_str()), m_end(text.length()) {}
 
     void skipSpace()
     {
         for (;;) {
-            while (m_at < m_end && std::iswspace(static_cast<wint_t>(at(m_at))))
+            while (m_at < m_end && isSpace(at(m_at)))
                 ++m_at;
             // Comments between tokens, as the system's JSON reader takes them.
             if (m_at + 1 < m_end && at(m_at) == L'/' && at(m_at + 1) == L'/') {
@@ -289,6 +289,8 @@ public:
             out = Variant(std::move(list));
             return true;
         }
+        if (c == L'-' || c == L'+' || (c >= L'0' && c <= L'9'))
+            return readNumber(out);
         if (word(L"true")) {
             out = Variant(true);
             return true;
@@ -322,12 +324,17 @@ public:
     }
 
 private:
-    wchar_t at(size_t index) const { return static_cast<wchar_t>(m_text[index]); }
+    wchar_t at(size_t index) const { return m_data[index]; }
+    static bool isSpace(wchar_t c)
+    {
+        return c == L' ' || c == L'\n' || c == L'\r' || c == L'\t' ||
+               (c > 127 && std::iswspace(static_cast<wint_t>(c)));
+    }
 
     bool word(const wchar_t* text)
     {
         const size_t length = std::wcslen(text);
-        if (m_text.compare(m_at, length, text) != 0)
+        if (m_end - m_at < length || std::wmemcmp(m_data + m_at, text, length) != 0)
             return false;
         m_at += length;
         return true;
@@ -419,6 +426,7 @@ private:
     }
 
     const String& m_text;
+    const wchar_t* m_data;
     size_t m_at = 0;
     size_t m_end;
     unsigned m_highSurrogate = 0;
