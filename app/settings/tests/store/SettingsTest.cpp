@@ -144,6 +144,8 @@ TEST(Settings, DamagedKvpLoadsWhatCameBeforeTheDamage)
         {"bad escape in the second member", "{\"a\":1,\"b\":\"\\q\"}", {L"a"}},
         {"null values are not stored", "{\"a\":null,\"b\":[]}", {L"b"}},
         {"\\u escapes and bare keys read", "{k_1:\"\\u00e9\"}", {L"k_1"}},
+        {"keys out of order, the first of two equal keys wins", "{\"b\":1,\"a\":2,\"c\":3,\"a\":4}",
+         {L"a", L"b", L"c"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

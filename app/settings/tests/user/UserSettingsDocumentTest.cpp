@@ -167,6 +167,18 @@ TEST(UserSettingsDocument, EveryMemberSurvivesSaveAndLoad)
     }
 }
 
+TEST(UserSettingsDocument, TachoGaugeDefaultsAreWrittenBackAsRead)
+{
+    DocumentFolder doc;
+    doc.write("<user_settings><theme/><gauge_tacho><max_rpm value=\"9000\"/><redline value=\"8200\"/>"
+              "</gauge_tacho></user_settings>");
+    doc.settings->load();
+    doc.settings->save();
+    const std::string text = doc.text();
+    EXPECT_NE(text.find("<max_rpm value=\"9000\""), std::string::npos) << text;
+    EXPECT_NE(text.find("<redline value=\"8200\""), std::string::npos) << text;
+}
+
 TEST(UserSettingsDocument, RootWithoutChildrenChangesNothing)
 {
     DocumentFolder doc;
