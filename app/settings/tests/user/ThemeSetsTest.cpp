@@ -5,12 +5,15 @@
 #include "core/io/FileInfo.h"
 #include "core/io/FileOperations.h"
 #include "gui/wx/App.h"
+#include "units/colour/SmartColour.h"
 #include "tools/testmain/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+
+#include <wx/settings.h>
 
 using quor::Rgba8;
 using quor::String;
@@ -68,11 +71,13 @@ TEST(ThemeSets, ThemeChoiceIsStoredAtOnceAndAppliedOnlyAtStartUp)
     quor::Settings store(themeStorePath());
     EXPECT_FALSE(loadThemeChoice(store));
     EXPECT_EQ(quor::gui::wx::App::currentThemeMode(), 0);
+    EXPECT_NE(quor::builtinColour(wxSYS_COLOUR_BTNFACE), wxColour(0x2D, 0x2D, 0x30)) << "nothing overridden";
 
     setDarkTheme(true);
     EXPECT_TRUE(storedDarkTheme());
     quor::Settings empty;
     EXPECT_TRUE(loadThemeChoice(empty)) << "a missing key means dark";
     EXPECT_EQ(quor::gui::wx::App::currentThemeMode(), 1);
+    EXPECT_EQ(quor::builtinColour(wxSYS_COLOUR_BTNFACE), wxColour(0x2D, 0x2D, 0x30));
     applyTheme(modeBefore == 1);
 }
