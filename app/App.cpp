@@ -1,12 +1,13 @@
 #include "app/App.h"
 
 #include "app/AppConstants.h"
-#include "app/frame/AppMainFrame.h"
-#include "app/AppSettings.h"
 #include "app/KeyStore.h"
 #include "app/Registrations.h"
 #include "app/ShutdownChecker.h"
 #include "app/TempFolder.h"
+#include "app/frame/AppMainFrame.h"
+#include "app/settings/SettingsStartup.h"
+#include "app/settings/UserSettings.h"
 #include "core/diag/Exception.h"
 #include "core/diag/FileLoggerPolicy.h"
 #include "core/diag/Logger.h"
@@ -152,9 +153,13 @@ bool App::OnInit()
         readVersionRecord();
         registerAppClasses();
 
-        // The theme is fixed for the run; the toolkit's dark variant was asked for before it started (main()).
+        // The appearance choice of "theme.xml" (fixed for the run; the toolkit's dark variant was asked for before
+        // it started, in main()), then the user settings with their recent-file lists. Files that cannot be read
+        // are set aside and the defaults used; the user hears of them once the main window is up.
+        const SettingsStartupReport startupSettings = loadSettingsAtStartup();
+        m_settingsProblems = startupSettings.problems;
         try {
-            setThemeMode(darkThemeChosen(settings()) ? 1 : 0);
+            setThemeMode(startupSettings.dark ? 1 : 0);
         } catch (const std::runtime_error&) {
         }
         quor::setPropertyExceptionReporter(&reportPropertyException);
@@ -218,6 +223,11 @@ void App::createMainFrame()
     }
     m_tempFolder->checkTemporaryFolder(frame);
     logInfo("Main window shown.");
+    if (!m_settingsProblems.empty()) {
+        showSettingsProblems(m_settingsProblems, frame);
+        m_settingsProblems.clear();
+    }
+    frame->startup();
     closeSplash();
 }
 
@@ -253,12 +263,7 @@ void App::reportException(const quor::String& message)
 
 quor::ISettings& App::settings()
 {
-    if (!m_settings) {
-        m_settings = std::make_unique<AppSettings>();
-        if (quor::logging::Logger* logger = quor::logging::globalLogger())
-            logger->log(quor::logging::Level::Warning, "Saving user settings is not available yet.");
-    }
-    return *m_settings;
+    return UserSettings::instance();
 }
 
 void App::readVersionRecord()

@@ -6,8 +6,8 @@
 #include "gui/wx/App.h"
 
 #include <memory>
+#include <vector>
 
-class AppSettings;
 class TempFolder;
 
 class App : public quor::gui::wx::App {
@@ -22,7 +22,7 @@ public:
     int OnExit() override;
     // Logs the exception and shows it to the user.
     void reportException(const quor::String& message) override;
-    // The settings of the run, kept in memory until the user settings are kept in a file.
+    // The user settings (UserSettings::instance()), kept in "user_settings.xml".
     quor::ISettings& settings() override;
     // The version of the last run, from the user's key store ("Software\Quor\Telvio\version", value "current").
     void readVersionRecord() override;
@@ -52,6 +52,7 @@ private:
     static void onTerminationSignal(int signal);
 
     bool m_showSplash = true;
-    std::unique_ptr<AppSettings> m_settings;
+    // What start-up could not read of the settings files, shown over the main window once it is up.
+    std::vector<quor::String> m_settingsProblems;
     std::unique_ptr<TempFolder> m_tempFolder;
 };

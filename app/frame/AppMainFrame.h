@@ -9,18 +9,28 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class AppPanel;
+class InstanceSocket;
+class wxArrayString;
 class AppProject;
 class MainDockPanelDocking;
 class MainDocumentPanel;
 class StatusBar;
 class wxCloseEvent;
+class wxTimer;
 class wxUpdateUIEvent;
 
 namespace quor {
+class Archive;
 class SettingsProperties;
-}
+} // namespace quor
+
+namespace zel::events {
+struct LogLoaded;
+struct LogClosed;
+} // namespace zel::events
 
 namespace quor::gui::wx {
 class ActionEventArgs;
@@ -30,8 +40,8 @@ class MenuItem;
 class MenuPopup;
 } // namespace quor::gui::wx
 class MainFrameActions;
+class ToolBarWebLink;
 class wxDC;
-class wxHyperlinkCtrl;
 
 // The four single-instance tool panels that dock at the edges of the main window.
 enum class ToolPanelKind { Channels, ProjectExplorer, Layers, Properties };
@@ -98,7 +108,12 @@ public:
     void saveSettings();
     void loadSettings();
 
-    // Emitted by updateTitle() with the new title (tests and the task bar follow it).
+    // The in-app notice of full screen while it is open (recorded and logged, not shown), else empty.
+    const quor::String& fullScreenNotice() const { return m_fullScreenNotice; }
+    // Closes the full-screen notice; it also closes by itself 10 seconds after it was posted.
+    void closeFullScreenNotice();
+
+    // Emitted by updateTitle() when the title changed.
     quor::Signal<> titleChanged;
 
     // Command handlers bound by the action table
@@ -137,7 +152,7 @@ public:
     quor::gui::wx::MenuPopup* recentLogFilesMenu() const { return m_recentLogFilesMenu; }
     quor::gui::wx::MenuPopup* recentSetupFilesMenu() const { return m_recentSetupFilesMenu; }
     quor::gui::wx::MenuItem* dataMenuAnchor() const { return m_dataAnchor; }
-    wxHyperlinkCtrl* webLink() const { return m_webLink; }
+    ToolBarWebLink* webLink() const { return m_webLink; }
     // Paints the toolbar's background behind the web link, so that the link blends in.
     void paintWebLinkBackground(wxDC& dc);
 
@@ -244,6 +259,15 @@ public:
     void showStartPage();
     void onCheckForUpdate();
     void onCheckForUpdateTest();
+    // The commands of a log's submenu in the Data menu; each finds the log again by its path.
+    void logMenuConfigureMarkers(const quor::String& path);
+    void logMenuShowNotes(const quor::String& path);
+    void logMenuReload(const quor::String& path);
+    void logMenuEditSetup(const quor::String& path);
+    void logMenuExtractSetup(const quor::String& path);
+    void logMenuSave(const quor::String& path);
+    void logMenuExplore(const quor::String& path);
+    void logMenuClearOffsets(const quor::String& path);
 
 private:
     // Says "<feature> is not available yet." through the message service.
@@ -265,13 +289,86 @@ private:
     quor::gui::wx::MenuPopup* m_recentLogFilesMenu = nullptr;
     quor::gui::wx::MenuPopup* m_recentSetupFilesMenu = nullptr;
     quor::gui::wx::MenuItem* m_dataAnchor = nullptr;
-    wxHyperlinkCtrl* m_webLink = nullptr;
+    ToolBarWebLink* m_webLink = nullptr;
+    bool m_toolBarWatched = false;
 
 public:
     // End of command handlers bound by the action table
 
     // Project and log files
+    // ---- project files and project commands ----
+    // Reads or writes the top level of a project file ("workspace", "data" unless a template, "layout").
+    bool serializeProject(quor::Archive& archive, bool withLogs, bool isTemplate);
+    void serializeWorkspace(quor::Archive& archive);
+    // Empties the docking area except for the document area.
+    void clearWorkspace();
+    // Writes the project with (saveProject) or without (saveProjectNoLogs) its log list, or a template; false
+    // after a failure, which was shown.
+    bool saveProject(const quor::String& path);
+    bool saveProjectNoLogs(const quor::String& path);
+    bool saveProjectTemplateF(const quor::String& path);
+    // Reads a project file into the current project; false after a failure, which was shown.
+    bool openProject_i(const quor::String& path, bool loadLogs, bool isTemplate);
+    bool loadProjectTemplateF(const quor::String& path);
+    // Replaces the project by the file's (after the save prompt); false when it does not exist, the prompt
+    // refused or the read failed.
+    bool openProject(const quor::String& path, bool loadLogs, bool isTemplate);
+    // Closes the project (with the save prompt) and makes a fresh one; newProject also makes sure of one tab.
+    bool newProject_i();
+    bool newProject();
+    int newProjectDialog();
+    bool promptSaveProject();
+    bool checkAndPromptSaveProject();
+    bool doCloseProject(bool prompt);
+    bool openLastProject(bool loadLogs);
+    // "quick_mode_template.zelt" and the demo project named by "demoproject.txt" in the user's program folder.
+    static quor::String quickModeTemplatePath();
+    static quor::String demoProjectPath();
+    // The first free numbered version of a project file: run12.zelp gives run013.zelp (or the next free one).
+    static quor::String nextVersionPath(const quor::String& path);
+    void addRecentProject(const quor::String& path);
+    void addRecentLogFile(const quor::String& path);
+    void fileSaved(const quor::String& path);
+    void updateRecentMenus(bool refresh);
 
+    // ---- log files ----
+    // Hands the path to the project (made when there is none); true when the project took it.
+    bool openLogFile(const quor::String& path);
+    bool openLogFiles(const std::vector<quor::String>& paths);
+    bool openLogFileReplaceF(const quor::String& path);
+    void openLogIntoNewProject();
+    // The log file browser; false when cancelled. The chosen folder is remembered.
+    bool browseLogFiles(wxWindow* parent, const quor::String& title, std::vector<quor::String>& files);
+    // Asks how the log is to be opened (choice flags: 1 new / close others, 2 blank, 4 add, 8 replace, 16 cancel,
+    // 32 existing project) and does it.
+    void chooseLogOpenMode(const quor::String& path, int flags, const quor::String& heading);
+    void loadDroppedLogFile(const quor::String& path);
+    void setPrimaryViewDeferred(const quor::String& path);
+    // Files dropped on the frame or named on the command line: only the first one opens, by its type.
+    void onDropFiles(int x, int y, const wxArrayString& files);
+    void onLogLoaded(const zel::events::LogLoaded& event);
+    void onLogClosed(const zel::events::LogClosed& event);
+    // The drop target and the instance socket; made once (the constructor and the first project call it).
+    void setupProjectAndLogFiles();
+    InstanceSocket* instanceSocket() const { return m_instanceSocket.get(); }
+    // Carries the new project, or null when the project was closed.
+    quor::Signal<AppProject*> projectChanged;
+
+private:
+    class ProjectEvents;
+    void connectProject();
+    // Shows an error of the project files (error icon, OK, product title), or keeps it while boxes are quiet.
+    void showProjectError(const quor::String& message);
+    // Deleted where the classes are complete, so that users of this header need not include them.
+    struct ProjectPartsDeleter {
+        void operator()(ProjectEvents* events) const;
+        void operator()(InstanceSocket* socket) const;
+    };
+    std::unique_ptr<ProjectEvents, ProjectPartsDeleter> m_projectEvents;
+    std::unique_ptr<InstanceSocket, ProjectPartsDeleter> m_instanceSocket;
+    bool m_dropTargetSet = false;
+
+public:
     // End of project and log files
 
 private:
@@ -281,6 +378,8 @@ private:
     void onClose(wxCloseEvent& event);
     void onUpdateUI(wxUpdateUIEvent& event);
     AppPanel* createToolPanel(ToolPanelKind kind);
+    // Adds a view of the registered kind to the current work page; a kind not registered yet says so.
+    void addViewOfKind(const wchar_t* kindName, const wchar_t* feature, const char* trace);
     void dockToolPanel(ToolPanelKind kind, AppPanel* panel);
 
     AppProject* m_project = nullptr;
@@ -296,7 +395,13 @@ private:
     int m_modifiedSuppressed = 0;
     bool m_modifiedGuard = false;
     quor::Signal<> m_titleSignal;
+    quor::String m_fullScreenNotice;
+    std::unique_ptr<wxTimer> m_fullScreenNoticeTimer;
 };
 
 // The one main window while it lives, else null.
 extern AppMainFrame* g_appMainFrame;
+// On g_appMainFrame when there is one: marks the project modified.
+void setMainFrameModified();
+// The same, only when it is not marked yet.
+void markMainFrameModified();

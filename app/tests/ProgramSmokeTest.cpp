@@ -145,7 +145,9 @@ TEST(Program, StartsAndEndsCleanlyOnSigterm)
     EXPECT_EQ(countOf(log, "<Info> :SSE2 Supported: "), 1u);
     EXPECT_EQ(countOf(log, "Main window shown."), 1u);
     EXPECT_EQ(countOf(log, "SIGTERM received: closing the main window."), 1u);
-    EXPECT_EQ(countOf(log, "Saving user settings is not available yet."), 1u);
+    // The user settings are kept between runs: closing the main window wrote them.
+    EXPECT_GE(countOf(log, "UserSettings::save"), 1u);
+    EXPECT_TRUE(std::filesystem::exists(home / ".config/Quor/Telvio/user_settings.xml"));
     EXPECT_EQ(countOf(log, "<Error>"), 0u) << log;
     // The exit lines come last, in this order: nothing ran after the application object finished.
     const size_t exitLine = log.find("<Info> :App::OnExit\r\n");
