@@ -1,5 +1,6 @@
 // Loading and saving the user settings document (every member set, three full theme sets, 5,000 store keys)
-// beside parsing and writing the same file as a plain XML tree, which is the floor for both.
+// beside parsing and writing the same file as a plain XML tree, which is the floor for both. Needs a display
+// (xvfb-run).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "app/settings/UserSettings.h"
+#include "bench/support/BenchToolkit.h"
 #include "core/objects/RCPtr.h"
 #include "core/xml/Dom.h"
 #include "core/xml/XmlWriteOptions.h"
@@ -25,9 +27,12 @@ struct Fixture {
     std::unique_ptr<UserSettings> settings;
     String documentPath;
     std::vector<String> keys;
+    wxEventLoopBase* loop = nullptr;
 
     Fixture()
     {
+        // Settings broadcasts and flushes are queued on the toolkit, as in the program.
+        loop = &quor::bench::startToolkit("bench_UserSettings");
         char pattern[] = "/tmp/telvio-settings-bench-XXXXXX";
         folder = ::mkdtemp(pattern);
         // The documents folder the settings create sub-folders in stays inside the scratch folder.
@@ -35,8 +40,9 @@ struct Fixture {
         ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
         settings = std::make_unique<UserSettings>(String(folder.wstring()));
         fill(*settings);
-        documentPath = settings->documentPath();
-        settings->save();
+        // The timed loads read a copy: the store's own file is where its posted flushes write.
+        documentPath = String((folder / "source.xml").wstring());
+        settings->save(documentPath);
     }
     ~Fixture()
     {
@@ -117,6 +123,7 @@ void BM_UserSettingsLoad(benchmark::State& state)
         state.PauseTiming();
         for (const String& key : f.keys)
             f.settings->clearValueForKey(key);
+        quor::bench::pumpEvents(*f.loop, 1);
         state.ResumeTiming();
         f.settings->load(f.documentPath);
     }
@@ -148,8 +155,12 @@ void BM_UserSettingsSave(benchmark::State& state)
 {
     Fixture& f = fixture();
     const String target = String((f.folder / "saved.xml").wstring());
-    for (auto _ : state)
+    for (auto _ : state) {
         f.settings->save(target);
+        state.PauseTiming();
+        quor::bench::pumpEvents(*f.loop, 1);
+        state.ResumeTiming();
+    }
     setBytes(state);
 }
 BENCHMARK(BM_UserSettingsSave)->Unit(benchmark::kMillisecond)->MinTime(1.0);

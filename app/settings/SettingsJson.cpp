@@ -15,7 +15,31 @@ namespace {
 
 using T = Variant::Type;
 
-void appendEscapedUnit(std::wstring& out, unsigned unit)
+// The text being written: straight appends to the String that is handed out at the end, so no second copy of a
+// large text is made.
+class Out {
+public:
+    explicit Out(String& text) : m_text(text) {}
+    Out& operator+=(wchar_t c)
+    {
+        m_text.append(&c, 1);
+        return *this;
+    }
+    Out& operator+=(const wchar_t* literal)
+    {
+        m_text.append(literal, std::wcslen(literal));
+        return *this;
+    }
+    void append(const wchar_t* data, size_t length) { m_text.append(data, length); }
+    void append(const std::wstring& text) { m_text.append(text.data(), text.size()); }
+    size_t length() const { return m_text.length(); }
+    void resize(size_t length) { m_text.erase(length); }
+
+private:
+    String& m_text;
+};
+
+void appendEscapedUnit(Out& out, unsigned unit)
 {
     static const wchar_t digits[] = L"0123456789ABCDEF";
     const wchar_t escaped[] = {L'\\',
@@ -34,7 +58,7 @@ bool needsEscape(uint32_t c)
 
 // Quote and backslash escaped, tab, line feed and carriage return as \t \n \r, every other character below 32 or
 // above 127 as \x and the four digits of each of its UTF-16 code units. Runs of plain characters go in one piece.
-void appendJsonString(std::wstring& out, const String& text)
+void appendJsonString(Out& out, const String& text)
 {
     out += L'"';
     const wchar_t* data = text.wc_str();
@@ -67,12 +91,12 @@ void appendJsonString(std::wstring& out, const String& text)
     out += L'"';
 }
 
-void appendText(std::wstring& out, const String& text)
+void appendText(Out& out, const String& text)
 {
     out.append(text.wc_str(), text.length());
 }
 
-bool appendValue(std::wstring& out, const Variant& value)
+bool appendValue(Out& out, const Variant& value)
 {
     switch (value.type()) {
     case T::Invalid:
@@ -88,7 +112,7 @@ bool appendValue(std::wstring& out, const Variant& value)
         return true;
     case T::UIntHex:
         // The number itself: the "0x" text form would not read back as JSON.
-        out += std::to_wstring(value.toUInt());
+        out.append(std::to_wstring(value.toUInt()));
         return true;
     case T::Double:
     case T::Float: {
@@ -436,17 +460,19 @@ private:
 
 bool settingsValueToJson(const Variant& value, String& out)
 {
-    std::wstring text;
-    if (!appendValue(text, value))
+    String text;
+    Out sink(text);
+    if (!appendValue(sink, value))
         return false;
-    out = String(text);
+    out = std::move(text);
     return true;
 }
 
 String settingsMapToJson(const VariantMap& values, size_t* skipped)
 {
-    std::wstring out;
-    out.reserve(values.size() * 48 + 2);
+    String text;
+    text.reserve(values.size() * 48 + 2);
+    Out out(text);
     out += L'{';
     size_t left = 0;
     for (const auto& [key, value] : values) {
@@ -463,7 +489,7 @@ String settingsMapToJson(const VariantMap& values, size_t* skipped)
     out += L'}';
     if (skipped)
         *skipped = left;
-    return String(out);
+    return text;
 }
 
 bool addSettingsFromJson(const String& text, VariantMap& values)

@@ -39,7 +39,7 @@ void ThemeSet::serialize(quor::Archive& archive)
                 // once at the end, instead of one settings broadcast per colour changed.
                 colours.watch.clear();
                 try {
-                    colours.serialize(archive);
+                    readColours(archive);
                 } catch (...) {
                     watchColours();
                     throw;
@@ -54,6 +54,21 @@ void ThemeSet::serialize(quor::Archive& archive)
     quor::ArchiveElementScope element(archive);
     if (element.begin(L"gradients"))
         gradients.serialize(archive);
+}
+
+void ThemeSet::readColours(quor::Archive& archive)
+{
+    // The effect of resetting every colour and then reading those the file holds, without first changing each
+    // colour the file sets to its default and back: a colour listed with a value reads it, any other colour returns
+    // to its default.
+    for (const auto& entry : colours.entries()) {
+        quor::ArchiveElementScope element(archive);
+        if (element.begin(entry.name.wc_str()) && archive.hasAttribute(L"value"))
+            entry.item->serialize(archive);
+        else
+            entry.item->resetToDefault();
+    }
+    quor::gui::wx::SettingsChangedEvent::broadcastDeferred();
 }
 
 void ThemeSet::watchColours()

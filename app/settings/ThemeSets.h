@@ -37,6 +37,7 @@ public:
     ThemeGradientSettings gradients;
 
 private:
+    void readColours(quor::Archive& archive);
     void watchColours();
 };
 
