@@ -8,6 +8,7 @@
 #include "core/io/KnownFolders.h"
 #include "core/io/PathText.h"
 #include "core/objects/SettingsChangedEvent.h"
+#include "core/xml/Dom.h"
 #include "gui/wx/App.h"
 
 #include <mutex>
@@ -165,8 +166,42 @@ String Settings::filePath() const
     return m_path.empty() ? defaultPath() : m_path;
 }
 
+namespace {
+
+// The character data of the element the XML archive reads, when the parser kept it as UTF-8 bytes: read from there,
+// the text needs no wide copy.
+const DomString* kvpBytes(Archive& archive)
+{
+    auto* xml = dynamic_cast<ArchiveXml*>(&archive);
+    const DomNode* node = xml ? xml->state().readCursor.node() : nullptr;
+    const DomComposite* element = node ? node->asComposite() : nullptr;
+    const DomNode* first = element ? element->firstChild() : nullptr;
+    const DomCDATA* cdata = first ? first->asCDATA() : nullptr;
+    if (!cdata || cdata->textData().stringForm())
+        return nullptr;
+    return &cdata->textData();
+}
+
+} // namespace
+
 void Settings::serializeValues(Archive& archive)
 {
+    if (archive.isLoading()) {
+        ArchiveElementScope kvp(archive);
+        if (!kvp.begin(L"kvp"))
+            return;
+        if (const DomString* bytes = kvpBytes(archive)) {
+            addSettingsFromJsonUtf8(bytes->bytes(), bytes->byteCount(), m_values);
+            return;
+        }
+        String text;
+        {
+            const ArchiveCDataScope cdata(archive);
+            archive.serializeValue(text);
+        }
+        addSettingsFromJson(text, m_values);
+        return;
+    }
     String text;
     if (archive.isSaving()) {
         size_t skipped = 0;

@@ -1,10 +1,12 @@
 #include "app/settings/SettingsJson.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <cwctype>
 #include <string>
@@ -164,10 +166,33 @@ bool appendValue(Out& out, const Variant& value)
     }
 }
 
-// A reader over the wide text that stops at the first damage.
-class Reader {
+// Characters of the text being read, as wide units or as UTF-8 bytes; everything the grammar looks at is ASCII.
+template <class Ch> struct Units;
+template <> struct Units<wchar_t> {
+    static void appendRun(String& out, const wchar_t* data, size_t length) { out.append(data, length); }
+    static uint32_t unit(wchar_t c) { return static_cast<uint32_t>(c); }
+};
+template <> struct Units<char> {
+    static void appendRun(String& out, const char* data, size_t length)
+    {
+        for (size_t i = 0; i < length; ++i) {
+            if (static_cast<unsigned char>(data[i]) > 127) {
+                out += String::FromUTF8(data, length);
+                return;
+            }
+        }
+        const size_t start = out.length();
+        out.append(length, L' ');
+        for (size_t i = 0; i < length; ++i)
+            out[start + i] = static_cast<wchar_t>(data[i]);
+    }
+    static uint32_t unit(char c) { return static_cast<unsigned char>(c); }
+};
+
+// A reader over the text that stops at the first damage.
+template <class Ch> class Reader {
 public:
-    explicit Reader(const String& text) : m_text(text), m_data(text.wc_str()), m_end(text.length()) {}
+    Reader(const Ch* data, size_t length) : m_data(data), m_end(length) {}
 
     void skipSpace()
     {
@@ -175,20 +200,22 @@ public:
             while (m_at < m_end && isSpace(at(m_at)))
                 ++m_at;
             // Comments between tokens, as the system's JSON reader takes them.
-            if (m_at + 1 < m_end && at(m_at) == L'/' && at(m_at + 1) == L'/') {
-                while (m_at < m_end && at(m_at) != L'\n')
+            if (m_at + 1 < m_end && at(m_at) == '/' && at(m_at + 1) == '/') {
+                while (m_at < m_end && at(m_at) != '\n')
                     ++m_at;
                 continue;
             }
-            if (m_at + 1 < m_end && at(m_at) == L'/' && at(m_at + 1) == L'*') {
-                const size_t close = m_text.find(L"*/", m_at + 2);
-                m_at = close == String::npos ? m_end : close + 2;
+            if (m_at + 1 < m_end && at(m_at) == '/' && at(m_at + 1) == '*') {
+                m_at += 2;
+                while (m_at + 1 < m_end && !(at(m_at) == '*' && at(m_at + 1) == '/'))
+                    ++m_at;
+                m_at = std::min(m_at + 2, m_end);
                 continue;
             }
             return;
         }
     }
-    bool take(wchar_t c)
+    bool take(uint32_t c)
     {
         skipSpace();
         if (m_at < m_end && at(m_at) == c) {
@@ -197,7 +224,7 @@ public:
         }
         return false;
     }
-    bool peekIs(wchar_t c)
+    bool peekIs(uint32_t c)
     {
         skipSpace();
         return m_at < m_end && at(m_at) == c;
@@ -205,53 +232,47 @@ public:
 
     bool readString(String& out)
     {
-        if (!take(L'"'))
+        if (!take('"'))
             return false;
         out.clear();
-        // The common case, a text without escapes, is taken in one piece.
-        size_t plainEnd = m_at;
-        while (plainEnd < m_end && at(plainEnd) != L'"' && at(plainEnd) != L'\\')
-            ++plainEnd;
-        if (plainEnd < m_end && at(plainEnd) == L'"') {
-            out.assign(m_text, m_at, plainEnd - m_at);
-            m_at = plainEnd + 1;
-            return true;
-        }
-        out.reserve(plainEnd - m_at + 16);
+        size_t run = m_at;
         while (m_at < m_end) {
-            const wchar_t c = at(m_at++);
-            if (c == L'"')
-                return true;
-            if (c != L'\\') {
-                out += c;
+            const uint32_t c = at(m_at);
+            if (c != '"' && c != '\\') {
+                ++m_at;
                 continue;
             }
+            // Runs without escapes go in one piece.
+            Units<Ch>::appendRun(out, m_data + run, m_at - run);
+            ++m_at;
+            if (c == '"')
+                return true;
             if (m_at >= m_end)
                 return false;
-            const wchar_t e = at(m_at++);
+            const uint32_t e = at(m_at++);
             switch (e) {
-            case L'"':
-            case L'\\':
-            case L'/':
-                out += e;
+            case '"':
+            case '\\':
+            case '/':
+                out += static_cast<wchar_t>(e);
                 break;
-            case L'b':
+            case 'b':
                 out += L'\b';
                 break;
-            case L'f':
+            case 'f':
                 out += L'\f';
                 break;
-            case L'n':
+            case 'n':
                 out += L'\n';
                 break;
-            case L'r':
+            case 'r':
                 out += L'\r';
                 break;
-            case L't':
+            case 't':
                 out += L'\t';
                 break;
-            case L'x':
-            case L'u': {
+            case 'x':
+            case 'u': {
                 unsigned unit = 0;
                 if (!readHex4(unit))
                     return false;
@@ -261,6 +282,7 @@ public:
             default:
                 return false;
             }
+            run = m_at;
         }
         return false;
     }
@@ -272,94 +294,97 @@ public:
         skipSpace();
         if (m_at >= m_end)
             return false;
-        const wchar_t c = at(m_at);
-        if (c == L'"') {
+        const uint32_t c = at(m_at);
+        if (c == '"') {
             String text;
             if (!readString(text))
                 return false;
             out = Variant(text);
             return true;
         }
-        if (c == L'{') {
+        if (c == '-' || c == '+' || (c >= '0' && c <= '9'))
+            return readNumber(out);
+        if (c == '{') {
             ++m_at;
             VariantMap map;
-            if (!take(L'}')) {
+            if (!take('}')) {
                 do {
                     String key;
                     Variant member;
-                    if (!readKey(key) || !take(L':') || !readValue(member, depth + 1))
+                    if (!readKey(key) || !take(':') || !readValue(member, depth + 1))
                         return false;
                     map[key] = std::move(member);
-                } while (take(L','));
-                if (!take(L'}'))
+                } while (take(','));
+                if (!take('}'))
                     return false;
             }
             out = Variant(std::move(map));
             return true;
         }
-        if (c == L'[') {
+        if (c == '[') {
             ++m_at;
             VariantList list;
-            if (!take(L']')) {
+            if (!take(']')) {
                 do {
                     Variant item;
                     if (!readValue(item, depth + 1))
                         return false;
                     list.push_back(std::move(item));
-                } while (take(L','));
-                if (!take(L']'))
+                } while (take(','));
+                if (!take(']'))
                     return false;
             }
             out = Variant(std::move(list));
             return true;
         }
-        if (c == L'-' || c == L'+' || (c >= L'0' && c <= L'9'))
-            return readNumber(out);
-        if (word(L"true")) {
+        if (word("true")) {
             out = Variant(true);
             return true;
         }
-        if (word(L"false")) {
+        if (word("false")) {
             out = Variant(false);
             return true;
         }
-        if (word(L"null")) {
+        if (word("null")) {
             out = Variant();
             out.reset();
             return true;
         }
-        return readNumber(out);
+        return false;
     }
 
     // A quoted key, or a bare one made of ASCII letters, digits and "_".
     bool readKey(String& key)
     {
-        if (peekIs(L'"'))
+        if (peekIs('"'))
             return readString(key);
         key.clear();
         while (m_at < m_end) {
-            const wchar_t c = at(m_at);
-            if (!((c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'_'))
+            const uint32_t c = at(m_at);
+            if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
                 break;
-            key += c;
+            key += static_cast<wchar_t>(c);
             ++m_at;
         }
         return !key.empty();
     }
 
 private:
-    wchar_t at(size_t index) const { return m_data[index]; }
-    static bool isSpace(wchar_t c)
+    uint32_t at(size_t index) const { return Units<Ch>::unit(m_data[index]); }
+    static bool isSpace(uint32_t c)
     {
-        return c == L' ' || c == L'\n' || c == L'\r' || c == L'\t' ||
-               (c > 127 && std::iswspace(static_cast<wint_t>(c)));
+        return c == ' ' || c == '\n' || c == '\r' || c == '\t' ||
+               (sizeof(Ch) > 1 && c > 127 && std::iswspace(static_cast<wint_t>(c)));
     }
 
-    bool word(const wchar_t* text)
+    bool word(const char* text)
     {
-        const size_t length = std::wcslen(text);
-        if (m_end - m_at < length || std::wmemcmp(m_data + m_at, text, length) != 0)
+        const size_t length = std::strlen(text);
+        if (m_end - m_at < length)
             return false;
+        for (size_t i = 0; i < length; ++i)
+            if (at(m_at + i) != static_cast<unsigned char>(text[i]))
+                return false;
         m_at += length;
         return true;
     }
@@ -369,14 +394,14 @@ private:
         if (m_at + 4 > m_end)
             return false;
         for (int i = 0; i < 4; ++i) {
-            const wchar_t h = at(m_at++);
+            const uint32_t h = at(m_at++);
             unit <<= 4;
-            if (h >= L'0' && h <= L'9')
-                unit |= h - L'0';
-            else if (h >= L'a' && h <= L'f')
-                unit |= h - L'a' + 10;
-            else if (h >= L'A' && h <= L'F')
-                unit |= h - L'A' + 10;
+            if (h >= '0' && h <= '9')
+                unit |= h - '0';
+            else if (h >= 'a' && h <= 'f')
+                unit |= h - 'a' + 10;
+            else if (h >= 'A' && h <= 'F')
+                unit |= h - 'A' + 10;
             else
                 return false;
         }
@@ -404,14 +429,14 @@ private:
     {
         const size_t start = m_at;
         bool real = false;
-        if (m_at < m_end && (at(m_at) == L'-' || at(m_at) == L'+'))
+        if (m_at < m_end && (at(m_at) == '-' || at(m_at) == '+'))
             ++m_at;
         size_t digits = 0;
         while (m_at < m_end) {
-            const wchar_t c = at(m_at);
-            if (c >= L'0' && c <= L'9') {
+            const uint32_t c = at(m_at);
+            if (c >= '0' && c <= '9') {
                 ++digits;
-            } else if (c == L'.' || c == L'e' || c == L'E' || ((c == L'-' || c == L'+') && real)) {
+            } else if (c == '.' || c == 'e' || c == 'E' || ((c == '-' || c == '+') && real)) {
                 real = true;
             } else {
                 break;
@@ -449,12 +474,33 @@ private:
         return true;
     }
 
-    const String& m_text;
-    const wchar_t* m_data;
+    const Ch* m_data;
     size_t m_at = 0;
     size_t m_end;
     unsigned m_highSurrogate = 0;
 };
+
+template <class Ch> bool addMembers(Reader<Ch>& reader, VariantMap& values)
+{
+    if (!reader.take('{'))
+        return false;
+    if (reader.take('}'))
+        return true;
+    do {
+        String key;
+        Variant value;
+        if (!reader.readKey(key) || !reader.take(':') || !reader.readValue(value, 1))
+            return false;
+        if (!value.isValid() || value.isNull())
+            continue;
+        // Files hold their keys in ascending order: each new key goes after the last one without a search.
+        if (values.empty() || values.rbegin()->first < key)
+            values.emplace_hint(values.end(), std::move(key), std::move(value));
+        else
+            values.emplace(std::move(key), std::move(value));
+    } while (reader.take(','));
+    return reader.take('}');
+}
 
 } // namespace
 
@@ -494,25 +540,14 @@ String settingsMapToJson(const VariantMap& values, size_t* skipped)
 
 bool addSettingsFromJson(const String& text, VariantMap& values)
 {
-    Reader reader(text);
-    if (!reader.take(L'{'))
-        return false;
-    if (reader.take(L'}'))
-        return true;
-    do {
-        String key;
-        Variant value;
-        if (!reader.readKey(key) || !reader.take(L':') || !reader.readValue(value, 1))
-            return false;
-        if (!value.isValid() || value.isNull())
-            continue;
-        // Files hold their keys in ascending order: each new key goes after the last one without a search.
-        if (values.empty() || values.rbegin()->first < key)
-            values.emplace_hint(values.end(), std::move(key), std::move(value));
-        else
-            values.emplace(std::move(key), std::move(value));
-    } while (reader.take(L','));
-    return reader.take(L'}');
+    Reader<wchar_t> reader(text.wc_str(), text.length());
+    return addMembers(reader, values);
+}
+
+bool addSettingsFromJsonUtf8(const char* text, size_t length, VariantMap& values)
+{
+    Reader<char> reader(text, length);
+    return addMembers(reader, values);
 }
 
 } // namespace quor

@@ -19,5 +19,7 @@ bool settingsValueToJson(const Variant& value, String& out);
 // is null are not added. A text that does not begin with an object adds nothing; a text damaged inside the object
 // adds the members completed before the damage. Answers whether the whole object was read without damage.
 bool addSettingsFromJson(const String& text, VariantMap& values);
+// The same over the UTF-8 bytes of the text.
+bool addSettingsFromJsonUtf8(const char* text, size_t length, VariantMap& values);
 
 } // namespace quor

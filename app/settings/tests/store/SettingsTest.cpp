@@ -144,7 +144,11 @@ TEST(Settings, DamagedKvpLoadsWhatCameBeforeTheDamage)
         {"bad escape in the second member", "{\"a\":1,\"b\":\"\\q\"}", {L"a"}},
         {"null values are not stored", "{\"a\":null,\"b\":[]}", {L"b"}},
         {"\\u escapes and bare keys read", "{k_1:\"\\u00e9\"}", {L"k_1"}},
-        {"keys out of order, the first of two equal keys wins", "{\"b\":1,\"a\":2,\"c\":3,\"a\":4}",
+        {"raw UTF-8 text and a comment",
+         "{/* hand-edited */ \"caf\xc3\xa9\":\"\xc3\xa9t\xc3\xa9\\n\"}",
+         {L"caf\u00e9"}},
+        {"keys out of order, the first of two equal keys wins",
+         "{\"b\":1,\"a\":2,\"c\":3,\"a\":4}",
          {L"a", L"b", L"c"}},
     };
     for (const Case& c : cases) {
@@ -158,6 +162,14 @@ TEST(Settings, DamagedKvpLoadsWhatCameBeforeTheDamage)
         for (const auto& [key, value] : store.values())
             keys.push_back(key.ToStdWstring());
         EXPECT_EQ(keys, c.keys);
+    }
+
+    // Raw UTF-8 and escapes side by side in one text.
+    {
+        const String path = storeFile("utf8");
+        writeStore(path, "{\"k\":\"\xc3\xa9t\xc3\xa9 \\x00E9 \xe2\x82\xac\\t!\"}");
+        Settings store(path);
+        EXPECT_EQ(store.valueForKey(L"k", Variant()).toString(), String(L"\u00e9t\u00e9 \u00e9 \u20ac\t!"));
     }
 
     // A file without the element "settings" leaves the values in memory alone.

@@ -5,8 +5,8 @@
 #include "core/io/FileInfo.h"
 #include "core/io/FileOperations.h"
 #include "gui/wx/App.h"
-#include "units/colour/SmartColour.h"
 #include "tools/testmain/TestSupport.h"
+#include "units/colour/SmartColour.h"
 
 #include <gtest/gtest.h>
 
