@@ -48,11 +48,9 @@ SettingsStartupReport loadSettingsAtStartup()
         report.problems.push_back(problem);
     const String documentPath = settings->documentPath();
     loadOrSetAside(documentPath, report.problems, [&] { settings->load(); });
-    try {
+    // A store that was never read has no file of its own and must not fall back to the default one.
+    if (!themeStore.path().empty())
         themeStore.flush();
-    } catch (const std::exception&) {
-        // The choice stays as it was read; nothing else depends on the store.
-    }
     report.migrated = UserSettings::settingsMigrated();
     report.backupPath = UserSettings::backupPath();
     return report;
