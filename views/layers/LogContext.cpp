@@ -176,6 +176,11 @@ LogChannelPtr LogContext::findChannel(const quor::String& name)
     return logFileModel()->findChannel(name);
 }
 
+std::shared_ptr<quor::units::UnitsModel> LogContext::unitSystem()
+{
+    return logFileModel()->unitSystem();
+}
+
 void LogContext::selectChannel(const quor::String& channelName)
 {
     logFileModel()->selectChannel(channelName);

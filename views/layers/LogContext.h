@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 
 #include "core/objects/GuardedObject.h"
 #include "core/objects/RCPtr.h"
@@ -14,6 +16,10 @@
 #include "views/layers/Ranges.h"
 
 class wxWindow;
+
+namespace quor::units {
+class UnitsModel;
+}
 
 namespace zel {
 
@@ -82,6 +88,12 @@ public:
 
     // ---- channels and track ----
     LogChannelPtr findChannel(const quor::String& name);
+    // The name with " [units]" when the channels model knows units for it; the bare name otherwise.
+    quor::String channelDisplayName(const quor::String& name);
+    // [min, max] of the channel's view range in the channels model, the smaller first; {0, 0} without a model.
+    std::pair<double, double> channelValueRange(const quor::String& name);
+    // The unit system of the log file model.
+    std::shared_ptr<quor::units::UnitsModel> unitSystem();
     void selectChannel(const quor::String& channelName);
     TrackPtr track();
     void setTrack(const Track& track);

@@ -975,6 +975,11 @@ void LogFileModel::setLogSegments(const std::vector<SegmentDefinition>& segments
         file->setSegments(segments);
 }
 
+std::shared_ptr<quor::units::UnitsModel> LogFileModel::unitSystem() const
+{
+    return m_impl->units;
+}
+
 std::pair<double, double> LogFileModel::distanceScale() const
 {
     return {m_impl->distanceGain, m_impl->distanceOffset};

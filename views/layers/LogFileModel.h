@@ -28,6 +28,10 @@ namespace quor {
 class Archive;
 }
 
+namespace quor::units {
+class UnitsModel;
+}
+
 namespace zel {
 
 class LogFileModel;
@@ -194,6 +198,8 @@ public:
     // Hands the segments to the global layer's log and every loaded log.
     void setLogSegments(const std::vector<SegmentDefinition>& segments);
 
+    // The unit system of the model's unit operations and the maths.
+    std::shared_ptr<quor::units::UnitsModel> unitSystem() const;
     std::pair<double, double> distanceScale() const;
     double distanceToDisplay(double value) const;
     void addEventHandler(quor::GuardedObject* handler);
