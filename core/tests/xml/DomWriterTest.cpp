@@ -96,6 +96,24 @@ TEST(DomWriter, CDataIsSplitAndReadBackMerged)
     DomElement* a = back->documentRoot()->firstChild()->asElement();
     ASSERT_EQ(a->childCount(), 1u);
     EXPECT_EQ(a->childAt(0)->asCDATA()->text(), L"x]]>y");
+
+    // An empty section read from a file writes back as an empty section.
+    RCPtr<Dom> empty(new Dom);
+    ASSERT_TRUE(empty->parse(String(L"<a><![CDATA[]]></a>")).ok);
+    String again;
+    empty->toString(again);
+    EXPECT_EQ(again, String(kDeclaration) + L"<a><![CDATA[]]></a>");
+
+    // So does an empty section made in the program, written as text and as UTF-8 bytes.
+    RCPtr<Dom> made(new Dom);
+    addElement(*made->documentRoot(), L"a")->appendChild(std::make_unique<DomCDATA>(String()));
+    String text;
+    made->toString(text);
+    EXPECT_EQ(text, String(kDeclaration) + L"<a><![CDATA[]]></a>");
+    XmlWriteOptions options;
+    std::ostringstream bytes;
+    made->write(options, bytes);
+    EXPECT_NE(bytes.str().find("<a><![CDATA[]]></a>"), std::string::npos);
 }
 
 TEST(DomWriter, LineBreaksAndIndentation)
