@@ -23,7 +23,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -182,15 +182,25 @@ void startPrivateDisplay()
     const std::string fd = std::to_string(ready[1]);
     const char* args[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen",  "0",
                           "1600x1000x24", "-nolisten",  "tcp",      "-noreset", nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, ready[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, "/usr/bin/Xvfb", &actions, nullptr, const_cast<char* const*>(args), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    // The server ends with this process, also when the process crashes or is killed: a server left behind would
+    // hold its display and its memory for ever.
+    const pid_t parent = getpid();
+    const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(127);
+        close(ready[0]);
+        if (quiet >= 0)
+            dup2(quiet, 2);
+        execv("/usr/bin/Xvfb", const_cast<char* const*>(args));
+        _exit(127);
+    }
+    if (quiet >= 0)
+        close(quiet);
     close(ready[1]);
-    if (spawned != 0) {
+    if (pid < 0) {
         close(ready[0]);
         return;
     }
