@@ -8,6 +8,7 @@
 #include <wx/bitmap.h>
 #include <wx/image.h>
 
+#include "core/archive/ArchiveXml.h"
 #include "gui/wx/IconSource.h"
 #include "views/layers/Layers.h"
 #include "views/tests/layers/LayersTestLogs.h"
@@ -109,6 +110,53 @@ TEST(LayerAppearance, TraceColoursAndChangeEvents)
     red.setValue(Rgba8{0, 0, 255, 255});
     EXPECT_EQ(counter.count, 6);
     EXPECT_EQ(layers.iconEntry(3).drawnWith, (Rgba8{0, 0, 255, 255}));
+}
+
+TEST(LayerAppearance, DetailsRoundTripAndDrawingIntoABitmap)
+{
+    Layers layers(nullptr);
+    quor::gui::wx::SmartColour teal(Rgba8{0, 128, 128, 255});
+    layers.setLayerColour(2, &teal);
+    layers.setColourMode(2, LayerColourMode::Palette);
+    layers.setHueOffset(4, 45);
+    quor::ArchiveXml out(quor::Archive::Saving);
+    out.beginElement(L"layers");
+    layers.serialize(out);
+    out.endElement();
+    quor::String text;
+    out.toString(text);
+
+    Layers read(nullptr);
+    quor::ArchiveXml in(quor::Archive::Loading);
+    in.fromString(text);
+    ASSERT_TRUE(in.beginElement(L"layers"));
+    read.serialize(in);
+    in.endElement();
+    EXPECT_EQ(read.layerColour(2).value(), (Rgba8{0, 128, 128, 255})) << text;
+    EXPECT_EQ(read.colourMode(2), LayerColourMode::Palette);
+    EXPECT_EQ(read.colourMode(1), LayerColourMode::Fixed);
+    EXPECT_EQ(read.opacity(1), 0.8);
+    EXPECT_EQ(read.hueOffset(4), 45);
+    EXPECT_TRUE(read.layerColour(3).isDefault());
+
+    if (!quor::test::haveGui())
+        return;
+    // A numbered swatch drawn at (20, 4) of a printed page's bitmap, at 100 %.
+    wxImage page(48, 24);
+    page.SetRGB(wxRect(0, 0, 48, 24), 255, 255, 255);
+    page.InitAlpha();
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 48; ++x)
+            page.SetAlpha(x, y, 255);
+    wxBitmap bitmap(page, 32);
+    drawNumberedSwatch(bitmap, 20, 4, 100, 0, Rgba8{0, 0, 200, 255});
+    const wxImage drawn = bitmap.ConvertToImage();
+    EXPECT_EQ(drawn.GetRed(5, 5), 255) << "outside the swatch";
+    EXPECT_LT(drawn.GetRed(22, 12), 60) << "the outline";
+    int blue = 0;
+    for (int x = 23; x < 34; ++x)
+        blue += drawn.GetBlue(x, 7) > 150 && drawn.GetRed(x, 7) < 60 ? 1 : 0;
+    EXPECT_GT(blue, 3) << "the fill";
 }
 
 // Reads the icon bitmap of a scale as an image.

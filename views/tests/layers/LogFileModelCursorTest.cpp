@@ -155,6 +155,28 @@ TEST_F(LogFileModelCursor, FailedLoadRemovesTheLayersBeforeLogLoaded)
     EXPECT_EQ(model().layers().layerCount(), 0u);
 }
 
+TEST_F(LogFileModelCursor, AppearanceChangesReachTheSubscribers)
+{
+    model().layers().setOpacity(2, 0.25);
+    model().layers().setOpacity(2, 0.25);
+    EXPECT_EQ(m_events.names, std::vector<std::string>{"LayerConfigChanged"});
+}
+
+TEST_F(LogFileModelCursor, DestroyedWhileLogsLoad)
+{
+    // The model joins every loading thread when it goes, with loads under way (clean under the sanitizers).
+    for (int i = 0; i < 3; ++i) {
+        const quor::String path =
+            zel::test::layers::writeLapLog(m_logs->folder / ("loading" + std::to_string(i) + ".qlo"));
+        const LogFilePtr log = model().openLogFile(path);
+        model().layers().appendLayer(log.get(), -1);
+        log->open();
+    }
+    model().setCursor(1e9, false);
+    m_logs.reset();
+    quor::test::pumpFor(std::chrono::milliseconds(50));
+}
+
 TEST_F(LogFileModelCursor, FindingLogsByName)
 {
     const LogFilePtr log = m_logs->open(false);
