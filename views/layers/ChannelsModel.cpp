@@ -1,0 +1,1119 @@
+#include "views/layers/ChannelsModel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "core/archive/Archive.h"
+#include "core/models/ModelRowMap.h"
+#include "logdata/channels/LogChannel.h"
+#include "logdata/channels/LogChannelInfo.h"
+#include "logdata/source/LogFile.h"
+#include "units/palette/Palette.h"
+#include "views/layers/Layer.h"
+#include "views/layers/Layers.h"
+#include "views/layers/LogContext.h"
+
+#include <wx/colour.h>
+
+namespace zel {
+
+namespace {
+
+struct ChannelUuidHash {
+    size_t operator()(const quor::Uuid& id) const noexcept
+    {
+        uint64_t a = 0;
+        uint64_t b = 0;
+        std::memcpy(&a, id.data(), 8);
+        std::memcpy(&b, id.data() + 8, 8);
+        return size_t(a ^ (b * 0x9E3779B97F4A7C15ull));
+    }
+};
+
+std::wstring_view channelNameView(const quor::String& name)
+{
+    return std::wstring_view(name.wc_str(), name.length());
+}
+
+bool isInternalName(const quor::String& name)
+{
+    return !name.empty() && name[0] == L'~';
+}
+
+// The fixed case fold of name comparisons: ASCII letters as lower case, as the C library's case-insensitive
+// comparison does in its default locale.
+wchar_t foldNameChar(wchar_t c)
+{
+    return (c >= L'A' && c <= L'Z') ? wchar_t(c + (L'a' - L'A')) : c;
+}
+
+const ChannelName& emptyChannelName()
+{
+    static const ChannelName empty;
+    return empty;
+}
+
+} // namespace
+
+// ---- limits and records --------------------------------------------------------------------------------------
+
+int ChannelLimits::check(double value) const
+{
+    if (min.enabled && value < min.value)
+        return 1;
+    if (max.enabled && value > max.value)
+        return 2;
+    return 0;
+}
+
+void ChannelLimit::serialize(quor::Archive& archive)
+{
+    if (archive.beginElement(L"enabled")) {
+        archive.transfer(enabled);
+        archive.endElement();
+    }
+    if (archive.beginElement(L"value")) {
+        archive.transfer(value);
+        archive.endElement();
+    }
+    if (archive.beginElement(L"style")) {
+        int v = style;
+        archive.transfer(v);
+        style = v;
+        archive.endElement();
+    }
+}
+
+void ChannelLimits::serialize(quor::Archive& archive)
+{
+    archive.serializeElement(L"min", min);
+    archive.serializeElement(L"max", max);
+}
+
+namespace {
+
+const std::pair<LCInterpolation, const wchar_t*> kChannelInterpolationNames[] = {
+    {LCInterpolation::Undefined, L"Undefined"},
+    {LCInterpolation::Default, L"Default"},
+    {LCInterpolation::MultiSelect, L"MultiSelect"},
+    {LCInterpolation::Hold, L"Hold"},
+    {LCInterpolation::Linear, L"Linear"},
+    {LCInterpolation::Cosine, L"Cosine"},
+    {LCInterpolation::Cubic, L"Cubic"},
+};
+
+void serializeChannelUnitId(quor::Archive& archive, quor::units::UnitID& unit)
+{
+    archive.serialize(L"unit", unit.unit);
+    archive.serialize(L"quantity", unit.quantity);
+    archive.serialize(L"group", unit.group);
+}
+
+// Calls f inside every child element "item" of the current element.
+template <class F> void forEachChannelItem(quor::Archive& archive, F f)
+{
+    if (!archive.beginFirstChild())
+        return;
+    do {
+        if (archive.elementName() == L"item")
+            f();
+        archive.endElement();
+    } while (archive.beginNextChild());
+}
+
+template <class F> void inChannelElement(quor::Archive& archive, const wchar_t* name, F f)
+{
+    if (archive.beginElement(name)) {
+        f();
+        archive.endElement();
+    }
+}
+
+} // namespace
+
+quor::String interpolationName(LCInterpolation value)
+{
+    for (const auto& [v, name] : kChannelInterpolationNames)
+        if (v == value)
+            return name;
+    return quor::String();
+}
+
+LCInterpolation interpolationFromName(const quor::String& name)
+{
+    for (const auto& [v, text] : kChannelInterpolationNames)
+        if (name == text)
+            return v;
+    return LCInterpolation::Default;
+}
+
+void ChannelProperties::serialize(quor::Archive& archive)
+{
+    inChannelElement(archive, L"colour", [&] { colour.serialize(archive); });
+    inChannelElement(archive, L"global_colour_override", [&] { archive.transfer(colourOverride); });
+    archive.serializeElement(L"alarms", alarms);
+    archive.serializeElement(L"limits", limits);
+    inChannelElement(archive, L"decimal_places", [&] {
+        int v = decimalPlaces;
+        archive.transfer(v);
+        decimalPlaces = v < -1 ? -1 : v;
+    });
+    inChannelElement(archive, L"display_units", [&] { serializeChannelUnitId(archive, displayUnits); });
+    inChannelElement(archive, L"user_base_units", [&] { serializeChannelUnitId(archive, userBaseUnits); });
+    quor::String interpolationText = interpolationName(interpolation);
+    if (archive.serialize(L"interpolation", interpolationText) && archive.isLoading())
+        interpolation = interpolationFromName(interpolationText);
+    inChannelElement(archive, L"zero_offset", [&] { archive.transfer(zeroOffset); });
+    inChannelElement(archive, L"base_unit_lookup", [&] {
+        if (archive.isSaving()) {
+            for (auto& [key, value] : baseUnitLookup) {
+                quor::units::UnitID k = key;
+                inChannelElement(archive, L"item", [&] {
+                    inChannelElement(archive, L"key", [&] { serializeChannelUnitId(archive, k); });
+                    inChannelElement(archive, L"value", [&] { serializeChannelUnitId(archive, value); });
+                });
+            }
+            return;
+        }
+        baseUnitLookup.clear();
+        forEachChannelItem(archive, [&] {
+            quor::units::UnitID k;
+            quor::units::UnitID v;
+            inChannelElement(archive, L"key", [&] { serializeChannelUnitId(archive, k); });
+            inChannelElement(archive, L"value", [&] { serializeChannelUnitId(archive, v); });
+            baseUnitLookup[k] = v;
+        });
+    });
+}
+
+// ---- construction and persistence -----------------------------------------------------------------------------
+
+struct ChannelsModel::Identities {
+    // The name of each identity and the rebuild that last saw it.
+    struct Entry {
+        quor::String name;
+        uint64_t seen = 0;
+    };
+    std::unordered_map<quor::Uuid, Entry, ChannelUuidHash> names;
+    uint64_t rebuild = 0;
+};
+
+struct ChannelsModel::RebuildScratch {
+    // Every record by name, views into the keys of the records map (whose nodes never move).
+    std::unordered_map<std::wstring_view, ChannelProperties*> recordIndex;
+    // The record of each channel of a rebuild in order (null for names without one), and the new rows' names.
+    std::vector<ChannelProperties*> entryRecords;
+    std::vector<const quor::String*> newNames;
+};
+
+ChannelsModel::ChannelsModel(LogContext* context)
+    : m_context(context), m_identities(std::make_unique<Identities>()), m_scratch(std::make_unique<RebuildScratch>())
+{
+    if (m_context)
+        m_context->addEventHandler(this);
+    rebuild();
+}
+
+ChannelsModel::~ChannelsModel()
+{
+    if (m_context)
+        m_context->removeEventHandler(this);
+}
+
+void ChannelsModel::serialize(quor::Archive& archive)
+{
+    inChannelElement(archive, L"is_global_colour_on_all", [&] { archive.transfer(m_colourOverrideOnAll); });
+    inChannelElement(archive, L"zero_offset_global", [&] { archive.transfer(m_zeroOffsetForAll); });
+    inChannelElement(archive, L"properties", [&] {
+        if (archive.isSaving()) {
+            for (auto& [name, record] : m_properties) {
+                quor::String key = name;
+                inChannelElement(archive, L"item", [&] {
+                    inChannelElement(archive, L"key", [&] { archive.serialize(L"name", key); });
+                    archive.serializeElement(L"value", record);
+                });
+            }
+            return;
+        }
+        m_properties.clear();
+        m_scratch->recordIndex.clear();
+        forEachChannelItem(archive, [&] {
+            quor::String key;
+            inChannelElement(archive, L"key", [&] { archive.serialize(L"name", key); });
+            ChannelProperties record;
+            archive.serializeElement(L"value", record);
+            m_properties.insert_or_assign(key, std::move(record));
+        });
+        for (auto& [name, record] : m_properties)
+            m_scratch->recordIndex.emplace(channelNameView(name), &record);
+    });
+}
+
+// ---- model ----------------------------------------------------------------------------------------------------
+
+int ChannelsModel::rowCount(const quor::ModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int ChannelsModel::columnCount(const quor::ModelIndex&) const
+{
+    return int(m_layerValues.size()) + 1;
+}
+
+quor::String ChannelsModel::columnName(int column) const
+{
+    if (column == 0)
+        return quor::translate(L"Channel");
+    if (!m_context || column < 0)
+        return quor::String();
+    Layer* layer = m_context->layers().layerAt(size_t(column - 1));
+    return layer ? layer->lapName() : quor::String();
+}
+
+quor::String ChannelsModel::columnHeaderText(int column, const quor::ModelIndex&) const
+{
+    return columnName(column);
+}
+
+bool ChannelsModel::isValidIndex(const quor::ModelIndex& index) const
+{
+    return index.row() >= 0 && index.row() < int(m_rows.size()) && index.column() >= 0 &&
+           index.column() < columnCount(quor::ModelIndex::root());
+}
+
+quor::String ChannelsModel::text(const quor::ModelIndex& index, int role) const
+{
+    if (role != quor::ModelRole::Display || index.row() < 0 || index.row() >= int(m_rows.size()))
+        return quor::String();
+    auto* self = const_cast<ChannelsModel*>(this);
+    const quor::String& name = m_rows[size_t(index.row())].name;
+    const int column = int(uint32_t(index.column()) & quor::ModelIndex::ColumnMask & ~quor::ModelIndex::HeaderFlag);
+    m_scratchText = column == 0 ? self->nameWithUnits(name) : self->valueText(name, column - 1);
+    return m_scratchText;
+}
+
+quor::Variant ChannelsModel::data(const quor::ModelIndex& index, int role) const
+{
+    return quor::Variant(text(index, role));
+}
+
+int ChannelsModel::compareNames(const quor::String& a, const quor::String& b)
+{
+    const wchar_t* pa = a.wc_str();
+    const wchar_t* pb = b.wc_str();
+    const size_t na = a.length();
+    const size_t nb = b.length();
+    const size_t n = std::min(na, nb);
+    for (size_t i = 0; i < n; ++i) {
+        const wchar_t ca = foldNameChar(pa[i]);
+        const wchar_t cb = foldNameChar(pb[i]);
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return na == nb ? 0 : (na < nb ? -1 : 1);
+}
+
+void ChannelsModel::sort(quor::Model* source, quor::ModelRowMap& rows, int column, quor::ModelSortMode mode)
+{
+    if (mode != quor::ModelSortMode::Ascending && mode != quor::ModelSortMode::Descending)
+        return;
+    quor::Model* model = source ? source : this;
+    std::vector<int> order(rows.begin(), rows.end());
+    std::vector<quor::String> texts(order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        texts[i] = model->text(model->index(order[i], column, quor::ModelIndex::root()), quor::ModelRole::Display);
+    std::vector<size_t> positions(order.size());
+    for (size_t i = 0; i < positions.size(); ++i)
+        positions[i] = i;
+    const bool descending = mode == quor::ModelSortMode::Descending;
+    std::stable_sort(positions.begin(), positions.end(), [&](size_t x, size_t y) {
+        const int c = compareNames(texts[x], texts[y]);
+        return descending ? c > 0 : c < 0;
+    });
+    std::vector<int> sorted(order.size());
+    for (size_t i = 0; i < positions.size(); ++i)
+        sorted[i] = order[positions[i]];
+    for (size_t i = 0; i < sorted.size(); ++i)
+        rows[i] = sorted[i];
+}
+
+// ---- rows -----------------------------------------------------------------------------------------------------
+
+const ChannelName& ChannelsModel::rowName(int row) const
+{
+    if (row < 0 || row >= int(m_rows.size()))
+        return emptyChannelName();
+    return m_rows[size_t(row)];
+}
+
+const ChannelName* ChannelsModel::rowNameAt(const quor::ModelIndex& index) const
+{
+    if (index.row() < 0 || index.row() >= int(m_rows.size()))
+        return nullptr;
+    return &m_rows[size_t(index.row())];
+}
+
+const ChannelName* ChannelsModel::findName(const quor::String& name) const
+{
+    for (const ChannelName& row : m_rows)
+        if (row.name.length() == name.length() && row.name == name)
+            return &row;
+    return nullptr;
+}
+
+quor::ModelIndex ChannelsModel::indexOf(const quor::String& name) const
+{
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].name == name)
+            return index(int(i), 0, quor::ModelIndex::root());
+    return quor::ModelIndex();
+}
+
+const ChannelProperties* ChannelsModel::findRecord(const quor::String& name) const
+{
+    const auto it = m_properties.find(name);
+    return it == m_properties.end() ? nullptr : &it->second;
+}
+
+wxColour ChannelsModel::rowColour(int row) const
+{
+    // A row whose record is gone (between reading a project and the next rebuild) shows black.
+    const ChannelProperties* record = findRecord(rowName(row).name);
+    if (!record)
+        return *wxBLACK;
+    return record->colour.toWxColour();
+}
+
+bool ChannelsModel::rowUsesGlobalColour(int row) const
+{
+    if (m_colourOverrideOnAll)
+        return true;
+    const ChannelProperties* record = findRecord(rowName(row).name);
+    return record && record->colourOverride;
+}
+
+int ChannelsModel::channelKind(const LogChannelInfo& info)
+{
+    const uint32_t flags = info.flags();
+    if (flags & kFlagDistance)
+        return 4;
+    if (flags & kFlagAdjustment)
+        return 5;
+    if (flags & kFlagInternalKind)
+        return 6;
+    if (flags & kFlagMaths)
+        return 3;
+    for (LogChannelInfoPtr base = info.base(); base; base = base->base())
+        if (base->hasFlag(kFlagMaths))
+            return 3;
+    return 2;
+}
+
+int ChannelsModel::rowKind(int row) const
+{
+    if (!m_context || row < 0 || row >= int(m_rows.size()))
+        return 0;
+    LogChannelPtr channel = m_context->findChannel(m_rows[size_t(row)].name);
+    if (!channel)
+        return 0;
+    const LogChannelInfoPtr info = channel->info();
+    return info ? channelKind(*info) : 0;
+}
+
+// ---- per-name properties --------------------------------------------------------------------------------------
+
+ChannelProperties& ChannelsModel::channelProperties(const quor::String& name)
+{
+    const auto [entry, added] = m_properties.try_emplace(name);
+    ChannelProperties& record = entry->second;
+    if (!added)
+        return record;
+    m_scratch->recordIndex.emplace(channelNameView(entry->first), &record);
+    if (Palette* palette = m_context ? m_context->palette() : nullptr) {
+        const uint64_t count = palette->channelCount();
+        if (count > 0) {
+            if (m_paletteCursor >= count)
+                m_paletteCursor = 0;
+            record.colour = palette->colour(m_paletteCursor, 0);
+            ++m_paletteCursor;
+        }
+    }
+    return record;
+}
+
+void ChannelsModel::setModified()
+{
+    if (m_context)
+        m_context->setModified();
+}
+
+const quor::gui::wx::SmartColour& ChannelsModel::channelColour(const quor::String& name)
+{
+    return channelProperties(name).colour;
+}
+
+void ChannelsModel::setChannelColour(const quor::String& name, const quor::gui::wx::SmartColour& colour)
+{
+    ChannelProperties& record = channelProperties(name);
+    if (record.colour == colour)
+        return;
+    record.colour = colour;
+    propertiesChanged.emit();
+    notifyChanged();
+    setModified();
+}
+
+bool ChannelsModel::colourOverride(const quor::String& name)
+{
+    return channelProperties(name).colourOverride;
+}
+
+void ChannelsModel::setColourOverride(const quor::String& name, bool on)
+{
+    ChannelProperties& record = channelProperties(name);
+    if (record.colourOverride == on)
+        return;
+    record.colourOverride = on;
+    propertiesChanged.emit();
+    notifyChanged();
+    setModified();
+}
+
+bool ChannelsModel::usesGlobalColour(const quor::String& name)
+{
+    return m_colourOverrideOnAll || channelProperties(name).colourOverride;
+}
+
+std::pair<const quor::gui::wx::SmartColour*, bool> ChannelsModel::colourInfo(const quor::String& name)
+{
+    ChannelProperties& record = channelProperties(name);
+    return {&record.colour, m_colourOverrideOnAll || record.colourOverride};
+}
+
+void ChannelsModel::setColourOverrideOnAll(bool on)
+{
+    if (m_colourOverrideOnAll == on)
+        return;
+    m_colourOverrideOnAll = on;
+    colourOverrideOnAllChanged.emit(on);
+    propertiesChanged.emit();
+    notifyChanged();
+    setModified();
+}
+
+int ChannelsModel::decimalPlacesSetting(const quor::String& name)
+{
+    return m_context ? channelProperties(name).decimalPlaces : 0;
+}
+
+int ChannelsModel::decimalPlaces(const quor::String& name)
+{
+    if (!m_context)
+        return 0;
+    const int stored = channelProperties(name).decimalPlaces;
+    if (stored >= 0)
+        return stored;
+    LogFile* main = m_context->mainLogFile();
+    if (!main || !main->isLoaded())
+        return 0;
+    LogChannelPtr channel = main->findChannel(name);
+    const LogChannelInfoPtr info = channel ? channel->info() : nullptr;
+    return info ? std::max(info->cachedDecimals(), 0) : 0;
+}
+
+void ChannelsModel::setDecimalPlaces(const quor::String& name, int places)
+{
+    if (!m_context)
+        return;
+    ChannelProperties& record = channelProperties(name);
+    if (record.decimalPlaces == places)
+        return;
+    record.decimalPlaces = places;
+    propertiesChanged.emit();
+    notifyChanged();
+    setModified();
+}
+
+const ChannelLimits& ChannelsModel::limits(const quor::String& name)
+{
+    return channelProperties(name).limits;
+}
+
+void ChannelsModel::setLimits(const quor::String& name, const ChannelLimits& limits)
+{
+    ChannelProperties& record = channelProperties(name);
+    if (record.limits == limits)
+        return;
+    record.limits = limits;
+    recomputeRanges({ChannelName{name}});
+    notifyChanged();
+    propertiesChanged.emit();
+    setModified();
+}
+
+const ChannelLimits& ChannelsModel::alarms(const quor::String& name)
+{
+    return channelProperties(name).alarms;
+}
+
+void ChannelsModel::setAlarms(const quor::String& name, const ChannelLimits& alarms)
+{
+    ChannelProperties& record = channelProperties(name);
+    if (record.alarms == alarms)
+        return;
+    record.alarms = alarms;
+    notifyChanged();
+    alarmsChanged.emit();
+    setModified();
+}
+
+bool ChannelsModel::isAlarm(const quor::String& name, int layer)
+{
+    return channelProperties(name).alarms.check(cursorValue(name, layer)) != 0;
+}
+
+void ChannelsModel::viewRange(const quor::String& name, double* min, double* max)
+{
+    const ChannelProperties& record = channelProperties(name);
+    if (min)
+        *min = record.viewRange.min.value;
+    if (max)
+        *max = record.viewRange.max.value;
+}
+
+double ChannelsModel::viewMinimum(const quor::String& name)
+{
+    return channelProperties(name).viewRange.min.value;
+}
+
+double ChannelsModel::viewMaximum(const quor::String& name)
+{
+    return channelProperties(name).viewRange.max.value;
+}
+
+const quor::units::UnitID& ChannelsModel::displayUnits(const quor::String& name)
+{
+    return channelProperties(name).displayUnits;
+}
+
+template <class F> void ChannelsModel::forEachNamedChannel(const quor::String& name, F f)
+{
+    if (!m_context)
+        return;
+    const size_t count = m_context->logFileCount();
+    for (size_t i = 0; i < count; ++i) {
+        LogFilePtr log = m_context->logFileAt(i);
+        if (!log || !log->isLoaded())
+            continue;
+        if (LogChannelPtr channel = log->findChannel(name))
+            f(*channel);
+    }
+}
+
+void ChannelsModel::applyInterpolation(LogChannel& channel)
+{
+    const LogChannelInfoPtr info = channel.info();
+    if (!info || isInternalName(info->name()))
+        return;
+    const LCInterpolation value = channelProperties(info->name()).interpolation;
+    if (value == LCInterpolation::Default)
+        channel.resetInterpolation();
+    else
+        channel.setInterpolation(int32_t(value));
+}
+
+void ChannelsModel::applyZeroOffset(LogChannel& channel)
+{
+    const LogChannelInfoPtr info = channel.info();
+    if (!info)
+        return;
+    channel.setZeroFlags(channelProperties(info->name()).zeroOffset, m_zeroOffsetForAll);
+}
+
+void ChannelsModel::setInterpolation(const quor::String& name, LCInterpolation interpolation)
+{
+    ChannelProperties& record = channelProperties(name);
+    if (record.interpolation == interpolation)
+        return;
+    record.interpolation = interpolation;
+    forEachNamedChannel(name, [this](LogChannel& channel) { applyInterpolation(channel); });
+    setModified();
+    notifyChanged();
+    ChannelName changed{name};
+    interpolationChanged.emit(changed);
+}
+
+void ChannelsModel::setZeroOffsetForAll(bool on)
+{
+    if (m_zeroOffsetForAll == on)
+        return;
+    m_zeroOffsetForAll = on;
+    for (const std::vector<ChannelEntry>& log : loadedChannels())
+        for (const ChannelEntry& entry : log)
+            if (entry.channel)
+                applyZeroOffset(*entry.channel);
+    setModified();
+    notifyChanged();
+}
+
+void ChannelsModel::setZeroOffset(const quor::String& name, bool on)
+{
+    ChannelProperties& record = channelProperties(name);
+    if (record.zeroOffset == on)
+        return;
+    record.zeroOffset = on;
+    forEachNamedChannel(name, [this](LogChannel& channel) { applyZeroOffset(channel); });
+    setModified();
+    notifyChanged();
+}
+
+quor::String ChannelsModel::unitsText(const quor::String& name)
+{
+    const ChannelProperties& record = channelProperties(name);
+    if (!record.displayUnits.unit.empty() || !record.displayUnits.quantity.empty())
+        return record.displayUnits.unit;
+    return record.effectiveUnits.unit;
+}
+
+quor::String ChannelsModel::nameWithUnits(const quor::String& name)
+{
+    const quor::String units = unitsText(name);
+    return units.empty() ? name : name + L" [" + units + L"]";
+}
+
+// ---- rebuild --------------------------------------------------------------------------------------------------
+
+std::vector<std::vector<ChannelsModel::ChannelEntry>> ChannelsModel::loadedChannels() const
+{
+    std::vector<std::vector<ChannelEntry>> logs;
+    if (!m_context)
+        return logs;
+    const size_t count = m_context->logFileCount();
+    for (size_t i = 0; i < count; ++i) {
+        LogFilePtr log = m_context->logFileAt(i);
+        if (!log || !log->isLoaded())
+            continue;
+        std::vector<LogChannelPtr> channels;
+        log->allChannels(channels);
+        std::vector<ChannelEntry>& entries = logs.emplace_back();
+        entries.reserve(channels.size());
+        // The log keeps its channels while it is loaded; the rebuild runs on the GUI thread, where logs close.
+        for (const LogChannelPtr& channel : channels)
+            if (channel)
+                entries.push_back({channel->info(), channel.get()});
+    }
+    return logs;
+}
+
+void ChannelsModel::rebuild()
+{
+    if (!m_context) {
+        m_identities->names.clear();
+        if (!m_rows.empty()) {
+            const int last = int(m_rows.size()) - 1;
+            m_rows.clear();
+            emitRowsRemoved(quor::ModelIndex::root(), 0, last);
+        }
+        m_layerValues.clear();
+        notifyChanged();
+        return;
+    }
+    rebuildFrom(loadedChannels());
+}
+
+void ChannelsModel::rebuildFrom(const std::vector<std::vector<ChannelEntry>>& logs)
+{
+    RebuildScratch& scratch = *m_scratch;
+    // Identities are updated in place: each entry remembers the rebuild that saw it, and the ones no log has any
+    // more are dropped at the end. A steady set of logs thus costs one look-up per channel.
+    auto& identities = m_identities->names;
+    const uint64_t rebuild = ++m_identities->rebuild;
+    size_t seen = 0;
+
+    size_t total = 0;
+    for (const auto& log : logs)
+        total += log.size();
+    scratch.entryRecords.clear();
+    scratch.entryRecords.reserve(total);
+    scratch.newNames.clear();
+    std::vector<std::pair<quor::String, quor::String>> renames;
+
+    for (const auto& log : logs) {
+        for (const ChannelEntry& entry : log) {
+            const LogChannelInfo& info = *entry.info;
+            const quor::String& name = info.name();
+            const quor::Uuid& id = info.identifier();
+            auto [known, added] = identities.try_emplace(id);
+            Identities::Entry& identity = known->second;
+            const bool fromBefore = !added && identity.seen != rebuild;
+            if (identity.seen != rebuild) {
+                identity.seen = rebuild;
+                ++seen;
+            }
+            if (identity.name != name) {
+                // A rename is an identity known from the rebuild before under another name.
+                if (fromBefore)
+                    renames.emplace_back(identity.name, name);
+                identity.name = name;
+            }
+            // A name becomes a row at its first listed channel; its record is made then, in row order.
+            const auto found = scratch.recordIndex.find(channelNameView(name));
+            ChannelProperties* record = found == scratch.recordIndex.end() ? nullptr : found->second;
+            if ((!record || record->rowStamp != rebuild) && info.hasFlag(kFlagListed) && !isInternalName(name)) {
+                if (!record)
+                    record = &channelProperties(name);
+                record->rowStamp = rebuild;
+                scratch.newNames.push_back(&name);
+            }
+            scratch.entryRecords.push_back(record);
+            if (entry.channel)
+                applyInterpolation(*entry.channel);
+        }
+    }
+    if (seen != identities.size())
+        std::erase_if(identities, [rebuild](const auto& entry) { return entry.second.seen != rebuild; });
+    // One identity may meet the same old name twice (a channel in two logs): report a rename once.
+    std::sort(renames.begin(), renames.end());
+    renames.erase(std::unique(renames.begin(), renames.end()), renames.end());
+    // A rename counts only when the old name is in no loaded log any more.
+    if (!renames.empty()) {
+        std::unordered_set<std::wstring_view> present;
+        for (const auto& log : logs)
+            for (const ChannelEntry& entry : log)
+                present.insert(channelNameView(entry.info->name()));
+        std::erase_if(renames, [&](const auto& pair) { return present.contains(channelNameView(pair.first)); });
+    }
+
+    // The rows are replaced with one removal and one insertion; the old rows' texts are reused.
+    m_spareRows.swap(m_rows);
+    if (!m_spareRows.empty())
+        emitRowsRemoved(quor::ModelIndex::root(), 0, int(m_spareRows.size()) - 1);
+    m_rows.swap(m_spareRows);
+    m_rows.resize(scratch.newNames.size());
+    for (size_t i = 0; i < scratch.newNames.size(); ++i)
+        m_rows[i].name = *scratch.newNames[i];
+    if (!m_rows.empty())
+        emitRowsInserted(quor::ModelIndex::root(), 0, int(m_rows.size()) - 1);
+    notifyChanged();
+
+    // Ranges: every record starts afresh, then the listed names merge over every log that has them.
+    for (auto& [name, record] : m_properties) {
+        record.viewRange.min.enabled = record.viewRange.max.enabled = false;
+        record.autoRange.min.enabled = record.autoRange.max.enabled = false;
+    }
+    size_t k = 0;
+    for (const auto& log : logs)
+        for (const ChannelEntry& entry : log) {
+            ChannelProperties* record = scratch.entryRecords[k++];
+            if (record && record->rowStamp == rebuild)
+                mergeChannelRange(*entry.info, *record);
+        }
+
+    applyUnitsToAll();
+    for (const auto& log : logs)
+        for (const ChannelEntry& entry : log)
+            if (entry.channel)
+                applyZeroOffset(*entry.channel);
+
+    m_layerValues.assign(size_t(layerCount()), {});
+    channelsChanged.emit();
+    refreshCursorValues();
+    for (auto& [oldName, newName] : renames) {
+        ChannelName from{oldName};
+        ChannelName to{newName};
+        channelRenamed.emit(from, to);
+    }
+    notifyChanged();
+}
+
+int ChannelsModel::layerCount() const
+{
+    return m_context ? int(m_context->layers().layerCount()) : 0;
+}
+
+// ---- ranges ---------------------------------------------------------------------------------------------------
+
+double ChannelsModel::niceStep(double x)
+{
+    double magnitude = std::fabs(x);
+    if (magnitude == 0 || !std::isfinite(magnitude))
+        magnitude = 1;
+    double power = 1;
+    while (magnitude < 1) {
+        magnitude *= 10;
+        power /= 10;
+    }
+    while (magnitude > 10) {
+        magnitude /= 10;
+        power *= 10;
+    }
+    double step = 1;
+    if (magnitude > 5)
+        step = 10;
+    else if (magnitude > 2)
+        step = 5;
+    else if (magnitude > 1)
+        step = 2;
+    step *= power;
+    return x < 0 ? -step : step;
+}
+
+void ChannelsModel::niceRange(double& lo, double& hi)
+{
+    if (hi < lo)
+        std::swap(lo, hi);
+    double stepLo = 0;
+    double stepHi = 0;
+    if (lo < 0 && hi > 0) {
+        stepLo = niceStep(-lo);
+        stepHi = niceStep(hi);
+    } else {
+        stepLo = stepHi = niceStep(hi - lo);
+    }
+    lo = std::floor(lo / stepLo) * stepLo;
+    hi = std::ceil(hi / stepHi) * stepHi;
+}
+
+void ChannelsModel::mergeChannelRange(const LogChannelInfo& info, ChannelProperties& record)
+{
+    const double dataMin = info.dataRange().minimum;
+    const double dataMax = info.dataRange().maximum;
+    double lo = dataMin;
+    double hi = dataMax;
+    if (record.autoRange.min.enabled)
+        lo = std::min(record.autoRange.min.value, dataMin);
+    if (record.autoRange.max.enabled)
+        hi = std::max(record.autoRange.max.value, dataMax);
+    niceRange(lo, hi);
+    record.autoRange.min = {true, lo, 0};
+    record.autoRange.max = {true, hi, 0};
+
+    const ChannelRange sensor = info.configuredRange();
+    const ChannelRange display = info.displayRange();
+    const auto bound = [&](const ChannelLimit& limit, bool upper) {
+        const double automatic = upper ? hi : lo;
+        if (!limit.enabled)
+            return automatic;
+        switch (limit.style) {
+        case 0:
+            return upper ? dataMax : dataMin;
+        case 1:
+        case 2:
+            return upper ? sensor.maximum : sensor.minimum;
+        case 3:
+            return limit.value;
+        case 4:
+            return automatic;
+        default:
+            return upper ? display.maximum : display.minimum;
+        }
+    };
+    double m = bound(record.limits.min, false);
+    double M = bound(record.limits.max, true);
+    if (record.viewRange.min.enabled) {
+        m = std::min(record.viewRange.min.value, m);
+        M = std::max(record.viewRange.max.value, M);
+    }
+    record.viewRange.min = {true, m, record.viewRange.min.style};
+    record.viewRange.max = {true, M, record.viewRange.max.style};
+}
+
+void ChannelsModel::recomputeRanges(const std::vector<ChannelName>& names)
+{
+    std::unordered_set<std::wstring_view> wanted;
+    for (const ChannelName& name : names)
+        wanted.insert(channelNameView(name.name));
+    for (auto& [name, record] : m_properties) {
+        record.viewRange.min.enabled = record.viewRange.max.enabled = false;
+        record.autoRange.min.enabled = record.autoRange.max.enabled = false;
+    }
+    for (const auto& log : loadedChannels())
+        for (const ChannelEntry& entry : log)
+            if (wanted.contains(channelNameView(entry.info->name())))
+                mergeChannelRange(*entry.info, channelProperties(entry.info->name()));
+}
+
+void ChannelsModel::recomputeAllRanges()
+{
+    // One name at a time, as a limits change asks for.
+    for (const ChannelName& row : std::deque<ChannelName>(m_rows))
+        recomputeRanges({row});
+}
+
+// ---- units ----------------------------------------------------------------------------------------------------
+
+void ChannelsModel::applyUnitsToAll()
+{
+    for (auto& [name, record] : m_properties) {
+        record.unitsPending = true;
+        record.effectiveUnits = {};
+    }
+    if (!m_context)
+        return;
+    for (LogFile* log : m_context->layers().logFiles()) {
+        if (!log || !log->isLoaded())
+            continue;
+        std::vector<LogChannelInfoPtr> infos;
+        log->allChannelInfos(infos);
+        for (const LogChannelInfoPtr& info : infos) {
+            if (!info)
+                continue;
+            ChannelProperties& record = channelProperties(info->name());
+            const quor::units::UnitID& units = info->userUnits().unit.empty() && info->userUnits().quantity.empty()
+                                                   ? info->units()
+                                                   : info->userUnits();
+            if (record.unitsPending) {
+                record.unitsPending = false;
+                record.effectiveUnits = units;
+            } else if (!(record.effectiveUnits == units)) {
+                record.effectiveUnits = quor::units::UnitID(L"mixed", quor::String());
+            }
+        }
+    }
+}
+
+void ChannelsModel::updateUnits()
+{
+    applyUnitsToAll();
+    recomputeAllRanges();
+    refreshCursorValues();
+    notifyChanged();
+    unitsChanged.emit();
+}
+
+// ---- values at the cursor -------------------------------------------------------------------------------------
+
+void ChannelsModel::refreshCursorValues()
+{
+    if (m_context) {
+        Layers& layers = m_context->layers();
+        const size_t count = std::min(layers.layerCount(), m_layerValues.size());
+        for (size_t i = 0; i < count; ++i) {
+            Layer* layer = layers.layerAt(i);
+            LogFile* log = layer ? layer->logFile() : nullptr;
+            if (!log)
+                continue;
+            CursorData data;
+            log->cursorData(data);
+            const CursorRecord* record = nullptr;
+            for (const CursorRecord& r : data.records)
+                if (r.layerIndex == int32_t(i))
+                    record = &r;
+            if (!record)
+                continue;
+            std::vector<CursorValue>& values = m_layerValues[i];
+            std::unordered_map<std::wstring_view, size_t> positions;
+            positions.reserve(values.size());
+            for (size_t k = 0; k < values.size(); ++k) {
+                positions.emplace(channelNameView(values[k].name), k);
+                values[k].absent = true;
+            }
+            for (const CursorChannelValue& v : record->values) {
+                const auto found = positions.find(channelNameView(v.name));
+                CursorValue* entry = nullptr;
+                if (found != positions.end()) {
+                    entry = &values[found->second];
+                } else {
+                    entry = &values.emplace_back();
+                    entry->name = v.name;
+                    LogChannelPtr channel = log->findChannel(v.name);
+                    const LogChannelInfoPtr info = channel ? channel->info() : nullptr;
+                    entry->hasEngineering = v.flagBit1 || !info || info->rawType() == 0;
+                    entry->rawSize = entry->hasEngineering ? 8 : (info->rawSize() ? info->rawSize() : 8);
+                    const uint8_t type = uint8_t(info ? info->rawType() : 0);
+                    const bool integerType = type != 0 && (type & quorcom::Var::FloatFlag) == 0;
+                    entry->raw = integerType ? quorcom::Var::fromInteger(type, 0) : quorcom::Var::fromDouble(0);
+                }
+                entry->absent = false;
+                entry->engineering = quorcom::Var::fromDouble(v.value[0]);
+                if (entry->raw.isFloat() || entry->hasEngineering)
+                    entry->raw = quorcom::Var::fromDouble(v.raw[0]);
+                else if (std::isfinite(v.raw[0]) && std::fabs(v.raw[0]) < 9.2e18)
+                    entry->raw = quorcom::Var::fromInteger(entry->raw.type(), int64_t(std::llround(v.raw[0])));
+            }
+        }
+    }
+    cursorValuesChanged.emit();
+}
+
+const CursorValue* ChannelsModel::findValue(const quor::String& name, int layer) const
+{
+    if (layer < 0 || size_t(layer) >= m_layerValues.size())
+        return nullptr;
+    for (const CursorValue& value : m_layerValues[size_t(layer)])
+        if (value.name == name)
+            return &value;
+    return nullptr;
+}
+
+double ChannelsModel::cursorValue(const quor::String& name, int layer) const
+{
+    if (!m_context || layer < 0 || size_t(layer) >= m_context->layers().layerCount())
+        return 0.0;
+    Layer* l = m_context->layers().layerAt(size_t(layer));
+    if (!l || !l->logFile())
+        return 0.0;
+    const CursorValue* value = findValue(name, layer);
+    return value ? value->engineering.toDouble() : 0.0;
+}
+
+bool ChannelsModel::hasProblem(const quor::ModelIndex& index, quor::String& text, quor::String& detail,
+                               ChannelStatusRecord& status)
+{
+    const ChannelName* name = rowNameAt(index);
+    if (!name || !m_context)
+        return false;
+    const int column = index.column();
+    const size_t layer = column <= 0 ? 0 : size_t(column - 1);
+    Layer* l = m_context->layers().layerAt(layer);
+    LogFile* log = l ? l->logFile() : nullptr;
+    LogChannelPtr channel = log ? log->findChannel(name->name) : nullptr;
+    if (!channel)
+        return false;
+    LogChannel::Status result;
+    channel->sourceText(text, detail, result);
+    status.ok = result.success;
+    status.first = result.line;
+    status.second = result.column;
+    status.message = result.message;
+    return !status.ok;
+}
+
+// ---- events ---------------------------------------------------------------------------------------------------
+
+void ChannelsModel::handle(const events::LogLoaded&)
+{
+    rebuild();
+}
+
+void ChannelsModel::handle(const events::LogClosed&)
+{
+    rebuild();
+}
+
+void ChannelsModel::handle(const events::LayerConfigChanged&)
+{
+    rebuild();
+}
+
+void ChannelsModel::handle(const events::LayersChanged&)
+{
+    rebuild();
+}
+
+void ChannelsModel::handle(const events::CursorData&)
+{
+    refreshCursorValues();
+}
+
+void ChannelsModel::handle(const events::LimitsChanged&)
+{
+    recomputeAllRanges();
+    refreshCursorValues();
+}
+
+} // namespace zel
