@@ -370,7 +370,8 @@ public:
     // A CDATA section's content: every "]]>" split across two sections.
     void cdata(const DomString& text)
     {
-        if (!text.stringForm() && !::memmem(text.bytes(), text.byteCount(), "]]>", 3)) {
+        // An empty section has no bytes to search (its byte pointer may be null).
+        if (!text.stringForm() && (text.byteCount() < 3 || !::memmem(text.bytes(), text.byteCount(), "]]>", 3))) {
             raw(text);
             return;
         }
