@@ -2,8 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cwctype>
-
 #include <algorithm>
 #include <map>
 #include <set>
@@ -100,12 +98,9 @@ void readDistanceSettings(quor::Archive& archive, DistanceSettings& settings)
 
 bool isAbsoluteLogPath(const quor::String& path)
 {
-    if (path.empty())
-        return false;
-    if (path[0] == L'/' || path[0] == L'\\')
-        return true;
-    return path.length() >= 3 && std::iswalpha(static_cast<wint_t>(path[0])) && path[1] == L':' &&
-           (path[2] == L'\\' || path[2] == L'/');
+    // Only a leading "/" roots a path here: a path written on Windows (C:\Data\run1.qlo) is taken from the
+    // project folder like any relative name, so that the missing-log search can find the file.
+    return !path.empty() && path[0] == L'/';
 }
 
 bool isSameFile(const quor::String& first, const quor::String& second)

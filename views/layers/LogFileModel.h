@@ -46,7 +46,8 @@ DistanceSettings defaultDistanceSettings();
 // of the list's element, in order of preference.
 void readDistanceSettings(quor::Archive& archive, DistanceSettings& settings);
 
-// Whether a path is absolute: a leading separator, or a drive letter, a colon and a separator.
+// Whether a path is absolute here: a leading "/". Paths written on Windows (a drive letter or a leading
+// backslash) are not.
 bool isAbsoluteLogPath(const quor::String& path);
 // Whether two paths name the same existing file (same device and inode); false when either does not exist.
 bool isSameFile(const quor::String& first, const quor::String& second);

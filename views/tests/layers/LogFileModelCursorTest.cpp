@@ -188,7 +188,9 @@ TEST_F(LogFileModelCursor, FindingLogsByName)
     EXPECT_FALSE(model().findLogFile(L"other.qlo"));
     // A Windows path is not absolute here: it is looked for in the project folder and not found.
     EXPECT_FALSE(model().findLogFile(L"C:\\Data\\logs\\log0.qlo"));
-    EXPECT_TRUE(isAbsoluteLogPath(L"C:\\Data\\logs\\log0.qlo"));
+    EXPECT_FALSE(isAbsoluteLogPath(L"C:\\Data\\logs\\log0.qlo"));
+    EXPECT_TRUE(isAbsoluteLogPath(L"/data/log0.qlo"));
+    EXPECT_EQ(model().resolveLogPath(L"C:\\Data\\run1.qlo"), model().projectFolder() + L"/C:\\Data\\run1.qlo");
     EXPECT_FALSE(isAbsoluteLogPath(L"logs/log0.qlo"));
     // After a rename the path at load time still finds it.
     std::filesystem::rename(m_logs->folder / "log0.qlo", m_logs->folder / "renamed.qlo");
