@@ -6,6 +6,7 @@
 
 #include "core/archive/ArchiveXml.h"
 #include "core/diag/Exception.h"
+#include "views/layers/ChannelsModel.h"
 #include "views/layers/LogContext.h"
 #include "views/layers/TimeValueText.h"
 #include "views/tests/layers/LayersTestLogs.h"
@@ -165,7 +166,7 @@ public:
     void removeEventHandler(quor::GuardedObject* handler) override { m_logs.model->removeEventHandler(handler); }
     Ranges* ranges() override { return &m_ranges; }
     LogFileModel* logFileModel() override { return m_logs.model.get(); }
-    ChannelsModel* channelsModel() override { return nullptr; }
+    ChannelsModel* channelsModel() override { return m_channels.get(); }
     Palette* palette() override { return nullptr; }
     SnapSettings* snapSettings() override { return nullptr; }
     void editPalette() override {}
@@ -173,6 +174,7 @@ public:
 
     zel::test::layers::LoadedLogs m_logs;
     Ranges m_ranges;
+    std::unique_ptr<ChannelsModel> m_channels;
 };
 
 TEST(LogContextAccess, AccessorsOverTheModel)
@@ -187,6 +189,9 @@ TEST(LogContextAccess, AccessorsOverTheModel)
     EXPECT_FALSE(context.mainLogFile());
     EXPECT_EQ(context.layerRange(4), (TimeRange{0, 0}));
     EXPECT_FALSE(context.canEditChannel(L"Speed"));
+    EXPECT_EQ(context.channelDisplayName(L"Speed"), L"Speed") << "without a channels model";
+    EXPECT_EQ(context.channelValueRange(L"Speed"), (std::pair<double, double>{0, 0}));
+    EXPECT_TRUE(context.unitSystem());
 
     const LogFilePtr log = context.m_logs.open(true);
     context.layers().setMainLayer(log.get(), 1);
@@ -210,6 +215,14 @@ TEST(LogContextAccess, AccessorsOverTheModel)
     EXPECT_NEAR(context.selectionCorrelatedDistance().end, 100, 0.5);
     EXPECT_EQ(context.layerRange(0), (TimeRange{3'000'000'000, 4'000'000'000}));
     EXPECT_EQ(context.selectionRange(kPlotTime), RangeVariant(TimeRange{3'000'000'000, 4'000'000'000}));
+
+    // The channels model's view range comes back ordered even when stored the other way round.
+    context.m_channels = std::make_unique<ChannelsModel>(&context);
+    ChannelProperties& speed = context.m_channels->channelProperties(L"Speed");
+    speed.viewRange.min.value = 10;
+    speed.viewRange.max.value = 2;
+    EXPECT_EQ(context.channelValueRange(L"Speed"), (std::pair<double, double>{2, 10}));
+    EXPECT_EQ(context.channelDisplayName(L"Speed"), context.m_channels->nameWithUnits(L"Speed"));
 
     context.setOffsetLayer(context.layers().mainLayer());
     EXPECT_EQ(context.offsetLayer(), context.layers().mainLayer());
