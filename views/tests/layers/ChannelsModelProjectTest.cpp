@@ -1,0 +1,143 @@
+// The channels model bound to a project of generated compound logs: rows and columns from the layers, values at
+// the cursor in every layer, alarms, palette colours and the records made for names.
+#include "views/layers/ChannelsModel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "units/palette/Palette.h"
+#include "views/layers/Layer.h"
+#include "views/layers/LogContext.h"
+#include "views/layers/Ranges.h"
+#include "views/tests/layers/LayersTestLogs.h"
+
+namespace channels_project_test {
+
+using namespace zel;
+using quor::String;
+
+// A project's context over loaded logs, with a palette of eight channel colours.
+class ChannelsContext : public LogContext {
+public:
+    ChannelsContext() : m_ranges(m_logs.model.get()) { m_palette.setChannelCount(8); }
+    void addEventHandler(quor::GuardedObject* handler) override { m_logs.model->addEventHandler(handler); }
+    void removeEventHandler(quor::GuardedObject* handler) override { m_logs.model->removeEventHandler(handler); }
+    Ranges* ranges() override { return &m_ranges; }
+    LogFileModel* logFileModel() override { return m_logs.model.get(); }
+    ChannelsModel* channelsModel() override { return m_channels.get(); }
+    Palette* palette() override { return &m_palette; }
+    SnapSettings* snapSettings() override { return nullptr; }
+    void editPalette() override {}
+    void setModified() override { ++modified; }
+
+    zel::test::layers::LoadedLogs m_logs;
+    Ranges m_ranges;
+    Palette m_palette;
+    std::unique_ptr<ChannelsModel> m_channels;
+    int modified = 0;
+};
+
+class ChannelsModelProject : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!quor::test::haveGui())
+            GTEST_SKIP() << "log files publish through the GUI thread's event loop";
+        context = std::make_unique<ChannelsContext>();
+    }
+    void TearDown() override
+    {
+        if (context)
+            context->m_channels.reset();
+        context.reset();
+    }
+    std::unique_ptr<ChannelsContext> context;
+};
+
+TEST_F(ChannelsModelProject, ValuesAtTheCursorInEveryLayer)
+{
+    const LogFilePtr first = context->m_logs.open(true);
+    const LogFilePtr second = context->m_logs.open(false);
+    context->layers().setMainLayer(first.get(), -1);
+    context->layers().appendLayer(second.get(), -1);
+    context->m_channels = std::make_unique<ChannelsModel>(context.get());
+    ChannelsModel& channels = *context->m_channels;
+
+    // One row per name over both logs (the recorded channels and those every log computes), one column per layer.
+    std::vector<String> names;
+    for (int r = 0; r < channels.rowCount(quor::ModelIndex::root()); ++r)
+        names.push_back(channels.rowName(r).name);
+    EXPECT_EQ(std::count(names.begin(), names.end(), L"Speed"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), L"Distance"), 1);
+    std::vector<String> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::unique(sorted.begin(), sorted.end()), sorted.end()) << "every name once";
+    EXPECT_EQ(channels.columnCount(quor::ModelIndex::root()), 3);
+    EXPECT_EQ(channels.columnName(0), L"Channel");
+    EXPECT_EQ(channels.columnName(1), context->layers().layerAt(0)->lapName());
+    EXPECT_TRUE(channels.columnName(3).empty());
+    EXPECT_EQ(channels.rowKind(channels.indexOf(L"Speed").row()), 2);
+
+    // Speed is i % 100 at record i, 10 ms apart: 25 at 3.25 s.
+    context->setCursor(LogCursor{true, kTimeValid, 3'250'000'000, 0});
+    ASSERT_TRUE(quor::test::pumpUntil(
+        [&] { return channels.cursorValue(L"Speed", 0) == 25 && channels.cursorValue(L"Speed", 1) == 25; }));
+    const int decimals = channels.decimalPlaces(L"Speed");
+    EXPECT_EQ(channels.valueText(L"Speed", 0), ChannelsModel::plainNumber(25, decimals));
+    EXPECT_EQ(channels.text(channels.index(channels.indexOf(L"Speed").row(), 2, quor::ModelIndex::root()),
+                            quor::ModelRole::Display),
+              ChannelsModel::plainNumber(25, decimals));
+    EXPECT_TRUE(channels.valueText(L"Speed", 2).empty()) << "no such layer";
+    EXPECT_EQ(channels.valueText(L"Missing", 0), L"-");
+
+    String text;
+    double value = 0;
+    bool alarm = true;
+    channels.cellText(text, value, alarm, L"Speed", 1, -1, 2);
+    EXPECT_EQ(text, L"00000019h") << "a float sample read as a 4-byte integer";
+    EXPECT_EQ(value, 25);
+    EXPECT_FALSE(alarm);
+    channels.cellText(text, value, alarm, L"Speed", 1, 0, 1);
+    EXPECT_EQ(text, L"+0");
+
+    // Alarms: a change is stored, announced once and marks the project; the same limits again do nothing.
+    int alarmSignals = 0;
+    channels.alarmsChanged.connect([&] { ++alarmSignals; });
+    ChannelLimits limits;
+    limits.max = {true, 20, 0};
+    const int modifiedBefore = context->modified;
+    channels.setAlarms(L"Speed", limits);
+    channels.setAlarms(L"Speed", limits);
+    EXPECT_EQ(alarmSignals, 1);
+    EXPECT_EQ(context->modified, modifiedBefore + 1);
+    EXPECT_TRUE(channels.isAlarm(L"Speed", 0));
+    channels.cellText(text, value, alarm, L"Speed", 0, -1, 0);
+    EXPECT_TRUE(alarm);
+
+    // The ranges of a name cover both logs: the speed's data range rounded outwards.
+    double lo = 0;
+    double hi = 0;
+    channels.viewRange(L"Speed", &lo, &hi);
+    EXPECT_LE(lo, 0);
+    EXPECT_GE(hi, 99);
+}
+
+TEST_F(ChannelsModelProject, PaletteColoursGoRoundInTheOrderNamesAreAskedFor)
+{
+    context->m_channels = std::make_unique<ChannelsModel>(context.get());
+    ChannelsModel& channels = *context->m_channels;
+    for (int i = 0; i < 9; ++i)
+        channels.channelProperties(String::Format(L"name %d", i));
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(channels.channelColour(String::Format(L"name %d", i)).value(), context->m_palette.colourValue(i, 0))
+            << i;
+    EXPECT_EQ(channels.channelColour(L"name 8").value(), context->m_palette.colourValue(0, 0));
+    // Asking again makes no new record and takes no colour.
+    channels.channelProperties(L"name 3");
+    channels.channelProperties(L"name 9");
+    EXPECT_EQ(channels.channelColour(L"name 9").value(), context->m_palette.colourValue(1, 0));
+}
+
+} // namespace channels_project_test
