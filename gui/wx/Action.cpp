@@ -92,7 +92,7 @@ ActionEventArgs::ActionEventArgs(Action* action, wxAuiToolBarEvent* toolEvent)
 {
 }
 
-Action::Action(int id) : m_id(id == -1 ? freshId() : id)
+Action::Action(int id) : m_id(id == -1 ? freshId() : id), m_signal(std::make_unique<Signal<bool, ActionEventArgs&>>())
 {
     m_accelerator.Set(0, 0, m_id);
     m_defaultAccelerator = m_accelerator;
@@ -122,6 +122,12 @@ void Action::init(wxWindow* owner, const String& label, const String& help, cons
                        L"\" cannot be read; the command has no accelerator.");
     }
     m_defaultAccelerator = m_accelerator;
+}
+
+void Action::disconnectAll()
+{
+    // A signal destroyed while it emits ends that emission after the running slot (the signal allows it).
+    m_signal = std::make_unique<Signal<bool, ActionEventArgs&>>();
 }
 
 void Action::setLabel(const String& label)
@@ -208,7 +214,7 @@ void Action::setChecked(bool checked)
         m_flags &= ~kChecked;
     markChanged(true);
     ActionEventArgs args(this);
-    m_signal.emit(checked, args);
+    m_signal->emit(checked, args);
 }
 
 void Action::markChanged(bool changed)
@@ -237,7 +243,7 @@ void Action::trigger(ActionEventArgs& args)
         m_flags ^= kChecked;
         markChanged(true);
     }
-    m_signal.emit(isChecked(), args);
+    m_signal->emit(isChecked(), args);
 }
 
 String Action::accelText() const

@@ -6,6 +6,7 @@
 #include "core/objects/Signal.h"
 #include "core/text/String.h"
 
+#include <memory>
 #include <string>
 
 #include <wx/accel.h>
@@ -139,7 +140,10 @@ public:
     bool hasDropDown() const { return (m_flags & kDropDown) != 0; }
 
     // Emitted with the checked state when the action runs.
-    Signal<bool, ActionEventArgs&>& signal() { return m_signal; }
+    Signal<bool, ActionEventArgs&>& signal() { return *m_signal; }
+    // Removes every slot of the signal, also while it emits (the slots still to run in that emission are skipped):
+    // binding a handler anew leaves the action with that one handler.
+    void disconnectAll();
 
     // Clears the refresh bits; the handler calls these as it brings the shown items up to date.
     void clearRefreshBits() { m_flags &= ~(kNeedsRefresh | kNeedsStateRefresh); }
@@ -151,7 +155,8 @@ private:
 
     wxWeakRef<wxWindow> m_owner;
     int m_id = 0;
-    Signal<bool, ActionEventArgs&> m_signal;
+    // Replaced by a fresh signal to drop every slot at once.
+    std::unique_ptr<Signal<bool, ActionEventArgs&>> m_signal;
     int m_tag = 0;
     wxAcceleratorEntry m_accelerator;
     wxAcceleratorEntry m_defaultAccelerator;

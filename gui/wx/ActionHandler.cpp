@@ -12,6 +12,7 @@
 #include <wx/aui/framemanager.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
+#include <wx/textentry.h>
 
 namespace quor::gui::wx {
 
@@ -93,6 +94,24 @@ public:
 private:
     wxWeakRef<wxMenuBar> m_bar;
 };
+
+// An accelerator without Ctrl or Alt: a key that typing produces as well.
+bool isPlainKey(const wxAcceleratorEntry& accelerator)
+{
+    return (accelerator.GetFlags() & (wxACCEL_CTRL | wxACCEL_ALT | wxACCEL_RAW_CTRL)) == 0;
+}
+
+// Whether the window with the keyboard focus is a text field that accepts typing (a composite control's inner
+// entry counts through its parent).
+bool focusIsTextEditing()
+{
+    wxWindow* focus = wxWindow::FindFocus();
+    for (int level = 0; focus && level < 2; ++level, focus = focus->GetParent()) {
+        if (auto* text = dynamic_cast<wxTextEntry*>(focus))
+            return text->IsEditable();
+    }
+    return false;
+}
 
 wxWindow* topWindow()
 {
@@ -494,6 +513,14 @@ void ActionHandler::onCommand(wxCommandEvent& event)
         // Commands of accelerator tables come without an event object.
         const bool fromAccelerator = event.GetEventObject() == nullptr;
         const int id = action->id();
+        // A plain key (no Ctrl or Alt) is typing while a text field has the focus: the field gets it.
+        if (fromAccelerator && m_plainKeysTypeInTextFields && isPlainKey(action->accelerator()) &&
+            focusIsTextEditing()) {
+            event.Skip();
+            m_declinedAccelerator = id;
+            CallAfter([this] { m_declinedAccelerator = -1; });
+            return;
+        }
         ActionEventArgs args(action, &event);
         if (invoke(args))
             return;

@@ -66,6 +66,11 @@ public:
     // Also forgets the menu's submenus. Owners call it when a popup menu of actions has closed.
     void removeMenu(wxMenu* menu);
 
+    // When set, an accelerator without Ctrl or Alt does not run its action while an editable text field has the
+    // keyboard focus: the key is typed into the field. Off unless a window asks for it.
+    void setPlainKeysTypeInTextFields(bool on) { m_plainKeysTypeInTextFields = on; }
+    bool plainKeysTypeInTextFields() const { return m_plainKeysTypeInTextFields; }
+
     // Runs the action of the arguments (emitting the notification first); answers whether a slot handled it.
     bool invoke(ActionEventArgs& args);
     // What a menu item made by Action::appendToMenu runs when it is chosen.
@@ -124,6 +129,7 @@ private:
     // An accelerator command that its action did not handle during the key press being dispatched: GTK then
     // offers the same key to the menu bar's own accelerators, whose item must not run the action again.
     int m_declinedAccelerator = -1;
+    bool m_plainKeysTypeInTextFields = false;
     uint64_t m_updatesPosted = 0;
     uint64_t m_updatesRun = 0;
 };

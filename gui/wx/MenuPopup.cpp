@@ -1,7 +1,9 @@
 #include "gui/wx/MenuPopup.h"
 
 #include "gui/wx/HandlerBoundary.h"
+#include "gui/wx/WindowUpdateLock.h"
 
+#include <wx/app.h>
 #include <wx/bmpbndl.h>
 
 #include <dlfcn.h>
@@ -167,6 +169,25 @@ MenuPopup* MenuPopup::appendSubMenu(const String& text, const Icon& icon, MenuIt
     if (item)
         *item = subItem;
     return subMenu;
+}
+
+void MenuPopup::clear()
+{
+    while (GetMenuItemCount() > 0)
+        Destroy(FindItemByPosition(GetMenuItemCount() - 1));
+    m_titleItem = nullptr;
+}
+
+void MenuPopup::removeItemsAfter(const wxMenuItem* anchor)
+{
+    if (!anchor)
+        return;
+    const int position = GetMenuItems().IndexOf(const_cast<wxMenuItem*>(anchor));
+    if (position == wxNOT_FOUND)
+        return;
+    WindowUpdateLock lock(wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+    while (GetMenuItemCount() > static_cast<size_t>(position) + 1)
+        Destroy(FindItemByPosition(GetMenuItemCount() - 1));
 }
 
 void MenuPopup::setTitle(const String& title)

@@ -66,6 +66,12 @@ public:
     MenuPopup* appendSubMenu(const String& text, const Icon& icon, MenuItem** item = nullptr);
     MenuItem* appendItem(MenuItem* item);
 
+    // Destroys every item (the title too).
+    void clear();
+    // Destroys every item that follows the anchor, keeping the anchor; nothing when the anchor is null or not an
+    // item of this menu. Painting of the application's top window is locked meanwhile.
+    void removeItemsAfter(const wxMenuItem* anchor);
+
     // A title shows as the first item with a separator under it. Another title relabels it; an empty title removes
     // both again.
     void setTitle(const String& title);
