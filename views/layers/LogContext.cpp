@@ -134,9 +134,9 @@ const CursorData& LogContext::cursorData()
     return logFileModel()->globalCursorData();
 }
 
-bool LogContext::setCursor(const LogCursor& cursor, bool userMove)
+bool LogContext::setCursor(const LogCursor& cursor, bool userMove, bool force)
 {
-    return logFileModel()->setCursor(cursor, userMove);
+    return logFileModel()->setCursor(cursor, userMove, force);
 }
 
 PlotMode LogContext::plotMode()

@@ -78,7 +78,8 @@ public:
     // ---- cursor, plot mode, distance ----
     const LogCursor& cursor();
     const CursorData& cursorData();
-    bool setCursor(const LogCursor& cursor, bool userMove = true);
+    // force hands the cursor to the logs even when it did not move.
+    bool setCursor(const LogCursor& cursor, bool userMove = true, bool force = false);
     PlotMode plotMode();
     void setPlotMode(PlotMode mode);
     DistanceRange mainDistanceRange();

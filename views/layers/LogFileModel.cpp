@@ -887,6 +887,18 @@ int64_t LogFileModel::mainLogDuration()
     return main ? logLapTimeRange(main, -1).end : 0;
 }
 
+std::optional<int64_t> LogFileModel::lapTimeAt(LogFile* log, int64_t time)
+{
+    if (!log)
+        return std::nullopt;
+    LogDataLapInfoPtr laps;
+    log->lapInfo(laps);
+    if (!laps || laps->laps.empty())
+        return std::nullopt;
+    const int64_t lap = std::max<int64_t>(laps->lapAt(time), 0);
+    return time - laps->laps[static_cast<size_t>(lap)].start;
+}
+
 void LogFileModel::openFirstAsLayer()
 {
     if (m_rows.empty())

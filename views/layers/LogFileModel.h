@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -180,6 +181,9 @@ public:
     const quor::String& distanceUnit() const;
     // The end of the main log's whole-log range; 0 without a main layer.
     int64_t mainLogDuration();
+    // The time since the start of the lap the time lies in (the first lap for a time before every lap); none
+    // without a log, lap data or laps.
+    static std::optional<int64_t> lapTimeAt(LogFile* log, int64_t time);
 
     // ---- main layer on load ----
     void openFirstAsLayer();

@@ -92,6 +92,11 @@ TEST_F(LogFileModelCursor, CursorConversionsByPlotMode)
     EXPECT_FALSE(model().setCursor(LogCursor{true, kTimeValid, s2, 0}));
     EXPECT_EQ(m_events.count("CursorChanged"), changes);
 
+    // Lap times at the cursor: from the start of the lap the time lies in (laps start at 0, 2, 4.5, 6 and 9 s).
+    EXPECT_EQ(LogFileModel::lapTimeAt(log.get(), 5 * kCursorSecond), 500'000'000);
+    EXPECT_EQ(LogFileModel::lapTimeAt(log.get(), -kCursorSecond), -kCursorSecond) << "before the first lap";
+    EXPECT_FALSE(LogFileModel::lapTimeAt(nullptr, 0));
+
     // Aligned to lap 2 of the log (4.5 s, 225 m) with a user offset of 10 m: distances count from there.
     model().layers().setMainLayer(log.get(), 2);
     model().layers().mainLayer()->setOffset({0, 10});
