@@ -262,6 +262,7 @@ LayerColourMode Layers::colourMode(size_t position) const
 
 Rgba8 Layers::colourValue(size_t channel, size_t position, Palette* palette)
 {
+    ensureDefaultColour(position);
     const LayerAppearance& appearance = entry(position);
     Rgba8 base{0, 0, 0, 255};
     switch (appearance.colourMode) {

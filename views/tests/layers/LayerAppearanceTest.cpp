@@ -51,6 +51,9 @@ TEST(LayerAppearance, DefaultsAndFallbackColours)
     EXPECT_EQ(layers.layerColour(8).value(), (Rgba8{165, 42, 42, 255})) << "Brown";
     EXPECT_EQ(layers.layerColour(29).value(), (Rgba8{0, 0, 0, 255})) << "no colour: opaque black";
     EXPECT_TRUE(layers.layerColour(8).isDefault());
+    Layers fresh(nullptr);
+    EXPECT_EQ(fresh.colourValue(3, 9, nullptr), (Rgba8{222, 184, 135, 255}))
+        << "a trace colour makes the default first";
 }
 
 TEST(LayerAppearance, Adjustments)
