@@ -12,6 +12,7 @@
 #include "logdata/channels/LogChannelInfo.h"
 #include "logdata/source/LogFile.h"
 #include "units/palette/Palette.h"
+#include "units/units/UnitsModel.h"
 #include "views/layers/Layer.h"
 #include "views/layers/Layers.h"
 #include "views/layers/LogContext.h"
@@ -674,9 +675,30 @@ void ChannelsModel::setZeroOffset(const quor::String& name, bool on)
 quor::String ChannelsModel::unitsText(const quor::String& name)
 {
     const ChannelProperties& record = channelProperties(name);
-    if (!record.displayUnits.unit.empty() || !record.displayUnits.quantity.empty())
-        return record.displayUnits.unit;
-    return record.effectiveUnits.unit;
+    const quor::units::UnitID& display = record.displayUnits;
+    if (!display.unit.empty() && display.quantity.empty())
+        return display.unit;
+    const std::shared_ptr<quor::units::UnitsModel> units = m_context ? m_context->unitSystem() : nullptr;
+    // The unit system's symbol of a unit it knows.
+    const auto known = [&units](const quor::units::UnitID& id, bool& found) {
+        found = units && units->lookupUnit(id);
+        return found ? units->displaySymbol(id) : quor::String();
+    };
+    bool found = false;
+    if (!display.quantity.empty())
+        return known(display, found);
+    const quor::String symbol = known(record.effectiveUnits, found);
+    return found ? symbol : record.effectiveUnits.unit;
+}
+
+void ChannelsModel::setDisplayUnits(const quor::String& name, const quor::units::UnitID& units)
+{
+    ChannelProperties& record = channelProperties(name);
+    if (record.displayUnits == units)
+        return;
+    record.displayUnits = units;
+    updateUnits();
+    setModified();
 }
 
 quor::String ChannelsModel::nameWithUnits(const quor::String& name)

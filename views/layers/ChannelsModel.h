@@ -120,10 +120,14 @@ public:
     double viewMinimum(const quor::String& name);
     double viewMaximum(const quor::String& name);
     const quor::units::UnitID& displayUnits(const quor::String& name);
+    // Stores the name's display units; the units of every channel and the texts follow (updateUnits).
+    void setDisplayUnits(const quor::String& name, const quor::units::UnitID& units);
     void setInterpolation(const quor::String& name, LCInterpolation interpolation);
     bool zeroOffsetForAll() const { return m_zeroOffsetForAll; }
     void setZeroOffsetForAll(bool on);
     void setZeroOffset(const quor::String& name, bool on);
+    // The display units' text when set (the unit system's symbol, or the bare unit text without a quantity), else
+    // the units the loaded logs record the name in: their symbol, or "mixed" when logs differ.
     quor::String unitsText(const quor::String& name);
     quor::String nameWithUnits(const quor::String& name);
     const std::map<quor::String, ChannelProperties>& properties() const { return m_properties; }

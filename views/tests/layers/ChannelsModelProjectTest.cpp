@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 
+#include "core/text/CodePage.h"
 #include "units/palette/Palette.h"
+#include "units/units/UnitID.h"
 #include "views/layers/Layer.h"
 #include "views/layers/LogContext.h"
 #include "views/layers/Ranges.h"
@@ -122,6 +125,51 @@ TEST_F(ChannelsModelProject, ValuesAtTheCursorInEveryLayer)
     channels.viewRange(L"Speed", &lo, &hi);
     EXPECT_LE(lo, 0);
     EXPECT_GE(hi, 99);
+}
+
+// A loaded log with one channel "Level" recorded in the unit and a "Height" in metres.
+LogFilePtr openUnitLog(ChannelsContext& context, const std::string& file, const std::u16string& unit)
+{
+    using zel::test::layers::rateChannel;
+    zel::test::QloTestFile log;
+    log.addChannel(rateChannel("s0", u"Level", unit, 100, [](uint64_t i) { return static_cast<float>(i); }));
+    log.addChannel(rateChannel("s1", u"Height", u"m", 100, [](uint64_t i) { return static_cast<float>(i); }));
+    const std::filesystem::path path = context.m_logs.folder / file;
+    log.write(path);
+    LogFilePtr opened = context.m_logs.model->openLogFile(quor::String::fromMultiByte(quor::CP_UTF8, path.string()));
+    opened->open();
+    quor::test::pumpUntil([&] { return opened->isLoaded(); });
+    return opened;
+}
+
+TEST_F(ChannelsModelProject, UnitsTextsAcrossLogs)
+{
+    const LogFilePtr metres = openUnitLog(*context, "metres.qlo", u"m");
+    const LogFilePtr kilometres = openUnitLog(*context, "kilometres.qlo", u"km");
+    ASSERT_TRUE(metres->isLoaded() && kilometres->isLoaded());
+    context->layers().setMainLayer(metres.get(), -1);
+    context->layers().appendLayer(kilometres.get(), -1);
+    context->m_channels = std::make_unique<ChannelsModel>(context.get());
+    ChannelsModel& channels = *context->m_channels;
+    channels.rebuild();
+
+    // One row for the name recorded in two units: "mixed"; the same units in both logs: their symbol.
+    EXPECT_EQ(channels.nameWithUnits(L"Level"), L"Level [mixed]");
+    EXPECT_EQ(channels.nameWithUnits(L"Height"), L"Height [m]");
+    EXPECT_EQ(channels.text(channels.indexOf(L"Level"), quor::ModelRole::Display), L"Level [mixed]");
+
+    // Display units set for the name win: a bare unit text as it is.
+    int unitsSignals = 0;
+    channels.unitsChanged.connect([&] { ++unitsSignals; });
+    channels.setDisplayUnits(L"Level", quor::units::UnitID(L"mm", L""));
+    channels.setDisplayUnits(L"Level", quor::units::UnitID(L"mm", L""));
+    EXPECT_EQ(unitsSignals, 1);
+    EXPECT_EQ(channels.nameWithUnits(L"Level"), L"Level [mm]");
+
+    // Only the first log in the layers: its units alone.
+    context->layers().removeLayer(kilometres.get(), -1);
+    channels.setDisplayUnits(L"Level", quor::units::UnitID());
+    EXPECT_EQ(channels.nameWithUnits(L"Level"), L"Level [m]");
 }
 
 TEST_F(ChannelsModelProject, PaletteColoursGoRoundInTheOrderNamesAreAskedFor)
