@@ -8,6 +8,7 @@
 #include "core/xml/Dom.h"
 #include "core/xml/DomReader.h"
 #include "core/xml/XmlWriteOptions.h"
+#include "dock/DockDropTracker.h"
 #include "dock/DockedWindow.h"
 #include "dock/DockedWindowInfo.h"
 #include "dock/DragFrame.h"
@@ -123,6 +124,7 @@ MainDockPanelPlaced::~MainDockPanelPlaced()
     deferredUpdate.disconnect(this);
     if (wxWindow* frame = m_dragFrame.get())
         frame->Destroy();
+    m_dropTracker.reset();
     m_selection.clear();
     m_windows.clear();
 }
@@ -603,22 +605,25 @@ bool MainDockPanelPlaced::startsImmediately(const DragInfo& info)
 
 void MainDockPanelPlaced::onDragStart(const DragInfo& info)
 {
+    auto* source = dynamic_cast<IDragDockSource*>(info.source);
     const std::vector<DockComponent*> moved = movedComponents(info);
     if (!moved.empty()) {
         m_dragStart = moved.front()->rect().GetPosition();
         moved.front()->raise();
-        return;
+    } else if (source) {
+        if (wxWindow* old = m_dragFrame.get())
+            old->Destroy();
+        DragFrame* frame = source->beginDrag();
+        m_dragFrame = frame;
+        if (frame) {
+            frame->Move(info.position - wxPoint(1, 1));
+            frame->ShowWithoutActivating();
+        }
     }
-    auto* source = dynamic_cast<IDragDockSource*>(info.source);
-    if (!source)
-        return;
-    if (wxWindow* old = m_dragFrame.get())
-        old->Destroy();
-    DragFrame* frame = source->beginDrag();
-    m_dragFrame = frame;
-    if (frame) {
-        frame->Move(info.position - wxPoint(1, 1));
-        frame->ShowWithoutActivating();
+    m_dropTracker.reset();
+    if (source) {
+        m_dropTracker = std::make_unique<DockDropTracker>(this);
+        m_dropTracker->update(info);
     }
 }
 
@@ -627,12 +632,15 @@ void MainDockPanelPlaced::onDragMove(const DragInfo& info)
     if (wxWindow* frame = m_dragFrame.get()) {
         frame->Move(info.position - wxPoint(1, 1));
         setInsertionPoint(frame->GetPosition());
-        return;
+    } else if (const std::vector<DockComponent*> moved = movedComponents(info); !moved.empty()) {
+        moveDragged(moved.front(), info);
     }
-    const std::vector<DockComponent*> moved = movedComponents(info);
-    if (moved.empty())
-        return;
-    DockComponent* component = moved.front();
+    if (m_dropTracker)
+        m_dropTracker->update(info);
+}
+
+void MainDockPanelPlaced::moveDragged(DockComponent* component, const DragInfo& info)
+{
     const wxRect old = component->rect();
     int x = m_dragStart.x + info.position.x - info.startPosition.x;
     int y = m_dragStart.y + info.position.y - info.startPosition.y;
@@ -661,13 +669,21 @@ bool MainDockPanelPlaced::onDrop(bool cancelled, const DragInfo& info)
     if (wxWindow* frame = m_dragFrame.get())
         frame->Destroy();
     m_dragFrame = nullptr;
+    std::unique_ptr<DockDropTracker> tracker = std::move(m_dropTracker);
     bool dropped = false;
-    if (!cancelled) {
-        if (auto* source = dynamic_cast<IDragDockSource*>(info.source)) {
-            FreezeScope freeze(freezable(this));
+    auto* source = dynamic_cast<IDragDockSource*>(info.source);
+    if (!cancelled && source) {
+        // A release on a site drops there; anywhere else the page itself takes the windows (at the insertion point).
+        const quor::GuardedPtr<DockComponent> target(tracker ? tracker->target() : nullptr);
+        const DockPosition position = tracker ? tracker->position() : DockPosition::Inside;
+        tracker.reset();
+        FreezeScope freeze(freezable(this));
+        if (DockComponent* component = target.get())
+            dropped = component->drop(*source, position);
+        else
             dropped = drop(*source, DockPosition::Inside);
-        }
     }
+    tracker.reset();
     updateVirtualSize();
     return dropped;
 }
@@ -862,13 +878,14 @@ std::size_t MainDockPanelPlaced::placeInFreeArea(DockComponent* window)
 {
     if (!window)
         return 0;
-    std::vector<wxRect> occupied;
+    m_occupiedRects.clear();
     for (const DockComponentRef& other : m_windows) {
-        if (other.get() && other.get() != window)
-            occupied.push_back(other->rect());
+        if (const DockComponent* component = other.get(); component && component != window)
+            m_occupiedRects.push_back(component->rect());
     }
     const wxRect current = window->rect();
-    m_freeList.update(layoutRect().GetSize(), occupied);
+    // The area is the canvas's client size (the size of the layout rectangle, without asking for its position).
+    m_freeList.update(m_canvas ? m_canvas->GetClientSize() : wxSize(), m_occupiedRects);
     const placed::FreePlacement placement = m_freeList.find(current.GetSize());
     window->setRect(placement.position.x, placement.position.y, current.width, current.height, 3);
     // Only the moved window changes: it is laid out alone, and the canvas's extent follows.

@@ -8,11 +8,13 @@
 #include "dock/DragInterfaces.h"
 #include "dock/PlacedLayoutGeometry.h"
 
+#include <memory>
 #include <vector>
 
 #include <wx/scrolwin.h>
 #include <wx/weakref.h>
 
+class DockDropTracker;
 class MainDockPanelPlaced;
 class wxChildFocusEvent;
 class wxMouseEvent;
@@ -118,7 +120,9 @@ public:
     DockComponent* findByTarget(DockedWindowTarget* target) override;
 
     // IDragHandler: a window of this page dragged by its caption moves with the mouse and snaps; anything else
-    // dragged shows its drag frame and is dropped at the frame's position.
+    // dragged shows its drag frame. In both cases a drop tracker shows the sites of the window under the mouse
+    // (Inside: as a tab; Insert: into its view, when the view takes it); a release on a site drops there, anywhere
+    // else on the page the dragged windows that are not on it yet go to the drag frame's position.
     bool startsImmediately(const quor::gui::wx::DragInfo& info) override;
     void onDragStart(const quor::gui::wx::DragInfo& info) override;
     void onDragMove(const quor::gui::wx::DragInfo& info) override;
@@ -131,6 +135,8 @@ public:
     void endResize() override;
 
     MainDockPanelPlacedInternal* canvas() const { return m_canvas; }
+    // The drop targeting of the drag in progress; null between drags.
+    DockDropTracker* dropTracker() const { return m_dropTracker.get(); }
     // The placed windows in order of addition (the order of the record); entries may be empty while pruning.
     const std::vector<DockComponentRef>& windows() const { return m_windows; }
 
@@ -204,6 +210,8 @@ private:
     // The components a drag moves on this page: a docked window of this page dragged by itself; empty for anything
     // else (a dragged tab, a window of another layout).
     std::vector<DockComponent*> movedComponents(const quor::gui::wx::DragInfo& info);
+    // Moves the dragged window of this page with the mouse, snapped; its size stays.
+    void moveDragged(DockComponent* component, const quor::gui::wx::DragInfo& info);
     void sizeCanvas();
     // Rebuilds the fractions of every window from the bounding rectangle of all of them.
     void fractionsFromBoundingRect();
@@ -229,5 +237,8 @@ private:
     wxPoint m_cascadePoint;
     wxPoint m_lastCanvasScreenPos{-1, -1};
     wxWeakRef<wxWindow> m_dragFrame;
+    std::unique_ptr<DockDropTracker> m_dropTracker;
     placed::FreeList m_freeList;
+    // The other windows' rectangles of the last placement, kept to place the next without allocating.
+    std::vector<wxRect> m_occupiedRects;
 };

@@ -21,15 +21,13 @@ long long lastPixel(int position, int size)
     return static_cast<long long>(position) + size - 1;
 }
 
+// Slots of the repeat table when it is first needed.
+constexpr std::size_t kFirstSlotCount = 256;
+
 int toInt(long long value)
 {
     return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
-
-struct RectKey {
-    int x, y, width, height;
-    auto operator<=>(const RectKey&) const = default;
-};
 
 } // namespace
 
@@ -87,77 +85,101 @@ bool snapEdge(int edge, wxRect& rect, const wxRect& other)
 
 bool subtractOccupiedRect(std::vector<wxRect>& freeRects, const wxRect& occupied)
 {
-    // The list holds no duplicates: only the new pieces can repeat a rectangle, among themselves or one kept as it
-    // was. They are few, so only their keys are sorted and looked up.
-    std::vector<wxRect> result;
-    result.reserve(freeRects.size() + 4);
-    std::vector<bool> isPiece;
-    isPiece.reserve(freeRects.size() + 4);
-    std::vector<RectKey> pieceKeys;
-    const auto keyOf = [](const wxRect& rect) { return RectKey{rect.x, rect.y, rect.width, rect.height}; };
+    RectSubtraction subtraction;
+    return subtraction.apply(freeRects, occupied);
+}
+
+bool RectSubtraction::apply(std::vector<wxRect>& freeRects, const wxRect& occupied)
+{
+    // An empty rectangle intersects nothing: the list stays as it is.
+    if (occupied.width <= 0 || occupied.height <= 0)
+        return true;
+    const long long occupiedLeft = occupied.x;
+    const long long occupiedTop = occupied.y;
+    const long long occupiedRight = lastPixel(occupied.x, occupied.width);
+    const long long occupiedBottom = lastPixel(occupied.y, occupied.height);
+    m_next.clear();
+    m_candidates.clear();
+    bool anyPiece = false;
     const auto addPiece = [&](int x, int y, long long width, long long height) {
         if (width <= 0 || height <= 0)
             return;
-        result.emplace_back(x, y, toInt(width), toInt(height));
-        isPiece.push_back(true);
-        pieceKeys.push_back(keyOf(result.back()));
+        m_candidates.push_back(static_cast<std::uint32_t>(m_next.size()));
+        m_next.emplace_back(x, y, toInt(width), toInt(height));
+        anyPiece = true;
     };
-    const long long occupiedRight = lastPixel(occupied.x, occupied.width);
-    const long long occupiedBottom = lastPixel(occupied.y, occupied.height);
-    const bool occupiedEmpty = occupied.width <= 0 || occupied.height <= 0;
     for (const wxRect& free : freeRects) {
         const long long freeRight = lastPixel(free.x, free.width);
         const long long freeBottom = lastPixel(free.y, free.height);
-        const bool intersects = !occupiedEmpty && free.x <= occupiedRight && occupied.x <= freeRight &&
-                                free.y <= occupiedBottom && occupied.y <= freeBottom;
-        if (!intersects) {
-            result.push_back(free);
-            isPiece.push_back(false);
+        if (free.x > occupiedRight || occupiedLeft > freeRight || free.y > occupiedBottom || occupiedTop > freeBottom) {
+            // The list holds no repeats, so a rectangle kept as it was can only repeat a piece, and only a left or
+            // upper one: those end just before the occupied rectangle, while the right and lower pieces overlap it.
+            if (freeRight == occupiedLeft - 1 || freeBottom == occupiedTop - 1)
+                m_candidates.push_back(static_cast<std::uint32_t>(m_next.size()));
+            m_next.push_back(free);
         } else {
-            if (occupied.x > free.x)
-                addPiece(free.x, free.y, static_cast<long long>(occupied.x) - free.x, free.height);
-            if (occupied.y > free.y)
-                addPiece(free.x, free.y, free.width, static_cast<long long>(occupied.y) - free.y);
+            if (occupiedLeft > free.x)
+                addPiece(free.x, free.y, occupiedLeft - free.x, free.height);
+            if (occupiedTop > free.y)
+                addPiece(free.x, free.y, free.width, occupiedTop - free.y);
             if (occupiedRight < freeRight)
                 addPiece(toInt(occupiedRight), free.y, freeRight - occupiedRight, free.height);
             if (occupiedBottom < freeBottom)
                 addPiece(free.x, toInt(occupiedBottom), free.width, freeBottom - occupiedBottom);
         }
-        if (result.size() > 2 * kMaxFreeRects)
+        if (m_next.size() > 2 * kMaxFreeRects)
             return false;
     }
-    if (!pieceKeys.empty()) {
-        std::sort(pieceKeys.begin(), pieceKeys.end());
-        pieceKeys.erase(std::unique(pieceKeys.begin(), pieceKeys.end()), pieceKeys.end());
-        std::vector<bool> seen(pieceKeys.size(), false);
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < result.size(); ++i) {
-            const wxRect& rect = result[i];
-            // A piece ends just before the occupied rectangle or begins on its last column or row; a rectangle
-            // kept as it was that does neither repeats no piece.
-            const bool mayRepeat = isPiece[i] || lastPixel(rect.x, rect.width) == occupied.x - 1LL ||
-                                   lastPixel(rect.y, rect.height) == occupied.y - 1LL || rect.x == occupiedRight ||
-                                   rect.y == occupiedBottom;
-            if (!mayRepeat) {
-                result[kept++] = rect;
-                continue;
-            }
-            const RectKey key = keyOf(rect);
-            const auto found = std::lower_bound(pieceKeys.begin(), pieceKeys.end(), key);
-            if (found != pieceKeys.end() && *found == key) {
-                const auto index = static_cast<std::size_t>(found - pieceKeys.begin());
-                if (seen[index])
-                    continue;
-                seen[index] = true;
-            }
-            result[kept++] = result[i];
+    if (anyPiece) {
+        // The first occurrence of each rectangle stays where it is; later ones are marked empty and left out.
+        // At most half of the table in use keeps the probe chains short. Growing keeps the old slots: their
+        // stamps are older than the next one, so they read as free.
+        std::size_t size = std::max<std::size_t>(m_slots.size(), kFirstSlotCount);
+        while (size < 2 * m_candidates.size())
+            size *= 2;
+        if (size != m_slots.size())
+            m_slots.resize(size);
+        if (++m_stamp == 0) {
+            std::fill(m_slots.begin(), m_slots.end(), Slot());
+            m_stamp = 1;
         }
-        result.resize(kept);
+        std::size_t firstRepeat = m_next.size();
+        for (const std::uint32_t index : m_candidates) {
+            if (!firstOccurrence(index)) {
+                m_next[index].width = 0;
+                firstRepeat = std::min<std::size_t>(firstRepeat, index);
+            }
+        }
+        if (firstRepeat < m_next.size())
+            m_next.erase(std::remove_if(m_next.begin() + static_cast<std::ptrdiff_t>(firstRepeat), m_next.end(),
+                                        [](const wxRect& rect) { return rect.width == 0; }),
+                         m_next.end());
     }
-    if (result.size() > kMaxFreeRects)
+    if (m_next.size() > kMaxFreeRects)
         return false;
-    freeRects.swap(result);
+    freeRects.swap(m_next);
     return true;
+}
+
+bool RectSubtraction::firstOccurrence(std::uint32_t index)
+{
+    const wxRect& rect = m_next[index];
+    std::uint32_t hash = static_cast<std::uint32_t>(rect.x) * 0x9E3779B1u;
+    hash = (hash ^ (hash >> 15) ^ static_cast<std::uint32_t>(rect.y)) * 0x85EBCA77u;
+    hash = (hash ^ (hash >> 13) ^ static_cast<std::uint32_t>(rect.width)) * 0xC2B2AE3Du;
+    hash = (hash ^ (hash >> 16) ^ static_cast<std::uint32_t>(rect.height)) * 0x27D4EB2Fu;
+    hash ^= hash >> 15;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        Slot& slot = m_slots[i];
+        if (slot.stamp != m_stamp) {
+            slot.index = index;
+            slot.stamp = m_stamp;
+            return true;
+        }
+        if (m_next[slot.index] == rect)
+            return false;
+    }
 }
 
 void FreeList::update(const wxSize& area, const std::vector<wxRect>& occupied)
@@ -175,7 +197,7 @@ void FreeList::update(const wxSize& area, const std::vector<wxRect>& occupied)
         done = 0;
     }
     for (std::size_t i = done; i < occupied.size(); ++i) {
-        if (!m_overflow && !subtractOccupiedRect(m_rects, occupied[i]))
+        if (!m_overflow && !m_subtraction.apply(m_rects, occupied[i]))
             m_overflow = true;
         m_occupied.push_back(occupied[i]);
     }
@@ -193,26 +215,26 @@ FreePlacement FreeList::find(const wxSize& window) const
     }
     if (m_overflow)
         return placement;
-    // One pixel of allowance: a window may share its last line with a neighbour's first.
-    const auto widthFits = [&window](const wxRect& free) { return window.x <= static_cast<long long>(free.width) + 1; };
-    const auto heightFits = [&window](const wxRect& free) {
-        return window.y <= static_cast<long long>(free.height) + 1;
-    };
-    const auto snug = [&](const wxRect& free) {
-        return (window.x == static_cast<long long>(free.width) + 1 && heightFits(free)) ||
-               (window.y == static_cast<long long>(free.height) + 1 && widthFits(free));
-    };
-    const auto loose = [&](const wxRect& free) { return widthFits(free) && heightFits(free); };
-    // Both passes in one walk: the leftmost snug rectangle, else the leftmost that fits.
+    // One pixel of allowance: a window may share its last line with a neighbour's first. A snug rectangle is one
+    // pixel short in width or height; both passes run in one walk: the leftmost snug rectangle, else the leftmost
+    // that fits (equal left edges keep list order).
+    const long long needWidth = static_cast<long long>(window.x) - 1;
+    const long long needHeight = static_cast<long long>(window.y) - 1;
     const wxRect* snugBest = nullptr;
     const wxRect* looseBest = nullptr;
+    long long snugX = LLONG_MAX;
+    long long looseX = LLONG_MAX;
     for (const wxRect& free : m_rects) {
-        if (!loose(free))
+        if (free.width < needWidth || free.height < needHeight)
             continue;
-        if (!looseBest || free.x < looseBest->x)
+        if (free.x < looseX) {
+            looseX = free.x;
             looseBest = &free;
-        if ((!snugBest || free.x < snugBest->x) && snug(free))
+        }
+        if (free.x < snugX && (free.width == needWidth || free.height == needHeight)) {
+            snugX = free.x;
             snugBest = &free;
+        }
     }
     const wxRect* found = snugBest ? snugBest : looseBest;
     if (found) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include <wx/gdicmn.h>
@@ -29,6 +30,29 @@ bool snapEdge(int edge, wxRect& rect, const wxRect& other);
 // first). Answers false, leaving the list as it was, when the result would exceed kMaxFreeRects.
 bool subtractOccupiedRect(std::vector<wxRect>& freeRects, const wxRect& occupied);
 
+// subtractOccupiedRect with its working storage kept between calls: once the lists have grown, a subtraction
+// allocates nothing. Only the pieces and the rectangles that can equal one (those ending just before the occupied
+// rectangle's first column or row) are looked up for repeats, in a hash table cleared by a generation stamp.
+class RectSubtraction {
+public:
+    bool apply(std::vector<wxRect>& freeRects, const wxRect& occupied);
+
+private:
+    // A rectangle of the new list by its index, valid while its stamp is the subtraction's.
+    struct Slot {
+        std::uint32_t index = 0;
+        std::uint32_t stamp = 0;
+    };
+    // Records the rectangle at the index of the new list; false when an equal one was recorded before in this
+    // subtraction.
+    bool firstOccurrence(std::uint32_t index);
+
+    std::vector<wxRect> m_next;
+    std::vector<std::uint32_t> m_candidates;
+    std::vector<Slot> m_slots;
+    std::uint32_t m_stamp = 0;
+};
+
 struct FreePlacement {
     wxPoint position;          // top-left corner for the window, (20, 20) when nothing fits
     bool fits = false;         // a free rectangle was found
@@ -53,6 +77,7 @@ private:
     wxSize m_area{-1, -1};
     std::vector<wxRect> m_occupied;
     std::vector<wxRect> m_rects;
+    RectSubtraction m_subtraction;
     bool m_overflow = false;
 };
 

@@ -1,8 +1,11 @@
 #include "dock/tests/support/DockTestClasses.h"
 
+#include "dock/DockDropTracker.h"
+#include "dock/DockEvents.h"
 #include "dock/DockedWindow.h"
 #include "dock/MainDockPanelPlaced.h"
 #include "dock/RegisterDockClasses.h"
+#include "gui/wx/DpiScale.h"
 #include "gui/wx/MessageBox.h"
 #include "tools/testmain/TestSupport.h"
 
@@ -10,6 +13,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include <wx/app.h>
 #include <wx/clipbrd.h>
@@ -570,4 +574,164 @@ TEST(MainDockPanelPlaced, ClosedWindowLeavesThePageAndPruneDropsEmptiedEntries)
     f.page->prune();
     EXPECT_EQ(f.page->windows().size(), 1u);
     EXPECT_EQ(f.page->findByWindow(two->windows().active()->targetWindow()), two);
+}
+
+namespace {
+
+// The drag of a source over the page, step by step through the page's drag operations.
+struct PlacedDrag {
+    PlacedDrag(MainDockPanelPlaced* target, IDragDockSource* source, const wxPoint& screenPoint) : page(target)
+    {
+        info.startPosition = screenPoint;
+        info.position = screenPoint;
+        info.button = wxMOUSE_BTN_LEFT;
+        info.source = source;
+        page->onDragStart(info);
+    }
+    void moveTo(const wxPoint& screenPoint)
+    {
+        info.position = screenPoint;
+        page->onDragMove(info);
+    }
+    bool release()
+    {
+        const bool dropped = page->onDrop(false, info);
+        page->onDragEnd(!dropped, info);
+        return dropped;
+    }
+
+    MainDockPanelPlaced* page;
+    DragInfo info;
+};
+
+// The shown sites of the tracker by the component they drop onto and their position.
+std::map<std::pair<DockComponent*, DockPosition>, DockSite*> shownSites(const DockDropTracker& tracker)
+{
+    std::map<std::pair<DockComponent*, DockPosition>, DockSite*> sites;
+    for (const wxWeakRef<DockSite>& site : tracker.sites()) {
+        if (DockSite* window = site.get(); window && window->IsShown())
+            sites[{window->target(), window->position()}] = window;
+    }
+    return sites;
+}
+
+wxPoint centreOf(const wxRect& rect)
+{
+    return rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2);
+}
+
+wxRect screenRectOf(MainDockPanelPlaced* page, DockComponent* component)
+{
+    return page->layoutToScreenRect(component->rect());
+}
+
+// Makes the view take drops into itself (Insert), hinting at the given rectangle of its own, and counts them.
+void acceptInserts(DockedWindow* window, const wxRect& hint, int& inserts)
+{
+    wxWindow* view = window->windows().active()->targetWindow();
+    view->Bind(EVT_DOCK_QUERY, [hint](DockQueryEvent& event) {
+        event.accept = true;
+        event.hintRect = hint;
+    });
+    view->Bind(EVT_DOCK_INSERT, [&inserts](DockInsertEvent&) { ++inserts; });
+}
+
+} // namespace
+
+TEST(MainDockPanelPlaced, DragOverAWindowOffersItsInsideAndInsertSitesAndDropsOnThem)
+{
+    PlacedFrame f;
+    DockedWindow* plain = f.docked(L"plain", wxRect(20, 20, 300, 220));
+    DockedWindow* taker = f.docked(L"taker", wxRect(400, 20, 300, 220));
+    int inserts = 0;
+    acceptInserts(taker, wxRect(10, 10, 50, 40), inserts);
+    auto* view = new TestView(f.page->canvas());
+    view->note = L"new";
+    const DockComponentRef dragged(new DockedWindow(view, L"new", {}, 0));
+    auto* source = static_cast<DockedWindow*>(dragged.get());
+    const wxRect canvas = f.page->screenLayoutRect();
+    const wxPoint bare = canvas.GetPosition() + wxPoint(100, 400);
+
+    PlacedDrag drag(f.page, source, bare);
+    DockDropTracker* tracker = f.page->dropTracker();
+    ASSERT_NE(tracker, nullptr);
+    // The placed layout has no outer sites, and the bare page is no target.
+    EXPECT_FALSE(tracker->hasOuterSites());
+    EXPECT_TRUE(shownSites(*tracker).empty());
+    EXPECT_EQ(tracker->target(), nullptr);
+
+    // Over a window whose view takes nothing: only Inside, none of the four sides.
+    drag.moveTo(centreOf(screenRectOf(f.page, plain)));
+    EXPECT_EQ(tracker->siteOwner(), plain);
+    auto sites = shownSites(*tracker);
+    ASSERT_EQ(sites.size(), 1u);
+    ASSERT_EQ(sites.count({plain, DockPosition::Inside}), 1u);
+    EXPECT_EQ(tracker->target(), nullptr);
+    EXPECT_FALSE(tracker->hintFrame()->IsShown());
+
+    // Over the window whose view takes drops: Inside and Insert, Insert in the bottom site's place.
+    drag.moveTo(centreOf(screenRectOf(f.page, taker)));
+    sites = shownSites(*tracker);
+    ASSERT_EQ(sites.size(), 2u);
+    DockSite* inside = sites.at({taker, DockPosition::Inside});
+    DockSite* insert = sites.at({taker, DockPosition::Insert});
+    const int gap = quor::gui::wx::ScaleForDpi(nullptr, 5);
+    EXPECT_EQ(insert->GetScreenPosition(), inside->GetScreenPosition() + wxPoint(0, inside->GetSize().y + gap));
+
+    // On the sites: the target, the position and the hint over the landing place.
+    drag.moveTo(centreOf(inside->GetScreenRect()));
+    EXPECT_TRUE(inside->hover());
+    EXPECT_EQ(tracker->target(), taker);
+    EXPECT_EQ(tracker->position(), DockPosition::Inside);
+    EXPECT_TRUE(tracker->hintFrame()->IsShown());
+    EXPECT_EQ(tracker->hintFrame()->GetScreenRect(), screenRectOf(f.page, taker));
+    drag.moveTo(centreOf(insert->GetScreenRect()));
+    EXPECT_EQ(tracker->position(), DockPosition::Insert);
+    const wxPoint viewAt = taker->windows().active()->position();
+    EXPECT_EQ(tracker->hintFrame()->GetScreenRect(),
+              wxRect(screenRectOf(f.page, taker).GetPosition() + viewAt + wxPoint(10, 10), wxSize(50, 40)));
+
+    // Released on Insert: the view takes the drop, no window is added.
+    EXPECT_TRUE(drag.release());
+    EXPECT_EQ(inserts, 1);
+    EXPECT_EQ(f.page->dropTracker(), nullptr);
+    EXPECT_EQ(f.page->windows().size(), 2u);
+
+    // Released on Inside: the dragged window's view becomes a tab of the target.
+    PlacedDrag again(f.page, source, bare);
+    again.moveTo(centreOf(screenRectOf(f.page, taker)));
+    again.moveTo(centreOf(shownSites(*f.page->dropTracker()).at({taker, DockPosition::Inside})->GetScreenRect()));
+    EXPECT_TRUE(again.release());
+    EXPECT_EQ(taker->windows().infos().size(), 2u);
+    EXPECT_EQ(f.page->windows().size(), 2u);
+    EXPECT_EQ(inserts, 1);
+}
+
+TEST(MainDockPanelPlaced, WindowDraggedByItsCaptionJoinsAnotherOnlyOnItsSite)
+{
+    PlacedFrame f;
+    DockedWindow* moved = f.docked(L"moved", wxRect(20, 300, 200, 150));
+    DockedWindow* other = f.docked(L"other", wxRect(400, 20, 300, 220));
+    const wxPoint grip = screenRectOf(f.page, moved).GetPosition() + wxPoint(30, 5);
+
+    // Over the other window the moved one is left out of the hit test: the sites are the other's.
+    PlacedDrag drag(f.page, moved, grip);
+    ASSERT_NE(f.page->dropTracker(), nullptr);
+    drag.moveTo(centreOf(screenRectOf(f.page, other)));
+    EXPECT_EQ(f.page->dropTracker()->siteOwner(), other);
+    // Released beside the sites: the window has only moved.
+    drag.moveTo(centreOf(screenRectOf(f.page, other)) + wxPoint(-120, 80));
+    EXPECT_FALSE(drag.release());
+    ASSERT_EQ(f.page->windows().size(), 2u);
+    EXPECT_EQ(moved->rect().GetSize(), wxSize(200, 150));
+    EXPECT_EQ(other->windows().infos().size(), 1u);
+
+    // Released on the other's Inside site: its view joins the other as a tab, and the emptied window leaves.
+    PlacedDrag join(f.page, moved, screenRectOf(f.page, moved).GetPosition() + wxPoint(30, 5));
+    join.moveTo(centreOf(screenRectOf(f.page, other)));
+    join.moveTo(centreOf(shownSites(*f.page->dropTracker()).at({other, DockPosition::Inside})->GetScreenRect()));
+    EXPECT_TRUE(join.release());
+    ASSERT_EQ(f.page->windows().size(), 1u);
+    EXPECT_EQ(f.page->windows()[0].get(), other);
+    EXPECT_EQ(other->windows().infos().size(), 2u);
 }

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <random>
+#include <set>
+#include <string>
+#include <tuple>
 
 namespace {
 
@@ -108,4 +113,137 @@ TEST(PlacedLayoutGeometry, HeavilyOverlappingWindowsEndTheSearchInsteadOfExhaust
     EXPECT_LE(placement.freeCount, placed::kMaxFreeRects);
     EXPECT_GE(placement.position.x, 0);
     EXPECT_GE(placement.position.y, 0);
+}
+
+namespace {
+
+// The placement written plainly: the free list rebuilt from the whole area for every search, each intersected free
+// rectangle replaced by its four pieces, a rectangle equal to one earlier in the list left out, the list sorted by
+// left edge keeping list order among equal edges, a snug pass over all of it and then a loose pass.
+struct PlainFreeList {
+    static bool intersects(const wxRect& a, const wxRect& b)
+    {
+        if (a.width <= 0 || a.height <= 0 || b.width <= 0 || b.height <= 0)
+            return false;
+        return static_cast<long long>(a.x) <= b.x + b.width - 1LL &&
+               static_cast<long long>(b.x) <= a.x + a.width - 1LL &&
+               static_cast<long long>(a.y) <= b.y + b.height - 1LL &&
+               static_cast<long long>(b.y) <= a.y + a.height - 1LL;
+    }
+
+    PlainFreeList(const wxSize& area, const std::vector<wxRect>& occupied) : holdsNothing(occupied.empty())
+    {
+        if (area.x > 0 && area.y > 0)
+            rects.emplace_back(0, 0, area.x, area.y);
+        for (const wxRect& o : occupied) {
+            std::vector<wxRect> next;
+            std::set<std::tuple<int, int, int, int>> seen;
+            const auto add = [&](long long x, long long y, long long w, long long h) {
+                if (w > 0 && h > 0 && seen.insert({int(x), int(y), int(w), int(h)}).second)
+                    next.emplace_back(int(x), int(y), int(w), int(h));
+            };
+            for (const wxRect& f : rects) {
+                if (!intersects(f, o)) {
+                    add(f.x, f.y, f.width, f.height);
+                    continue;
+                }
+                const long long r = o.x + o.width - 1LL;
+                const long long fr = f.x + f.width - 1LL;
+                const long long b = o.y + o.height - 1LL;
+                const long long fb = f.y + f.height - 1LL;
+                if (o.x > f.x)
+                    add(f.x, f.y, o.x - static_cast<long long>(f.x), f.height);
+                if (o.y > f.y)
+                    add(f.x, f.y, f.width, o.y - static_cast<long long>(f.y));
+                if (r < fr)
+                    add(r, f.y, fr - r, f.height);
+                if (b < fb)
+                    add(f.x, b, f.width, fb - b);
+            }
+            rects.swap(next);
+        }
+    }
+
+    wxPoint find(const wxSize& window) const
+    {
+        if (holdsNothing)
+            return wxPoint(0, 0);
+        std::vector<wxRect> sorted = rects;
+        std::stable_sort(sorted.begin(), sorted.end(), [](const wxRect& a, const wxRect& b) { return a.x < b.x; });
+        const auto widthFits = [&](const wxRect& f) { return window.x <= f.width + 1LL; };
+        const auto heightFits = [&](const wxRect& f) { return window.y <= f.height + 1LL; };
+        for (const wxRect& f : sorted) {
+            if ((window.x == f.width + 1LL && heightFits(f)) || (window.y == f.height + 1LL && widthFits(f)))
+                return f.GetTopLeft();
+        }
+        for (const wxRect& f : sorted) {
+            if (widthFits(f) && heightFits(f))
+                return f.GetTopLeft();
+        }
+        return wxPoint(placed::kNoFitPosition, placed::kNoFitPosition);
+    }
+
+    bool holdsNothing;
+    std::vector<wxRect> rects;
+};
+
+// Window sizes that probe the free list: for a free rectangle, the sizes one pixel around its width and height in
+// every combination (the snug and loose limits), and a few sizes that fit nowhere or anywhere.
+std::vector<wxSize> probeSizes(const std::vector<wxRect>& freeRects, std::mt19937& random)
+{
+    std::vector<wxSize> sizes{{1, 1}, {5000, 5000}, {120, 90}};
+    for (int i = 0; i < 6 && !freeRects.empty(); ++i) {
+        const wxRect& f = freeRects[random() % freeRects.size()];
+        for (const int dw : {-1, 0, 1, 2})
+            for (const int dh : {-1, 0, 1, 2})
+                sizes.emplace_back(std::max(1, f.width + dw), std::max(1, f.height + dh));
+        sizes.emplace_back(f.width + 1, 1 + static_cast<int>(random() % (f.height + 1)));
+        sizes.emplace_back(1 + static_cast<int>(random() % (f.width + 1)), f.height + 1);
+    }
+    return sizes;
+}
+
+} // namespace
+
+// Pages filled window by window as a work page fills them (each new window goes where the search puts it), with
+// now and then a window moved by hand over others, a window moved away from its place, or the page resized: the kept
+// free list answers every search, snug and loose, as the plain algorithm run from scratch does.
+TEST(PlacedLayoutGeometry, KeptFreeListPlacesAsThePlainAlgorithm)
+{
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        std::mt19937 random(seed);
+        wxSize area(400 + static_cast<int>(random() % 1200), 300 + static_cast<int>(random() % 700));
+        placed::FreeList kept;
+        std::vector<wxRect> occupied;
+        for (int step = 0; step < 45; ++step) {
+            const std::string where = "seed " + std::to_string(seed) + " step " + std::to_string(step);
+            const unsigned event = random() % 16;
+            if (event == 0 && !occupied.empty()) {
+                // A window moved by hand: an earlier rectangle changes, the kept list cannot be extended.
+                wxRect& moved = occupied[random() % occupied.size()];
+                moved.x = static_cast<int>(random() % area.x) - 20;
+                moved.y = static_cast<int>(random() % area.y) - 20;
+            } else if (event == 1) {
+                area = wxSize(300 + static_cast<int>(random() % 1300), 200 + static_cast<int>(random() % 800));
+            }
+            const PlainFreeList plain(area, occupied);
+            kept.update(area, occupied);
+            ASSERT_EQ(kept.find(wxSize(1, 1)).freeCount, plain.rects.size()) << where;
+            for (const wxSize& probe : probeSizes(plain.rects, random)) {
+                const placed::FreePlacement placement = kept.find(probe);
+                const wxPoint expected = plain.find(probe);
+                ASSERT_EQ(placement.position, expected) << where << " window " << probe.x << "x" << probe.y;
+            }
+            // The next window: a snug size now and then, else a size like the views'.
+            wxSize window(40 + static_cast<int>(random() % 260), 30 + static_cast<int>(random() % 200));
+            if (random() % 3 == 0 && !plain.rects.empty()) {
+                const wxRect& f = plain.rects[random() % plain.rects.size()];
+                window = wxSize(f.width + 1, std::max(1, f.height - static_cast<int>(random() % 40)));
+            }
+            wxPoint at = kept.find(window).position;
+            if (random() % 10 == 0) // dropped by hand over whatever lies there
+                at = wxPoint(static_cast<int>(random() % area.x), static_cast<int>(random() % area.y));
+            occupied.emplace_back(at, window);
+        }
+    }
 }
