@@ -9,8 +9,10 @@
 #include "core/diag/Exception.h"
 #include "core/diag/Logger.h"
 #include "core/io/PathText.h"
+#include "core/objects/SettingsChangedEvent.h"
 #include "dock/MainDockPanelDocking.h"
 #include "dock/MainDocumentPanel.h"
+#include "gui/wx/ActionHandler.h"
 #include "gui/wx/App.h"
 #include "gui/wx/AuiToolBar.h"
 #include "gui/wx/MessageBox.h"
@@ -120,6 +122,11 @@ AppMainFrame::AppMainFrame()
     DockHost::install(this);
 
     Bind(wxEVT_UPDATE_UI, &AppMainFrame::onUpdateUI, this, GetId());
+    // Changed settings may change labels, accelerators and icons of the actions.
+    Bind(quor::gui::wx::EVT_SETTINGS_CHANGED, [](quor::gui::wx::SettingsChangedEvent& event) {
+        quor::gui::wx::ActionHandler::instance().requestRebuild();
+        event.Skip();
+    });
     SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE | wxWS_EX_PROCESS_UI_UPDATES);
     g_appMainFrame = this;
 
@@ -172,7 +179,7 @@ AppMainFrame::~AppMainFrame()
         m_project->stopLoading();
     DestroyChildren();
     m_docking = nullptr;
-    m_documents = nullptr;
+    m_documents.reset();
     m_statusBar = nullptr;
     m_toolBar = nullptr;
     delete m_project;
@@ -202,6 +209,13 @@ const quor::String& AppMainFrame::productTitle()
     return s_title;
 }
 
+MainDocumentPanel* AppMainFrame::documentPanel() const
+{
+    if (!m_documents)
+        m_documents = MainDocumentPanel::instance();
+    return m_documents.get();
+}
+
 bool AppMainFrame::isQuickMode()
 {
     return UserSettings::instance().quickModeEnabled;
@@ -226,9 +240,8 @@ void AppMainFrame::startup()
     wxSafeYield(this, true);
     traceFrame("startup (2)");
 
-    if (!m_documents) {
+    if (!documentPanel())
         m_documents = new MainDocumentPanel(m_docking->hostWindow(), m_docking);
-    }
     m_documents->ensureTab();
 
     wxBusyCursor busy;
@@ -237,19 +250,13 @@ void AppMainFrame::startup()
     setPlaybackRate(UserSettings::instance().playbackRate);
     updateRecentMenus(true);
 
-    // The files of the command line: arguments that are not switches and have an extension.
-    std::vector<quor::String> files;
-    if (wxTheApp) {
-        for (int i = 1; i < wxTheApp->argc; ++i) {
-            const quor::String argument(wxTheApp->argv[i].ToStdWstring());
-            if (argument.empty() || argument[0] == L'-' || argument[0] == L'/')
-                continue;
-            if (quor::getFileExtension(argument).empty())
-                continue;
-            traceFrame("File from command line", argument);
-            files.push_back(argument);
-        }
-    }
+    std::vector<quor::String> arguments;
+    if (wxTheApp)
+        for (int i = 1; i < wxTheApp->argc; ++i)
+            arguments.emplace_back(wxTheApp->argv[i].ToStdWstring());
+    const std::vector<quor::String> files = filesFromCommandLine(arguments);
+    for (const quor::String& file : files)
+        traceFrame("File from command line", file);
     try {
         // The command line's files open as a drop on the frame at (0, 0).
         m_commandLineFiles = !files.empty();
@@ -287,6 +294,20 @@ void AppMainFrame::startup()
                             L"Backup: " +
                                 UserSettings::backupPath() + L"</a>");
     }
+}
+
+std::vector<quor::String> AppMainFrame::filesFromCommandLine(const std::vector<quor::String>& arguments)
+{
+    std::vector<quor::String> files;
+    for (const quor::String& argument : arguments) {
+        // Switches begin with "-". A "/" begins an absolute path here, so it does not mark a switch.
+        if (argument.empty() || argument[0] == L'-')
+            continue;
+        if (quor::getFileExtension(argument).empty())
+            continue;
+        files.push_back(argument);
+    }
+    return files;
 }
 
 void AppMainFrame::onClose(wxCloseEvent& event)

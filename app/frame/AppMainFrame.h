@@ -3,6 +3,7 @@
 // While it lives it is the docking framework's host and g_appMainFrame points to it.
 #pragma once
 
+#include "core/objects/GuardedPtr.h"
 #include "core/objects/Signal.h"
 #include "dock/DockHost.h"
 #include "gui/wx/Frame.h"
@@ -58,12 +59,16 @@ public:
     // the files of the command line, the last project, a blank project when nothing opened.
     void startup();
     bool isStartupDone() const { return m_startupDone; }
+    // The files named by the command line's arguments (program name excluded): those that are not switches ("-"
+    // first; "/" begins an absolute path) and whose file name has an extension.
+    static std::vector<quor::String> filesFromCommandLine(const std::vector<quor::String>& arguments);
     // The user setting "quick_mode"/"enabled".
     static bool isQuickMode();
 
     AppProject* project() const { return m_project; }
     MainDockPanelDocking* dockingLayout() const { return m_docking; }
-    MainDocumentPanel* documentPanel() const { return m_documents; }
+    // The document area while it lives (a workspace read may replace it), else null.
+    MainDocumentPanel* documentPanel() const;
     StatusBar* statusBar() const { return m_statusBar; }
     quor::gui::wx::AuiToolBar* toolBar() const { return m_toolBar; }
 
@@ -359,6 +364,8 @@ private:
     void connectProject();
     // Shows an error of the project files (error icon, OK, product title), or keeps it while boxes are quiet.
     void showProjectError(const quor::String& message);
+    // Reads the file (checked whole first) into the project; throws quor::Exception.
+    bool readProjectFile(const quor::String& path, bool loadLogs, bool isTemplate);
     // Deleted where the classes are complete, so that users of this header need not include them.
     struct ProjectPartsDeleter {
         void operator()(ProjectEvents* events) const;
@@ -384,7 +391,8 @@ private:
 
     AppProject* m_project = nullptr;
     MainDockPanelDocking* m_docking = nullptr;
-    MainDocumentPanel* m_documents = nullptr;
+    // Guarded: reading a workspace may destroy the panel; documentPanel() finds the one that replaced it.
+    mutable quor::GuardedPtr<MainDocumentPanel> m_documents;
     StatusBar* m_statusBar = nullptr;
     quor::gui::wx::AuiToolBar* m_toolBar = nullptr;
     std::unique_ptr<ModalDepthHook> m_modalDepth;

@@ -239,8 +239,8 @@ void AppMainFrame::doResetWorkspace()
     wxBusyCursor busy;
     // The document area survives the reset: its component is held while the layout is emptied and docked again.
     DockComponentRef documents;
-    if (m_documents)
-        documents = DockComponentRef(m_documents->dockDocument());
+    if (documentPanel())
+        documents = DockComponentRef(documentPanel()->dockDocument());
     if (documents)
         documents->detach();
     m_docking->clear();

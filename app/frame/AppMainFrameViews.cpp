@@ -37,7 +37,7 @@ int indexOfTag(const quor::gui::wx::ActionEventArgs& args)
 void AppMainFrame::addViewOfKind(const wchar_t* kindName, const wchar_t* feature, const char* trace)
 {
     traceFrame(trace);
-    if (!m_documents)
+    if (!documentPanel())
         return;
     if (const AddViewKind* kind = viewKindOrSay(kindName, feature, this))
         WorkPage::addView(*kind, m_project);
@@ -138,58 +138,58 @@ void AppMainFrame::addStatusLightView()
 void AppMainFrame::addTab()
 {
     traceFrame("addTab");
-    if (!m_documents)
+    if (!documentPanel())
         return;
     const quor::String name =
         quor::gui::wx::msgbox::AppGetTextFromUser(L"Tab name:", L"Untitled", quor::gui::wx::Icon(), this);
     if (name.empty())
         return;
     quor::gui::wx::App* app = quor::gui::wx::App::instance();
-    m_documents->createTab(name, app ? app->iconSource(L"windows") : quor::gui::wx::Icon(), true, false);
+    documentPanel()->createTab(name, app ? app->iconSource(L"windows") : quor::gui::wx::Icon(), true, false);
 }
 
 void AppMainFrame::resetTabs()
 {
     traceFrame("resetTabs");
-    if (!m_documents)
+    if (!documentPanel())
         return;
-    m_documents->clearTabs();
-    m_documents->ensureTab();
+    documentPanel()->clearTabs();
+    documentPanel()->ensureTab();
 }
 
 void AppMainFrame::nextTabGroup()
 {
     traceFrame("nextTabGroup");
-    if (m_documents)
-        m_documents->nextTabGroup();
+    if (documentPanel())
+        documentPanel()->nextTabGroup();
 }
 
 void AppMainFrame::prevTabGroup()
 {
     traceFrame("prevTabGroup");
-    if (m_documents)
-        m_documents->prevTabGroup();
+    if (documentPanel())
+        documentPanel()->prevTabGroup();
 }
 
 void AppMainFrame::onViewTabGroupN(bool, quor::gui::wx::ActionEventArgs& args)
 {
     const int index = indexOfTag(args);
     traceFrame("onViewTabGroupN", quor::String(std::to_wstring(index)));
-    if (m_documents && index >= 0 && index <= 9)
-        m_documents->selectGroupAt(index);
+    if (documentPanel() && index >= 0 && index <= 9)
+        documentPanel()->selectGroupAt(index);
 }
 
 void AppMainFrame::onViewTabN(bool, quor::gui::wx::ActionEventArgs& args)
 {
     const int index = indexOfTag(args);
     traceFrame("onViewTabN", quor::String(std::to_wstring(index)));
-    if (!m_documents || index < 0 || index > 9)
+    if (!documentPanel() || index < 0 || index > 9)
         return;
     // An index beyond the current group's last tab changes nothing.
-    const quor::gui::wx::TabGroup* group = m_documents->tabControl()->tabBar()->currentGroup();
+    const quor::gui::wx::TabGroup* group = documentPanel()->tabControl()->tabBar()->currentGroup();
     if (!group || index >= static_cast<int>(group->tabs.size()))
         return;
-    m_documents->selectTabAt(index);
+    documentPanel()->selectTabAt(index);
 }
 
 // ---- Views ----
@@ -197,7 +197,7 @@ void AppMainFrame::onViewTabN(bool, quor::gui::wx::ActionEventArgs& args)
 void AppMainFrame::showNavigator(int step)
 {
     traceFrame("showNavigator", quor::String(std::to_wstring(step)));
-    if (!m_documents)
+    if (!documentPanel())
         return;
     quor::gui::wx::msgbox::AppMessageBox(L"The view navigator is not available yet.", productTitle(),
                                          wxOK | wxICON_INFORMATION, this);

@@ -373,3 +373,45 @@ TEST(WindowPlacement, MovesTheWindowKeepingItsSize)
 }
 
 } // namespace
+
+namespace {
+
+TEST(AppMainFrame, CommandLineNamesFilesThatAreNoSwitchesAndHaveAnExtension)
+{
+    const std::vector<quor::String> arguments = {
+        L"-v",       L"--quick", L"/data/run.qlo", L"relative/day.zelp", L"README",
+        L".profile", L"",        L"/data/noext",   L"-file.qlo",         L"two.dots.qlo"};
+    const std::vector<quor::String> expected = {L"/data/run.qlo", L"relative/day.zelp", L"two.dots.qlo"};
+    EXPECT_EQ(AppMainFrame::filesFromCommandLine(arguments), expected);
+    EXPECT_TRUE(AppMainFrame::filesFromCommandLine({L"-a", L"/b", L"c"}).empty());
+}
+
+TEST(AppMainFrame, StartupWithNothingToReopenEndsWithABlankProjectThatTheDockingHears)
+{
+    FrameFixture fixture;
+    AppMainFrame* frame = fixture.frame;
+    UserSettings& settings = UserSettings::instance();
+    const bool reopen = settings.openLastFileAtStartup;
+    settings.openLastFileAtStartup = false;
+    AppProject* heard = nullptr;
+    int heardCount = 0;
+    static_cast<DockHost*>(frame)->projectChanged.connect([&](AppProject* project) {
+        heard = project;
+        ++heardCount;
+    });
+    // No question is asked: reopening is off whatever the last run did.
+    {
+        wxTestingModalHook noDialog;
+        frame->startup();
+        noDialog.CheckUnmetExpectations();
+    }
+    settings.openLastFileAtStartup = reopen;
+    EXPECT_TRUE(frame->isStartupDone());
+    ASSERT_NE(frame->project(), nullptr);
+    EXPECT_GE(heardCount, 1);
+    EXPECT_EQ(heard, frame->project());
+    fixture.settleTitle();
+    EXPECT_EQ(title(frame), L"Untitled - " + AppMainFrame::productTitle());
+}
+
+} // namespace
