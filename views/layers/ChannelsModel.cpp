@@ -205,9 +205,10 @@ struct ChannelsModel::Identities {
 struct ChannelsModel::RebuildScratch {
     // Every record by name, views into the keys of the records map (whose nodes never move).
     std::unordered_map<std::wstring_view, ChannelProperties*> recordIndex;
-    // The record of each channel of a rebuild in order (null for names without one), and the new rows' names.
-    std::vector<ChannelProperties*> entryRecords;
+    // The new rows' names.
     std::vector<const quor::String*> newNames;
+    // Channels whose name was not listed when the pass met them (log, position).
+    std::vector<std::pair<size_t, size_t>> deferred;
 };
 
 ChannelsModel::ChannelsModel(LogContext* context)
@@ -756,16 +757,19 @@ void ChannelsModel::rebuildFrom(const std::vector<std::vector<ChannelEntry>>& lo
     const uint64_t rebuild = ++m_identities->rebuild;
     size_t seen = 0;
 
-    size_t total = 0;
-    for (const auto& log : logs)
-        total += log.size();
-    scratch.entryRecords.clear();
-    scratch.entryRecords.reserve(total);
     scratch.newNames.clear();
+    scratch.deferred.clear();
+    // Ranges: every record starts afresh, then the listed names merge over every log that has them. A channel
+    // merges as the pass meets it, while its description is at hand, once its name is listed.
+    for (auto& [name, record] : m_properties) {
+        record.viewRange.min.enabled = record.viewRange.max.enabled = false;
+        record.autoRange.min.enabled = record.autoRange.max.enabled = false;
+    }
     std::vector<std::pair<quor::String, quor::String>> renames;
 
-    for (const auto& log : logs) {
-        for (const ChannelEntry& entry : log) {
+    for (size_t log = 0; log < logs.size(); ++log) {
+        for (size_t position = 0; position < logs[log].size(); ++position) {
+            const ChannelEntry& entry = logs[log][position];
             const LogChannelInfo& info = *entry.info;
             const quor::String& name = info.name();
             const quor::Uuid& id = info.identifier();
@@ -791,7 +795,10 @@ void ChannelsModel::rebuildFrom(const std::vector<std::vector<ChannelEntry>>& lo
                 record->rowStamp = rebuild;
                 scratch.newNames.push_back(&name);
             }
-            scratch.entryRecords.push_back(record);
+            if (record && record->rowStamp == rebuild)
+                mergeChannelRange(info, *record);
+            else
+                scratch.deferred.emplace_back(log, position);
             if (entry.channel)
                 applyInterpolation(*entry.channel);
         }
@@ -822,18 +829,13 @@ void ChannelsModel::rebuildFrom(const std::vector<std::vector<ChannelEntry>>& lo
         emitRowsInserted(quor::ModelIndex::root(), 0, int(m_rows.size()) - 1);
     notifyChanged();
 
-    // Ranges: every record starts afresh, then the listed names merge over every log that has them.
-    for (auto& [name, record] : m_properties) {
-        record.viewRange.min.enabled = record.viewRange.max.enabled = false;
-        record.autoRange.min.enabled = record.autoRange.max.enabled = false;
+    // Channels met before their name was listed by a later channel merge now.
+    for (const auto& [log, position] : scratch.deferred) {
+        const LogChannelInfo& info = *logs[log][position].info;
+        const auto found = scratch.recordIndex.find(channelNameView(info.name()));
+        if (found != scratch.recordIndex.end() && found->second->rowStamp == rebuild)
+            mergeChannelRange(info, *found->second);
     }
-    size_t k = 0;
-    for (const auto& log : logs)
-        for (const ChannelEntry& entry : log) {
-            ChannelProperties* record = scratch.entryRecords[k++];
-            if (record && record->rowStamp == rebuild)
-                mergeChannelRange(*entry.info, *record);
-        }
 
     applyUnitsToAll();
     for (const auto& log : logs)

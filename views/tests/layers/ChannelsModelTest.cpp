@@ -105,6 +105,40 @@ TEST(ChannelsModel, RenamesAreReportedOnceTheOldNameIsGoneEverywhere)
     EXPECT_EQ(rowsAtSignal, (std::vector<String>{L"Oil Temp", L"Coolant", L"Oil"}));
 }
 
+TEST(ChannelsModel, RangesMergeEveryLogThatHasAListedName)
+{
+    const auto ranged = [](const String& name, int identity, bool listed, double lo, double hi) {
+        zel::LogChannelInfoPtr info = description(name, identity, listed);
+        info->setDataRange({lo, hi});
+        return ChannelsModel::ChannelEntry{info, nullptr};
+    };
+    ChannelsModel model(nullptr);
+    // "Oil" is met unlisted first and listed by the second log; "Fuel" is constant; "~t" is never a row.
+    model.rebuildFrom(
+        {{ranged(L"Oil", 1, false, 0, 30), ranged(L"Fuel", 2, true, 5.5, 5.5), ranged(L"~t", 3, true, 1, 2)},
+         {ranged(L"Oil", 11, true, -3.2, 47)}});
+    double lo = 0;
+    double hi = 0;
+    model.viewRange(L"Oil", &lo, &hi);
+    EXPECT_EQ(lo, -5);
+    EXPECT_EQ(hi, 50);
+    EXPECT_TRUE(model.properties().at(L"Oil").autoRange.min.enabled);
+    model.viewRange(L"Fuel", &lo, &hi);
+    EXPECT_EQ(lo, 5);
+    EXPECT_EQ(hi, 6);
+    EXPECT_FALSE(model.properties().contains(L"~t"));
+
+    // Limits of the user's own values (style 3) bound the view range; a second rebuild starts afresh.
+    zel::ChannelProperties& oil = model.channelProperties(L"Oil");
+    oil.limits.min = {true, -100, 3};
+    oil.limits.max = {true, 10, 3};
+    model.rebuildFrom({{ranged(L"Oil", 1, true, 0, 30)}});
+    model.viewRange(L"Oil", &lo, &hi);
+    EXPECT_EQ(lo, -100);
+    EXPECT_EQ(hi, 10);
+    EXPECT_FALSE(model.properties().at(L"Fuel").viewRange.min.enabled) << "no log has it now";
+}
+
 TEST(ChannelsModel, NiceRangeTable)
 {
     struct Case {
