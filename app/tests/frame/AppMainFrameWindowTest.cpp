@@ -20,8 +20,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
+#include <string>
 
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/dialog.h>
+#include <wx/image.h>
 #include <wx/testing.h>
 
 namespace {
@@ -73,6 +78,26 @@ struct FrameFixture {
 quor::String title(AppMainFrame* frame)
 {
     return quor::String(frame->GetTitle().ToStdWstring());
+}
+
+// With TELVIO_SHOTS set, the frame's client area as the display shows it goes to that folder under the name.
+void saveFrameShot(wxWindow* frame, const char* name)
+{
+    const char* folder = std::getenv("TELVIO_SHOTS");
+    if (!folder || !*folder)
+        return;
+    frame->Refresh();
+    frame->Update();
+    quor::test::pumpFor(std::chrono::milliseconds(1000));
+    // Read back from the screen, where the children have painted too.
+    wxScreenDC screen;
+    const wxRect rect(frame->ClientToScreen(wxPoint(0, 0)), frame->GetClientSize());
+    wxBitmap shot(rect.GetSize(), 24);
+    {
+        wxMemoryDC memory(shot);
+        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    }
+    shot.ConvertToImage().SaveFile(std::string(folder) + "/" + name, wxBITMAP_TYPE_PNG);
 }
 
 bool isDockedIn(AppPanel* panel, MainDockPanelDocking* docking)
@@ -240,6 +265,8 @@ TEST(AppMainFrame, ToolPanelsAreSingleAndDockBesideTheirRelatedPanel)
     quor::test::pumpFor(std::chrono::milliseconds(50));
     EXPECT_GE(properties->GetScreenRect().GetTop(), explorer->GetScreenRect().GetBottom());
     EXPECT_EQ(frame->showPropertiesPanel(false), properties);
+    frame->displayToolPanel(ToolPanelKind::Channels);
+    saveFrameShot(frame, "f19-docked-panels.png");
 }
 
 TEST(AppMainFrame, ToolPanelWithoutFactoryIsNotAvailableYet)
