@@ -89,6 +89,17 @@ bool subtractOccupiedRect(std::vector<wxRect>& freeRects, const wxRect& occupied
     return subtraction.apply(freeRects, occupied);
 }
 
+bool FitSearch::found(wxPoint& position) const
+{
+    if (m_snugX != LLONG_MAX)
+        position = m_snug;
+    else if (m_looseX != LLONG_MAX)
+        position = m_loose;
+    else
+        return false;
+    return true;
+}
+
 bool RectSubtraction::apply(std::vector<wxRect>& freeRects, const wxRect& occupied)
 {
     // An empty rectangle intersects nothing: the list stays as it is.
@@ -100,6 +111,9 @@ bool RectSubtraction::apply(std::vector<wxRect>& freeRects, const wxRect& occupi
     const long long occupiedBottom = lastPixel(occupied.y, occupied.height);
     m_next.clear();
     m_candidates.clear();
+    // The new list is written only from the first rectangle the occupied one intersects: until then it is the old
+    // one, and a list the rectangle does not touch stays as it is without being copied.
+    bool changed = false;
     bool anyPiece = false;
     const auto addPiece = [&](int x, int y, long long width, long long height) {
         if (width <= 0 || height <= 0)
@@ -108,28 +122,37 @@ bool RectSubtraction::apply(std::vector<wxRect>& freeRects, const wxRect& occupi
         m_next.emplace_back(x, y, toInt(width), toInt(height));
         anyPiece = true;
     };
-    for (const wxRect& free : freeRects) {
+    const std::size_t count = freeRects.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const wxRect& free = freeRects[i];
         const long long freeRight = lastPixel(free.x, free.width);
         const long long freeBottom = lastPixel(free.y, free.height);
         if (free.x > occupiedRight || occupiedLeft > freeRight || free.y > occupiedBottom || occupiedTop > freeBottom) {
             // The list holds no repeats, so a rectangle kept as it was can only repeat a piece, and only a left or
             // upper one: those end just before the occupied rectangle, while the right and lower pieces overlap it.
             if (freeRight == occupiedLeft - 1 || freeBottom == occupiedTop - 1)
-                m_candidates.push_back(static_cast<std::uint32_t>(m_next.size()));
-            m_next.push_back(free);
-        } else {
-            if (occupiedLeft > free.x)
-                addPiece(free.x, free.y, occupiedLeft - free.x, free.height);
-            if (occupiedTop > free.y)
-                addPiece(free.x, free.y, free.width, occupiedTop - free.y);
-            if (occupiedRight < freeRight)
-                addPiece(toInt(occupiedRight), free.y, freeRight - occupiedRight, free.height);
-            if (occupiedBottom < freeBottom)
-                addPiece(free.x, toInt(occupiedBottom), free.width, freeBottom - occupiedBottom);
+                m_candidates.push_back(static_cast<std::uint32_t>(changed ? m_next.size() : i));
+            if (changed)
+                m_next.push_back(free);
+            continue;
         }
+        if (!changed) {
+            m_next.assign(freeRects.begin(), freeRects.begin() + static_cast<std::ptrdiff_t>(i));
+            changed = true;
+        }
+        if (occupiedLeft > free.x)
+            addPiece(free.x, free.y, occupiedLeft - free.x, free.height);
+        if (occupiedTop > free.y)
+            addPiece(free.x, free.y, free.width, occupiedTop - free.y);
+        if (occupiedRight < freeRight)
+            addPiece(toInt(occupiedRight), free.y, freeRight - occupiedRight, free.height);
+        if (occupiedBottom < freeBottom)
+            addPiece(free.x, toInt(occupiedBottom), free.width, freeBottom - occupiedBottom);
         if (m_next.size() > 2 * kMaxFreeRects)
             return false;
     }
+    if (!changed)
+        return true;
     if (anyPiece) {
         // The first occurrence of each rectangle stays where it is; later ones are marked empty and left out.
         // At most half of the table in use keeps the probe chains short. Growing keeps the old slots: their
@@ -215,32 +238,10 @@ FreePlacement FreeList::find(const wxSize& window) const
     }
     if (m_overflow)
         return placement;
-    // One pixel of allowance: a window may share its last line with a neighbour's first. A snug rectangle is one
-    // pixel short in width or height; both passes run in one walk: the leftmost snug rectangle, else the leftmost
-    // that fits (equal left edges keep list order).
-    const long long needWidth = static_cast<long long>(window.x) - 1;
-    const long long needHeight = static_cast<long long>(window.y) - 1;
-    const wxRect* snugBest = nullptr;
-    const wxRect* looseBest = nullptr;
-    long long snugX = LLONG_MAX;
-    long long looseX = LLONG_MAX;
-    for (const wxRect& free : m_rects) {
-        if (free.width < needWidth || free.height < needHeight)
-            continue;
-        if (free.x < looseX) {
-            looseX = free.x;
-            looseBest = &free;
-        }
-        if (free.x < snugX && (free.width == needWidth || free.height == needHeight)) {
-            snugX = free.x;
-            snugBest = &free;
-        }
-    }
-    const wxRect* found = snugBest ? snugBest : looseBest;
-    if (found) {
-        placement.position = found->GetTopLeft();
-        placement.fits = true;
-    }
+    FitSearch search(window);
+    for (const wxRect& free : m_rects)
+        search.consider(free);
+    placement.fits = search.found(placement.position);
     return placement;
 }
 

@@ -2,6 +2,7 @@
 // first free area of a page for a new window from the free rectangles its windows leave.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -29,6 +30,40 @@ bool snapEdge(int edge, wxRect& rect, const wxRect& other);
 // merged; a piece equal to one earlier in the list is left out, which changes no search (the earlier one is found
 // first). Answers false, leaving the list as it was, when the result would exceed kMaxFreeRects.
 bool subtractOccupiedRect(std::vector<wxRect>& freeRects, const wxRect& occupied);
+
+// The search for a window's place over free rectangles seen one by one in list order: the leftmost rectangle it fits
+// snugly (one pixel wider or higher than the rectangle, the other extent fitting with the same one-pixel allowance),
+// else the leftmost it fits; of equal left edges the first seen counts.
+class FitSearch {
+public:
+    explicit FitSearch(const wxSize& window)
+        : m_needWidth(static_cast<long long>(window.x) - 1), m_needHeight(static_cast<long long>(window.y) - 1)
+    {
+    }
+    void consider(const wxRect& free)
+    {
+        if (free.width < m_needWidth || free.height < m_needHeight)
+            return;
+        if (free.x < m_looseX) {
+            m_looseX = free.x;
+            m_loose = free.GetTopLeft();
+        }
+        if (free.x < m_snugX && (free.width == m_needWidth || free.height == m_needHeight)) {
+            m_snugX = free.x;
+            m_snug = free.GetTopLeft();
+        }
+    }
+    // The top-left corner of the rectangle found; false when none held the window.
+    bool found(wxPoint& position) const;
+
+private:
+    long long m_needWidth;
+    long long m_needHeight;
+    long long m_snugX = LLONG_MAX;
+    long long m_looseX = LLONG_MAX;
+    wxPoint m_snug;
+    wxPoint m_loose;
+};
 
 // subtractOccupiedRect with its working storage kept between calls: once the lists have grown, a subtraction
 // allocates nothing. Only the pieces and the rectangles that can equal one (those ending just before the occupied
