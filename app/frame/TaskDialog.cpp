@@ -2,6 +2,7 @@
 
 #include <wx/button.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
 
 #include "gui/wx/App.h"
 #include "gui/wx/Label.h"
@@ -45,8 +46,12 @@ void TaskDialog::addChoice(const Choice& choice)
             endDialog(id);
     });
     column->Add(button, 0, wxEXPAND);
-    if (!choice.note.empty())
-        column->Add(new quor::gui::wx::Label(contentPanel(), choice.note), 0, wxLEFT | wxTOP, FromDIP(24));
+    if (!choice.note.empty()) {
+        // The note stands under its button's label, wrapped to the width of the content.
+        auto* note = new wxStaticText(contentPanel(), wxID_ANY, choice.note);
+        note->Wrap(FromDIP(330));
+        column->Add(note, 0, wxLEFT | wxRIGHT, FromDIP(24));
+    }
     row->Add(column, 1, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, FromDIP(10));
     if (m_choices.size() == 1) {
         button->SetDefault();
