@@ -4,6 +4,7 @@
 #include "core/gui/Icon.h"
 #include "core/models/FieldTraits.h"
 #include "units/units/ModelRow.h"
+#include "units/units/UnitPairs.h"
 #include "units/units/UnitConversion.h"
 
 #include <cstdint>
@@ -22,16 +23,6 @@ const gui::wx::Icon& unitIcon(bool userDefined)
     static const gui::wx::Icon builtIn(s_iconSourceProvider ? s_iconSourceProvider() : nullptr, L"units");
     static const gui::wx::Icon user(s_iconSourceProvider ? s_iconSourceProvider() : nullptr, L"units-user");
     return userDefined ? user : builtIn;
-}
-
-UnitConversion absolutePair(const Unit& unit)
-{
-    return {unit.factor, unit.offset};
-}
-
-UnitConversion relativePair(const Unit& unit)
-{
-    return {unit.relFactor, unit.relOffset};
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/models/FieldTraits.h"
 #include "core/models/ModelRowMap.h"
 #include "units/units/ModelRow.h"
+#include "units/units/UnitPairs.h"
 #include "units/units/UnitGraph.h"
 
 #include <algorithm>
@@ -11,15 +12,6 @@
 #include <utility>
 
 namespace quor::units {
-
-namespace {
-
-UnitConversion absolutePair(const Unit& unit)
-{
-    return {unit.factor, unit.offset};
-}
-
-} // namespace
 
 String UnitQuantityFieldTraits::text(const UnitQuantity& quantity, int role)
 {
