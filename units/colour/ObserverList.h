@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <unordered_map>
 
 #include "core/objects/ScopeGuard.h"
 
@@ -11,6 +13,9 @@ namespace quor::gui::wx::detail {
 // walks the list, and the list's owner may even be destroyed from inside a notification: removals during a walk
 // only blank the entry (the outermost walk unlinks blanks when it ends), entries added during a walk are not
 // visited by it, and a walk stops at once when the list dies under it.
+// A list that grows long (a palette colour followed by thousands of channel records) also keeps an index of its
+// entries by observer, so that removing an observer does not walk the whole list: closing a project of many channels
+// would otherwise take time growing with the square of their number.
 template <class Observer> class ObserverList {
 public:
     ObserverList() = default;
@@ -28,26 +33,43 @@ public:
         }
     }
 
-    void add(Observer* observer) { m_head = new Node{observer, m_head}; }
+    void add(Observer* observer)
+    {
+        Node* node = new Node{observer, m_head, nullptr};
+        if (m_head)
+            m_head->prev = node;
+        m_head = node;
+        if (m_index) {
+            m_index->emplace(observer, node);
+        } else if (++m_added > kIndexFrom) {
+            m_index = std::make_unique<Index>();
+            for (Node* n = m_head; n; n = n->next)
+                if (n->observer)
+                    m_index->emplace(n->observer, n);
+        }
+    }
 
     // Removes every entry equal to observer; the number of entries removed.
     int remove(const Observer* observer)
     {
         int removed = 0;
-        Node** link = &m_head;
-        while (Node* node = *link) {
-            if (node->observer == observer) {
+        if (m_index) {
+            const auto [first, last] = m_index->equal_range(observer);
+            for (auto it = first; it != last; ++it) {
+                dropEntry(it->second);
                 ++removed;
-                if (m_walk) {
-                    node->observer = nullptr;
-                    m_hasBlanks = true;
-                } else {
-                    *link = node->next;
-                    delete node;
-                    continue;
-                }
             }
-            link = &node->next;
+            m_index->erase(first, last);
+            return removed;
+        }
+        Node* node = m_head;
+        while (node) {
+            Node* next = node->next;
+            if (node->observer == observer) {
+                dropEntry(node);
+                ++removed;
+            }
+            node = next;
         }
         return removed;
     }
@@ -63,6 +85,8 @@ public:
 
     bool contains(const Observer* observer) const
     {
+        if (m_index)
+            return m_index->find(observer) != m_index->end();
         for (const Node* node = m_head; node; node = node->next)
             if (node->observer == observer)
                 return true;
@@ -97,7 +121,33 @@ private:
     struct Node {
         Observer* observer;
         Node* next;
+        Node* prev;
     };
+    using Index = std::unordered_multimap<const Observer*, Node*>;
+    // Entries added before the list keeps its index.
+    static constexpr int kIndexFrom = 32;
+
+    // Blanks the entry during a walk (the walk unlinks it when it ends), unlinks it otherwise.
+    void dropEntry(Node* node)
+    {
+        if (m_walk) {
+            node->observer = nullptr;
+            m_hasBlanks = true;
+        } else {
+            unlink(node);
+        }
+    }
+
+    void unlink(Node* node)
+    {
+        if (node->prev)
+            node->prev->next = node->next;
+        else
+            m_head = node->next;
+        if (node->next)
+            node->next->prev = node->prev;
+        delete node;
+    }
     struct Walk {
         Walk* outer;
         bool listDied;
@@ -109,18 +159,18 @@ private:
         if (m_walk || !m_hasBlanks)
             return;
         m_hasBlanks = false;
-        Node** link = &m_head;
-        while (Node* node = *link) {
-            if (!node->observer) {
-                *link = node->next;
-                delete node;
-            } else {
-                link = &node->next;
-            }
+        Node* node = m_head;
+        while (node) {
+            Node* next = node->next;
+            if (!node->observer)
+                unlink(node);
+            node = next;
         }
     }
 
     Node* m_head = nullptr;
+    std::unique_ptr<Index> m_index;
+    int m_added = 0;
     Walk* m_walk = nullptr;
     bool m_hasBlanks = false;
 };

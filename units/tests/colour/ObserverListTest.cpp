@@ -74,4 +74,48 @@ TEST(ObserverList, WalkEndsCleanlyOnEveryPath)
     EXPECT_EQ(outer, (std::vector<int>{2}));
 }
 
+
+// A short list and one long enough to keep an index answer alike: newest first, duplicates removed together,
+// removals during a walk skipped at once and unlinked after it, entries added during a walk not visited.
+TEST(ObserverList, ShortAndIndexedListsBehaveAlike)
+{
+    for (const int size : {5, 200}) {
+        SCOPED_TRACE(size);
+        std::vector<ListedObserver> observers(static_cast<size_t>(size));
+        List list;
+        for (int i = 0; i < size; ++i) {
+            observers[static_cast<size_t>(i)].id = i;
+            list.add(&observers[static_cast<size_t>(i)]);
+        }
+        list.add(&observers[0]); // a duplicate
+        EXPECT_EQ(list.count(), size + 1);
+        EXPECT_EQ(list.remove(&observers[0]), 2);
+        EXPECT_FALSE(list.contains(&observers[0]));
+        EXPECT_TRUE(list.contains(&observers[1]));
+
+        ListedObserver late{-1};
+        std::vector<int> seen;
+        list.forEach([&](ListedObserver* observer) {
+            seen.push_back(observer->id);
+            if (observer->id == size - 1) {
+                EXPECT_EQ(list.remove(&observers[1]), 1);
+                list.add(&late);
+            }
+        });
+        EXPECT_EQ(seen.size(), static_cast<size_t>(size - 2));
+        EXPECT_EQ(seen.front(), size - 1);
+        EXPECT_EQ(seen.back(), 2);
+        EXPECT_EQ(list.count(), size - 1);
+        EXPECT_TRUE(list.contains(&late));
+        EXPECT_FALSE(list.contains(&observers[1]));
+
+        // Every entry removed one by one leaves an empty list.
+        for (int i = 2; i < size; ++i)
+            EXPECT_EQ(list.remove(&observers[static_cast<size_t>(i)]), 1);
+        EXPECT_EQ(list.remove(&late), 1);
+        EXPECT_EQ(list.count(), 0);
+        EXPECT_TRUE(visit(list).empty());
+    }
+}
+
 } // namespace
