@@ -72,7 +72,7 @@ struct AccessRecorder {
     }
 };
 
-using Events = std::vector<std::string>;
+using EventTexts = std::vector<std::string>;
 
 TEST(RandomAccessModel, ColumnsAnswerThroughTheTraits)
 {
@@ -121,7 +121,7 @@ TEST(RandomAccessModel, SetDataEditsAnItemOrAppendsThePrototype)
     recorder.watch(list);
 
     EXPECT_TRUE(list.setData(ModelIndex(1, 0), ModelRole::Display, Variant(L"b")));
-    EXPECT_EQ(recorder.events, (Events{"changed"}));
+    EXPECT_EQ(recorder.events, (EventTexts{"changed"}));
     EXPECT_FALSE(list.setData(ModelIndex(2, 0), ModelRole::Display, Variant(L"C"))); // no prototype
     EXPECT_FALSE(list.setData(ModelIndex(0, 1), ModelRole::Display, Variant(L"x"))); // column refuses
     EXPECT_EQ(list.count(), 2);
@@ -130,7 +130,7 @@ TEST(RandomAccessModel, SetDataEditsAnItemOrAppendsThePrototype)
     list.setPrototype(&prototype);
     recorder.events.clear();
     EXPECT_TRUE(list.setData(ModelIndex(2, 0), ModelRole::Display, Variant(L"C")));
-    EXPECT_EQ(recorder.events, (Events{"inserted(2,2)", "changed(all)", "changed"}));
+    EXPECT_EQ(recorder.events, (EventTexts{"inserted(2,2)", "changed(all)", "changed"}));
     EXPECT_EQ(namesOf(list), "AbC");
     EXPECT_EQ(list.at(2).value, 7);
     EXPECT_FALSE(list.setData(ModelIndex(5, 0), ModelRole::Display, Variant(L"D")));
@@ -149,7 +149,7 @@ TEST(RandomAccessModel, RemovingRows)
     scattered.append(ModelIndex(4, 1));
     EXPECT_TRUE(list.removeRows(scattered));
     EXPECT_EQ(namesOf(list), "ACDF");
-    EXPECT_EQ(recorder.events, (Events{"removed(4,4)", "removed(1,1)", "changed(all)"}));
+    EXPECT_EQ(recorder.events, (EventTexts{"removed(4,4)", "removed(1,1)", "changed(all)"}));
 
     recorder.events.clear();
     EXPECT_TRUE(list.removeRows(ModelSelection()));
@@ -157,17 +157,17 @@ TEST(RandomAccessModel, RemovingRows)
 
     EXPECT_TRUE(list.removeRows(ModelSelection(ModelIndex(1, -1), ModelIndex(2, -1)))); // one run, one signal
     EXPECT_EQ(namesOf(list), "AF");
-    EXPECT_EQ(recorder.events, (Events{"removed(1,2)", "changed(all)"}));
+    EXPECT_EQ(recorder.events, (EventTexts{"removed(1,2)", "changed(all)"}));
 
     recorder.events.clear();
     EXPECT_FALSE(list.removeRow(2, ModelIndex::root()));
     EXPECT_TRUE(list.removeRow(0, ModelIndex::root()));
-    EXPECT_EQ(recorder.events, (Events{"removed(0,0)", "changed(all)"}));
+    EXPECT_EQ(recorder.events, (EventTexts{"removed(0,0)", "changed(all)"}));
 
     recorder.events.clear();
     list.clear();
     list.clear();
-    EXPECT_EQ(recorder.events, (Events{"removed(0,0)", "changed(all)", "changed(all)"}));
+    EXPECT_EQ(recorder.events, (EventTexts{"removed(0,0)", "changed(all)", "changed(all)"}));
 }
 
 TEST(RandomAccessModel, MovingRows)
@@ -248,7 +248,7 @@ TEST(RandomAccessModel, ContainerOperationsAnnounceThemselves)
     EXPECT_TRUE(list.replace(1, Item{String(L"C"), 3}));
     EXPECT_FALSE(list.replace(2, Item{}));
     list.assign(std::deque<Item>{Item{String(L"X"), 0}});
-    EXPECT_EQ(recorder.events, (Events{"inserted(0,0)", "changed(all)", "inserted(0,0)", "changed(all)", "changed",
+    EXPECT_EQ(recorder.events, (EventTexts{"inserted(0,0)", "changed(all)", "inserted(0,0)", "changed(all)", "changed",
                                        "removed(0,1)", "inserted(0,0)", "changed(all)"}));
     EXPECT_EQ(namesOf(list), "X");
 }
@@ -327,14 +327,14 @@ TEST(ModelProxyTraits, ShowsTheItemsOfItsSourceWithItsOwnColumns)
     AccessRecorder recorder;
     recorder.watch(proxy);
     proxy.setSourceModel(&list); // empty: no rowsInserted
-    EXPECT_EQ(recorder.events, (Events{"changed(all)"}));
+    EXPECT_EQ(recorder.events, (EventTexts{"changed(all)"}));
 
     fill(list, "ABC");
     TraitsProxy second(Doubled::traits());
     AccessRecorder secondRecorder;
     secondRecorder.watch(second);
     second.setSourceModel(&list);
-    EXPECT_EQ(secondRecorder.events, (Events{"inserted(0,2)", "changed(all)"}));
+    EXPECT_EQ(secondRecorder.events, (EventTexts{"inserted(0,2)", "changed(all)"}));
 
     EXPECT_EQ(second.columnCount(ModelIndex::root()), 1);
     EXPECT_EQ(second.rowCount(ModelIndex::root()), 3);
@@ -349,7 +349,7 @@ TEST(ModelProxyTraits, ShowsTheItemsOfItsSourceWithItsOwnColumns)
     // The source's signals come through unchanged.
     recorder.events.clear();
     list.append(Item{String(L"D"), 4});
-    EXPECT_EQ(recorder.events, (Events{"inserted(3,3)", "changed(all)"}));
+    EXPECT_EQ(recorder.events, (EventTexts{"inserted(3,3)", "changed(all)"}));
 }
 
 TEST(ModelProxyTraits, RefusesASourceOfAnotherTypeAndSurvivesItsSource)
@@ -388,7 +388,7 @@ TEST(ForwardingModelProxy, PassesEverythingOnUnchanged)
     list.emitColumnsRemoved(ModelIndex::root(), 0, 1);
     list.notifyChanged(ModelSelection(ModelIndex(1, 0)));
     list.notifyChanged();
-    EXPECT_EQ(recorder.events, (Events{"inserted(0,1)", "removed(1,1)", "changed", "changed(all)"}));
+    EXPECT_EQ(recorder.events, (EventTexts{"inserted(0,1)", "removed(1,1)", "changed", "changed(all)"}));
     EXPECT_EQ(columns, 2);
 
     const ModelSelection selection(ModelIndex(0, 0), ModelIndex(1, 1));
