@@ -3,6 +3,7 @@
 #include "gui/wx/Action.h"
 #include "gui/wx/HandlerBoundary.h"
 #include "gui/wx/MenuPopup.h"
+#include "gui/wx/TopWindow.h"
 #include "gui/wx/WindowUpdateLock.h"
 
 #include <algorithm>
@@ -111,11 +112,6 @@ bool focusIsTextEditing()
             return text->IsEditable();
     }
     return false;
-}
-
-wxWindow* topWindow()
-{
-    return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
 }
 
 } // namespace

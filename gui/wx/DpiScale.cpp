@@ -36,7 +36,7 @@ public:
 private:
     static double screenScale()
     {
-        const wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+        const wxWindow* top = topWindow();
         return top ? top->GetContentScaleFactor() : 1.0;
     }
     static unsigned logical(int ppi, double scale)
@@ -52,12 +52,12 @@ private:
 ToolkitDisplayScale s_toolkitScale;
 IDisplayScale* s_scale = &s_toolkitScale;
 
+} // namespace
+
 wxWindow* topWindow()
 {
     return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
 }
-
-} // namespace
 
 IDisplayScale* setDisplayScale(IDisplayScale* scale)
 {

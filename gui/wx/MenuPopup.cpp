@@ -1,6 +1,7 @@
 #include "gui/wx/MenuPopup.h"
 
 #include "gui/wx/HandlerBoundary.h"
+#include "gui/wx/TopWindow.h"
 #include "gui/wx/WindowUpdateLock.h"
 
 #include <wx/app.h>
@@ -185,7 +186,7 @@ void MenuPopup::removeItemsAfter(const wxMenuItem* anchor)
     const int position = GetMenuItems().IndexOf(const_cast<wxMenuItem*>(anchor));
     if (position == wxNOT_FOUND)
         return;
-    WindowUpdateLock lock(wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+    WindowUpdateLock lock(topWindow());
     while (GetMenuItemCount() > static_cast<size_t>(position) + 1)
         Destroy(FindItemByPosition(GetMenuItemCount() - 1));
 }

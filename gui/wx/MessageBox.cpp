@@ -11,6 +11,7 @@
 #include "gui/wx/Label.h"
 #include "gui/wx/RichTextEdit.h"
 #include "gui/wx/TextEdit.h"
+#include "gui/wx/TopWindow.h"
 
 #include <mutex>
 
@@ -52,9 +53,7 @@ void closeSplash()
 
 wxWindow* parentOrTop(wxWindow* parent)
 {
-    if (parent)
-        return parent;
-    return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    return parent ? parent : topWindow();
 }
 
 const String& applicationTitle()
