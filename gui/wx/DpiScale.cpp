@@ -1,5 +1,7 @@
 #include "gui/wx/DpiScale.h"
 
+#include "gui/wx/TopWindow.h"
+
 #include <cmath>
 #include <mutex>
 
