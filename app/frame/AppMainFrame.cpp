@@ -350,6 +350,8 @@ void AppMainFrame::loadSettings()
     traceFrame("loadSettings");
     try {
         settings().loadFromAppSettings();
+        // The Open Log tool stands for the open-log command chosen last from its drop-down.
+        applyOpenLogDropdownAction(UserSettings::instance().openLogDropdownAction);
     } catch (const quor::Exception& e) {
         quor::gui::wx::msgbox::AppDetailedMessageBox(L"Could not load settings file.", e.message(), wxICON_ERROR,
                                                      quor::gui::wx::msgbox::messageBoxButtons(wxOK), true);

@@ -28,6 +28,10 @@ class Archive;
 class SettingsProperties;
 } // namespace quor
 
+namespace zel {
+class LogFile;
+} // namespace zel
+
 namespace zel::events {
 struct LogLoaded;
 struct LogClosed;
@@ -43,6 +47,7 @@ class MenuPopup;
 class MainFrameActions;
 class ToolBarWebLink;
 class wxDC;
+class wxMenu;
 
 // The four single-instance tool panels that dock at the edges of the main window.
 enum class ToolPanelKind { Channels, ProjectExplorer, Layers, Properties };
@@ -335,6 +340,12 @@ public:
     void addRecentLogFile(const quor::String& path);
     void fileSaved(const quor::String& path);
     void updateRecentMenus(bool refresh);
+    // Queues one no-log check on the GUI thread; a new project and closing a project ask for it.
+    void scheduleNoLogCheck();
+    // Shows the "No log data loaded" notification while the project has no log, and closes it once it has one.
+    // Notifications are recorded and logged, not shown.
+    void checkNoLogNotificationDeferred();
+    bool isNoLogNotificationShown() const { return m_noLogNotificationShown; }
 
     // ---- log files ----
     // Hands the path to the project (made when there is none); true when the project took it.
@@ -349,6 +360,19 @@ public:
     void chooseLogOpenMode(const quor::String& path, int flags, const quor::String& heading);
     void loadDroppedLogFile(const quor::String& path);
     void setPrimaryViewDeferred(const quor::String& path);
+    // Asks for a name and saves the log under it (the log takes the new name); false when cancelled or failed, a
+    // failure having been shown. The parent of the file dialog is the window given, else the main frame.
+    static bool saveLogFileAs(zel::LogFile& log, wxWindow* parent);
+    // The drop-down of the Open Project tool: the title, then the recent projects up to the first empty entry, each
+    // with its full path as help text. Running the chosen item opens that project with its logs.
+    std::unique_ptr<wxMenu> openProjectMenu() const;
+    void runOpenProjectMenuItem(const wxMenu& menu, int id);
+    // The drop-down of the Open Log tool: the four open-log commands. Running the chosen one runs its command, makes
+    // the tool stand for it and stores its name in the user settings.
+    std::unique_ptr<wxMenu> openLogMenu();
+    void runOpenLogMenuItem(int id);
+    // The Open Log tool stands for the open-log command of that name; false (tool unchanged) for any other name.
+    bool applyOpenLogDropdownAction(const quor::String& name);
     // Files dropped on the frame or named on the command line: only the first one opens, by its type.
     void onDropFiles(int x, int y, const wxArrayString& files);
     void onLogLoaded(const zel::events::LogLoaded& event);
@@ -374,6 +398,8 @@ private:
     std::unique_ptr<ProjectEvents, ProjectPartsDeleter> m_projectEvents;
     std::unique_ptr<InstanceSocket, ProjectPartsDeleter> m_instanceSocket;
     bool m_dropTargetSet = false;
+    quor::Signal<> m_noLogCheckSignal;
+    bool m_noLogNotificationShown = false;
 
 public:
     // End of project and log files

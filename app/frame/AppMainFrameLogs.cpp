@@ -2,7 +2,9 @@
 // or another process; the dialog that asks where a log goes; and the frame's handling of log load events.
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 
+#include <wx/aui/auibar.h>
 #include <wx/filedlg.h>
 #include <wx/hyperlink.h>
 #include <wx/menu.h>
@@ -19,10 +21,14 @@
 #include "app/settings/RecentFileList.h"
 #include "app/settings/UserSettings.h"
 #include "core/diag/Exception.h"
+#include "core/diag/Logger.h"
 #include "core/io/FileInfo.h"
 #include "core/io/PathText.h"
 #include "gui/wx/Action.h"
+#include "gui/wx/ActionHandler.h"
+#include "gui/wx/App.h"
 #include "gui/wx/MessageBox.h"
+#include "logdata/source/LogFile.h"
 #include "logdata/source/LogFileType.h"
 
 using quor::String;
@@ -51,6 +57,9 @@ enum OpenChoice {
     kChooseBlankProject = 2,
     kChooseExistingProject = 32,
 };
+
+// Items of the Open Project drop-down, one per recent project.
+constexpr int kOpenProjectMenuFirstId = wxID_HIGHEST + 1;
 
 const wchar_t* const kLogFilter = L"Log Files (*.qlo)|*.qlo|All Files (*)|*";
 
@@ -123,6 +132,7 @@ void AppMainFrame::setupProjectAndLogFiles()
 {
     if (!m_dropTargetSet) {
         m_dropTargetSet = true;
+        m_noLogCheckSignal.connect(this, &AppMainFrame::checkNoLogNotificationDeferred);
         SetDropTarget(new AppDropTarget(this));
     }
     if (!m_instanceSocket) {
@@ -148,7 +158,12 @@ bool AppMainFrame::openLogFile(const String& path)
     traceFrame("openLogFile", path);
     if (!m_project && !newProject())
         return false;
-    return m_project && m_project->openLogFile(path);
+    if (!m_project || !m_project->openLogFile(path))
+        return false;
+    // A shown "No log data loaded" notice goes once the project has a log.
+    if (m_noLogNotificationShown)
+        scheduleNoLogCheck();
+    return true;
 }
 
 bool AppMainFrame::openLogFiles(const std::vector<String>& paths)
@@ -516,20 +531,30 @@ void AppMainFrame::onOpenProjectDropDown(bool, quor::gui::wx::ActionEventArgs& a
         openProject();
         return;
     }
-    wxMenu menu(translate(L"Open Project"));
-    std::vector<String> paths;
+    const std::unique_ptr<wxMenu> menu = openProjectMenu();
+    runOpenProjectMenuItem(*menu, GetPopupMenuSelectionFromUser(*menu, ScreenToClient(wxGetMousePosition())));
+}
+
+std::unique_ptr<wxMenu> AppMainFrame::openProjectMenu() const
+{
+    auto menu = std::make_unique<wxMenu>(translate(L"Open Project"));
     quor::RecentFileList* list = UserSettings::instance().recentFileList(L"project");
     for (int i = 0; list; ++i) {
         const String path = list->fileAt(i);
         if (path.empty())
             break;
-        paths.push_back(path);
-        menu.Append(wxID_HIGHEST + 1 + i, wxString::Format(L"&%d: %s", i + 1, wxString(quor::getFileName(path))), path);
+        menu->Append(kOpenProjectMenuFirstId + i,
+                     wxString::Format(L"&%d: %s", i + 1, wxString(quor::getFileName(path))), wxString(path));
     }
-    const int chosen = GetPopupMenuSelectionFromUser(menu, ScreenToClient(wxGetMousePosition()));
-    const int index = chosen - wxID_HIGHEST - 1;
-    if (index >= 0 && index < static_cast<int>(paths.size()))
-        openProject(paths[static_cast<size_t>(index)], true, false);
+    return menu;
+}
+
+void AppMainFrame::runOpenProjectMenuItem(const wxMenu& menu, int id)
+{
+    // The item's help text is the project's full path.
+    const wxMenuItem* item = id >= kOpenProjectMenuFirstId ? menu.FindItem(id) : nullptr;
+    if (item && !item->GetHelp().empty())
+        openProject(String(item->GetHelp()), true, false);
 }
 
 void AppMainFrame::onOpenLogDropDown(bool, quor::gui::wx::ActionEventArgs& args)
@@ -538,9 +563,9 @@ void AppMainFrame::onOpenLogDropDown(bool, quor::gui::wx::ActionEventArgs& args)
     MainFrameActions* table = actions();
     if (!table)
         return;
-    const std::array<quor::gui::wx::Action*, 4> choices = table->openLogChoices();
     if (!(args.flags & quor::gui::wx::ActionEventArgs::kDropDownPart)) {
-        for (quor::gui::wx::Action* choice : choices) {
+        // The tool runs the open-log command it stands for.
+        for (quor::gui::wx::Action* choice : table->openLogChoices()) {
             if (choice->id() == table->openLogTool.tag()) {
                 quor::gui::wx::ActionEventArgs run(choice);
                 choice->trigger(run);
@@ -550,21 +575,123 @@ void AppMainFrame::onOpenLogDropDown(bool, quor::gui::wx::ActionEventArgs& args)
         openLogFile();
         return;
     }
-    wxMenu menu;
-    for (quor::gui::wx::Action* choice : choices)
-        menu.Append(choice->id(), choice->label());
-    const int chosen = GetPopupMenuSelectionFromUser(menu, ScreenToClient(wxGetMousePosition()));
-    for (quor::gui::wx::Action* choice : choices) {
-        if (choice->id() != chosen)
+    // Below the tool, in frame coordinates.
+    wxPoint position = ScreenToClient(wxGetMousePosition());
+    if (args.toolEvent) {
+        const wxRect rect = args.toolEvent->GetItemRect();
+        const wxPoint corner(rect.x, rect.y + rect.height - 1);
+        auto* source = dynamic_cast<wxWindow*>(args.toolEvent->GetEventObject());
+        position = m_toolBar && source == m_toolBar ? ScreenToClient(m_toolBar->ClientToScreen(corner)) : corner;
+    }
+    const std::unique_ptr<wxMenu> menu = openLogMenu();
+    runOpenLogMenuItem(GetPopupMenuSelectionFromUser(*menu, position));
+}
+
+std::unique_ptr<wxMenu> AppMainFrame::openLogMenu()
+{
+    auto menu = std::make_unique<wxMenu>();
+    if (MainFrameActions* table = actions()) {
+        for (quor::gui::wx::Action* choice : table->openLogChoices())
+            menu->Append(choice->id(), choice->label());
+    }
+    return menu;
+}
+
+void AppMainFrame::runOpenLogMenuItem(int id)
+{
+    MainFrameActions* table = actions();
+    if (!table)
+        return;
+    for (quor::gui::wx::Action* choice : table->openLogChoices()) {
+        if (choice->id() != id)
             continue;
         quor::gui::wx::ActionEventArgs run(choice);
         choice->trigger(run);
-        table->setOpenLogTool(choice);
+        // The command may have closed the window while its dialogs were open.
+        if (!actions())
+            return;
+        applyOpenLogDropdownAction(choice->name());
         UserSettings& settings = UserSettings::instance();
-        settings.openLogDropdownAction = choice->name();
-        settings.markModified();
+        if (settings.openLogDropdownAction != choice->name()) {
+            settings.openLogDropdownAction = choice->name();
+            settings.markModified();
+            settings.flush();
+        }
         return;
     }
+}
+
+bool AppMainFrame::applyOpenLogDropdownAction(const String& name)
+{
+    MainFrameActions* table = actions();
+    if (!table || name.empty())
+        return false;
+    for (quor::gui::wx::Action* choice : table->openLogChoices()) {
+        if (choice->name() != name)
+            continue;
+        table->setOpenLogTool(choice);
+        quor::gui::wx::ActionHandler::instance().refreshToolBars();
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The no-log notification and saving a log under another name
+
+void AppMainFrame::scheduleNoLogCheck()
+{
+    setupProjectAndLogFiles();
+    quor::gui::wx::App* app = quor::gui::wx::App::instance();
+    if (!app || !app->postDelegateOnce(m_noLogCheckSignal))
+        CallAfter([this] { checkNoLogNotificationDeferred(); });
+}
+
+void AppMainFrame::checkNoLogNotificationDeferred()
+{
+    traceFrame("checkNoLogNotificationDeferred");
+    const bool hasLog = m_project && m_project->logFileCount() > 0;
+    if (hasLog == !m_noLogNotificationShown)
+        return;
+    m_noLogNotificationShown = !hasLog;
+    // Notifications are recorded and logged; the toolkit shows none yet. Its links would run the add command
+    // ("Open log file") and the log download ("Download log").
+    if (quor::logging::Logger* logger = quor::logging::globalLogger())
+        logger->logText(quor::logging::Level::Info,
+                        hasLog ? "Notification closed: " : "Notification: ", translate(L"No log data loaded"));
+}
+
+bool AppMainFrame::saveLogFileAs(zel::LogFile& log, wxWindow* parent)
+{
+    const String current = log.filePath();
+    traceFrame("saveLogFileAs", current);
+    // The loaded format writes files of its own kind, which the log's name carries.
+    const String extension = log.isLoaded() ? quor::getFileExtension(current) : String();
+    const String filter = translate(L"Log File (*%0)|*%0").arg(extension).str();
+    wxWindow* owner = parent ? parent : static_cast<wxWindow*>(g_appMainFrame);
+    wxFileDialog dialog(owner, translate(L"Save Log File"), quor::getParentPath(current), quor::getFileName(current),
+                        filter, wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, L"filedlg");
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    String target(dialog.GetPath());
+    // A dialog answered without being shown has only the path set on it.
+    if (target.empty())
+        target = String(dialog.wxFileDialogBase::GetPath());
+    if (target.empty())
+        return false;
+    String error;
+    bool saved = false;
+    {
+        wxBusyCursor busy;
+        saved = log.save(&error, target);
+    }
+    if (!saved) {
+        if (error.empty())
+            error =
+                log.isLoaded() ? translate(L"The log file could not be saved.") : translate(L"Log file is not loaded");
+        msgbox::AppMessageBox(error, productTitle(), wxOK | wxICON_ERROR, owner);
+    }
+    return saved;
 }
 
 void AppMainFrame::showStartPage()

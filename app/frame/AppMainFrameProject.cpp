@@ -16,6 +16,7 @@
 #include "app/settings/UserSettings.h"
 #include "core/archive/ArchiveXml.h"
 #include "core/diag/Exception.h"
+#include "core/diag/Logger.h"
 #include "core/io/FileInfo.h"
 #include "core/io/KnownFolders.h"
 #include "core/io/PathText.h"
@@ -46,6 +47,19 @@ bool isExistingFolder(const String& path)
 {
     std::error_code error;
     return !path.empty() && std::filesystem::is_directory(quor::toOsPath(path), error);
+}
+
+// Sets the list's last-opened entry and writes the list's file; a failed write is logged.
+void storeLastFile(quor::RecentFileList& list, const String& file)
+{
+    list.setLastFile(file);
+    try {
+        list.save(list.path());
+    } catch (const std::exception& e) {
+        if (quor::logging::Logger* logger = quor::logging::globalLogger())
+            logger->log(quor::logging::Level::Error, "The recent file list ", list.path(),
+                        " could not be written: ", e.what());
+    }
 }
 
 String boolText(bool value)
@@ -369,6 +383,7 @@ bool AppMainFrame::newProject_i()
     if (isQuickMode())
         m_project->setFilePath(String());
     updateLogFileMenus();
+    scheduleNoLogCheck();
     return true;
 }
 
@@ -582,10 +597,13 @@ void AppMainFrame::closeProject()
     traceFrame("closeProject");
     doCloseProject(true);
     newProject();
+    scheduleNoLogCheck();
 }
 
 bool AppMainFrame::openLastProject(bool loadLogs)
 {
+    // The last-opened entry is blank on disk while its file reopens: when the reopen crashes the program, the next
+    // start does not try the same file again.
     UserSettings& settings = UserSettings::instance();
     if (isQuickMode()) {
         traceFrame("openLastProject (quick mode)");
@@ -593,14 +611,23 @@ bool AppMainFrame::openLastProject(bool loadLogs)
             return false;
         quor::RecentFileList* logs = settings.recentFileList(L"log");
         const String last = logs ? logs->lastFile() : String();
-        if (!last.empty())
+        if (!last.empty()) {
+            storeLastFile(*logs, String());
             openLogFile(last);
+            storeLastFile(*logs, last);
+        }
         return false;
     }
     traceFrame("openLastProject (project mode)");
     quor::RecentFileList* projects = settings.recentFileList(L"project");
     const String last = projects ? projects->lastFile() : String();
-    return !last.empty() && isExistingFile(last) && openProject(last, loadLogs, false);
+    if (last.empty())
+        return false;
+    storeLastFile(*projects, String());
+    if (!isExistingFile(last) || !openProject(last, loadLogs, false))
+        return false;
+    storeLastFile(*projects, last);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

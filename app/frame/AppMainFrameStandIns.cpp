@@ -403,24 +403,7 @@ void AppMainFrame::logMenuSave(const String& path)
     if (!log)
         return;
     traceFrame("logMenuSave", path);
-    const wxFileName current(path);
-    const String extension = current.GetExt().empty() ? String() : String(L"." + current.GetExt());
-    const String filter = translate(L"Log File (*%0)|*%0").arg(extension).str();
-    wxFileDialog dialog(this, translate(L"Save Log File"), current.GetPath(), current.GetFullName(), filter,
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, L"filedlg");
-    if (dialog.ShowModal() != wxID_OK)
-        return;
-    String error;
-    bool saved = false;
-    {
-        wxBusyCursor busy;
-        saved = log->isLoaded() && log->save(&error, dialog.GetPath());
-    }
-    if (!saved) {
-        if (!log->isLoaded())
-            error = translate(L"Log file is not loaded");
-        quor::gui::wx::msgbox::AppMessageBox(error, productTitle(), wxOK | wxICON_ERROR, this);
-    }
+    saveLogFileAs(*log, this);
 }
 
 void AppMainFrame::logMenuExplore(const String& /*path*/)

@@ -35,6 +35,12 @@ void RecentFileList::add(const String& file)
     }
 }
 
+void RecentFileList::setLastFile(const String& file)
+{
+    m_lastFile = file;
+    m_modified = true;
+}
+
 String RecentFileList::fileAt(int index) const
 {
     if (index < 0 || index >= count())

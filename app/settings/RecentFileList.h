@@ -28,6 +28,9 @@ public:
     int count() const { return static_cast<int>(m_files.size()); }
     const std::vector<String>& files() const { return m_files; }
     const String& lastFile() const { return m_lastFile; }
+    // Replaces the last file without touching the entries and marks the list modified, so that the next save
+    // writes it: start-up blanks it while it reopens that file, so a crash during the reopen is not repeated.
+    void setLastFile(const String& file);
     bool isModified() const { return m_modified; }
 
     // Writes the list to filePath when it was ever added to; otherwise nothing. Throws the archive's exceptions.

@@ -1,6 +1,7 @@
 // Project files and logs through a real main window: save, open and template round trips, a failed save, the save
 // prompt's answers, a damaged project file, a log opened in quick mode (and a damaged one), the dropped-log dialog,
-// and files dropped on the window.
+// files dropped on the window, reopening the last project or log, the no-log notice, saving a log under another name
+// and the drop-downs of the Open Project and Open Log tools.
 #include "app/frame/AppMainFrame.h"
 
 #include <gtest/gtest.h>
@@ -12,19 +13,24 @@
 
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
+#include <wx/menu.h>
 #include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/testing.h>
 #include <wx/timer.h>
 
 #include "app/Registrations.h"
 #include "app/frame/FileDropTarget.h"
+#include "app/frame/MainFrameActions.h"
 #include "app/frame/TaskDialog.h"
 #include "app/project/AppProject.h"
 #include "app/settings/RecentFileList.h"
 #include "app/settings/UserSettings.h"
 #include "core/io/PathText.h"
+#include "gui/wx/Action.h"
 #include "gui/wx/CustomDialog.h"
 #include "gui/wx/MessageBox.h"
+#include "logdata/source/LogFile.h"
 #include "tools/demolog/DemoLog.h"
 #include "tools/testmain/TestSupport.h"
 
@@ -426,6 +432,215 @@ TEST_F(QuickModeLogs, DamagedLogIsReportedByName)
     const String message = msgbox::lastSuppressedMessage();
     EXPECT_TRUE(message.StartsWith(L"Failed to load run.qlo:\n\n")) << message;
     EXPECT_GT(message.length(), wxStrlen(L"Failed to load run.qlo:\n\n"));
+}
+
+// Opening the last project blanks the recent list's last-opened entry on disk while the project is read, so that a
+// crash during the reopen is not repeated at the next start; a reopen that fails leaves it blank.
+TEST_F(ProjectFiles, OpenLastProjectBlanksTheEntryWhileReopening)
+{
+    const String path = osString(m_folder / "last.zelp");
+    ASSERT_TRUE(m_frame->saveProject(path));
+    quor::RecentFileList& projects = recent(L"project");
+    ASSERT_EQ(projects.lastFile(), path);
+
+    std::vector<String> onDiskWhileOpening;
+    m_frame->projectChanged.connect([&](AppProject* opened) {
+        if (!opened)
+            return;
+        quor::RecentFileList disk;
+        disk.load(projects.path());
+        onDiskWhileOpening.push_back(disk.lastFile());
+    });
+    EXPECT_TRUE(m_frame->openLastProject(true));
+    EXPECT_EQ(project().filePath(), path);
+    EXPECT_EQ(onDiskWhileOpening, std::vector<String>{String()});
+    quor::RecentFileList reread;
+    reread.load(projects.path());
+    EXPECT_EQ(reread.lastFile(), path);
+
+    // A last project that is gone: nothing opens and the entry stays blank; the list keeps its entries.
+    const String gone = osString(m_folder / "gone.zelp");
+    projects.add(gone);
+    EXPECT_FALSE(m_frame->openLastProject(true));
+    EXPECT_EQ(project().filePath(), path);
+    reread.load(projects.path());
+    EXPECT_EQ(reread.lastFile(), L"");
+    EXPECT_EQ(reread.fileAt(0), gone);
+    EXPECT_EQ(reread.fileAt(1), path);
+    EXPECT_FALSE(m_frame->openLastProject(true)) << "a blank entry opens nothing";
+}
+
+// The "No log data loaded" notice is up while the project has no log and goes once it has one; closing the project
+// leaves a blank project behind, which brings it back.
+TEST_F(ProjectFiles, NoLogNoticeFollowsTheProjectsLogs)
+{
+    EXPECT_TRUE(quor::test::pumpUntil([&] { return m_frame->isNoLogNotificationShown(); }));
+    ASSERT_TRUE(m_frame->openLogFile(osString(demoLog())));
+    EXPECT_TRUE(quor::test::pumpUntil([&] { return !m_frame->isNoLogNotificationShown(); }));
+    ASSERT_TRUE(loadedLogs(1));
+    m_frame->setModified(false);
+    m_frame->closeProject();
+    ASSERT_NE(m_frame->project(), nullptr);
+    EXPECT_EQ(project().logFileCount(), 0u);
+    EXPECT_TRUE(quor::test::pumpUntil([&] { return m_frame->isNoLogNotificationShown(); }));
+}
+
+// Answers the file dialog with a path (or cancels it when the path is empty) and records what it showed.
+class FileDialogAnswer : public wxExpectModalBase<wxFileDialog, FileDialogAnswer> {
+public:
+    FileDialogAnswer(String path, std::vector<String>& shown) : m_path(std::move(path)), m_shown(shown) {}
+
+protected:
+    int OnInvoked(wxFileDialog* dialog) const override
+    {
+        const String name = dialog->HasFlag(wxFD_MULTIPLE) ? String() : String(dialog->GetFilename());
+        m_shown = {dialog->GetMessage(), dialog->GetDirectory(), name, dialog->GetWildcard()};
+        if (m_path.empty())
+            return wxID_CANCEL;
+        dialog->SetPath(m_path);
+        return wxID_OK;
+    }
+
+private:
+    String m_path;
+    std::vector<String>& m_shown;
+};
+
+// Answers a message box with OK and records its text.
+class MessageAnswer : public wxExpectModalBase<wxMessageDialog, MessageAnswer> {
+public:
+    explicit MessageAnswer(String& text) : m_text(text) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override
+    {
+        m_text = dialog->GetMessage();
+        return wxID_OK;
+    }
+
+private:
+    String& m_text;
+};
+
+// "Save Log As" starts in the log's folder with its name and a filter of its kind; a cancelled dialog saves nothing
+// and says nothing; a failure is shown with the log's own text and answers false.
+TEST_F(ProjectFiles, SaveLogAsOffersTheLogsPlaceAndShowsAFailure)
+{
+    const String path = osString(demoLog());
+    ASSERT_TRUE(m_frame->openLogFile(path));
+    ASSERT_TRUE(loadedLogs(1));
+    zel::LogFile& log = *project().logFileAt(0);
+    std::vector<String> shown;
+
+    wxTEST_DIALOG(EXPECT_FALSE(AppMainFrame::saveLogFileAs(log, nullptr)), FileDialogAnswer(String(), shown));
+    EXPECT_EQ(shown,
+              (std::vector<String>{L"Save Log File", osString(m_folder), L"run.qlo", L"Log File (*.qlo)|*.qlo"}));
+
+    // The compound format cannot write itself yet: its answer is shown and the log keeps its name.
+    const String copy = osString(m_folder / "copy.qlo");
+    String told;
+    wxTEST_DIALOG(EXPECT_FALSE(AppMainFrame::saveLogFileAs(log, m_frame)), FileDialogAnswer(copy, shown),
+                  MessageAnswer(told));
+    EXPECT_FALSE(told.empty());
+    EXPECT_EQ(log.filePath(), path);
+
+    // A log that was never loaded has no kind of its own and says that it is not loaded.
+    const zel::LogFilePtr idle(new zel::LogFile(nullptr, zel::LogFilePtr()));
+    idle->setFileName(path);
+    wxTEST_DIALOG(EXPECT_FALSE(AppMainFrame::saveLogFileAs(*idle, nullptr)), FileDialogAnswer(copy, shown),
+                  MessageAnswer(told));
+    EXPECT_EQ(shown.at(3), L"Log File (*)|*");
+    EXPECT_EQ(told, L"Log file is not loaded");
+    EXPECT_FALSE(fs::exists(m_folder / "copy.qlo"));
+}
+
+// The Open Project drop-down lists the recent projects by file name, newest first, with the full path as help; its
+// item opens that project. Without recent projects it holds only its title.
+TEST_F(ProjectFiles, OpenProjectDropDownListsTheRecentProjects)
+{
+    quor::RecentFileList& projects = recent(L"project");
+    const fs::path empty = m_folder / "empty_recent.xml";
+    std::ofstream(empty) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<recent_files last_file=\"\"><files/>"
+                            "</recent_files>\n";
+    projects.load(osString(empty));
+    std::unique_ptr<wxMenu> menu = m_frame->openProjectMenu();
+    EXPECT_EQ(menu->GetTitle(), L"Open Project");
+    // The toolkit shows the title as items of its own (a disabled label and a separator on GTK).
+    const size_t titleItems = menu->GetMenuItemCount();
+    for (const wxMenuItem* item : menu->GetMenuItems())
+        EXPECT_TRUE(item->GetHelp().empty()) << item->GetItemLabel();
+
+    const String first = osString(m_folder / "first.zelp");
+    const String second = osString(m_folder / "second.zelp");
+    ASSERT_TRUE(m_frame->saveProject(first));
+    ASSERT_TRUE(m_frame->saveProject(second));
+    menu = m_frame->openProjectMenu();
+    ASSERT_EQ(menu->GetMenuItemCount(), titleItems + 2);
+    const wxMenuItem* top = menu->FindItemByPosition(titleItems);
+    const wxMenuItem* older = menu->FindItemByPosition(titleItems + 1);
+    EXPECT_EQ(top->GetItemLabel(), L"&1: second.zelp");
+    EXPECT_EQ(top->GetHelp(), second);
+    EXPECT_EQ(older->GetItemLabel(), L"&2: first.zelp");
+    EXPECT_EQ(older->GetHelp(), first);
+
+    m_frame->runOpenProjectMenuItem(*menu, wxID_NONE); // the popup was dismissed
+    EXPECT_EQ(project().filePath(), second);
+    m_frame->runOpenProjectMenuItem(*menu, older->GetId());
+    EXPECT_EQ(project().filePath(), first);
+}
+
+// A command chosen from the Open Log drop-down runs, and the tool stands for it from then on: a plain click runs it
+// again, the choice is saved, and a new main window (the next start) restores it. Other names are ignored.
+TEST_F(ProjectFiles, OpenLogDropDownRemembersTheChosenCommand)
+{
+    MainFrameActions& table = *m_frame->actions();
+    std::unique_ptr<wxMenu> menu = m_frame->openLogMenu();
+    std::vector<String> labels;
+    for (const wxMenuItem* item : menu->GetMenuItems())
+        labels.push_back(item->GetItemLabel().BeforeFirst(L'\t'));
+    EXPECT_EQ(labels, (std::vector<String>{L"Open Log (&Add To Project)...", L"Open Log (&Replace In Project)...",
+                                           L"&Open Log In Blank Project...", L"&Open Log In New Project..."}));
+    EXPECT_EQ(table.openLogTool.tag(), table.fileOpenLogAdd.id());
+
+    std::vector<String> shown;
+    wxTEST_DIALOG(m_frame->runOpenLogMenuItem(table.fileOpenLogInBlank.id()), FileDialogAnswer(String(), shown));
+    EXPECT_EQ(shown.at(0), L"Open Logs In Blank Project");
+    EXPECT_EQ(table.openLogTool.tag(), table.fileOpenLogInBlank.id());
+    const String name = table.fileOpenLogInBlank.name();
+    EXPECT_EQ(UserSettings::instance().openLogDropdownAction, name);
+    EXPECT_NE(fileText(quor::toOsPath(UserSettings::instance().documentPath())).find(std::string(name.utf8_str())),
+              std::string::npos);
+
+    shown.clear();
+    quor::gui::wx::ActionEventArgs click(&table.openLogTool);
+    wxTEST_DIALOG(m_frame->onOpenLogDropDown(false, click), FileDialogAnswer(String(), shown));
+    EXPECT_EQ(shown.at(0), L"Open Logs In Blank Project");
+
+    EXPECT_FALSE(m_frame->applyOpenLogDropdownAction(table.fileExit.name()));
+    EXPECT_EQ(table.openLogTool.tag(), table.fileOpenLogInBlank.id());
+
+    m_frame->setModified(false);
+    delete m_frame;
+    m_frame = new AppMainFrame;
+    MainFrameActions& restarted = *m_frame->actions();
+    EXPECT_EQ(restarted.openLogTool.tag(), restarted.fileOpenLogInBlank.id());
+    UserSettings::instance().openLogDropdownAction.clear();
+}
+
+// In quick mode start-up reopens the last log: opened at once, and its entry is back in the list's file afterwards.
+TEST_F(QuickModeLogs, LastLogReopensAndKeepsItsEntry)
+{
+    const String log = osString(demoLog());
+    quor::RecentFileList& logs = recent(L"log");
+    logs.add(log);
+    EXPECT_FALSE(m_frame->openLastProject(false)) << "nothing opens without the logs";
+    EXPECT_EQ(project().logFileCount(), 0u);
+    EXPECT_FALSE(m_frame->openLastProject(true));
+    ASSERT_TRUE(loadedLogs(1));
+    EXPECT_EQ(project().logFileAt(0)->filePath(), log);
+    quor::RecentFileList reread;
+    reread.load(logs.path());
+    EXPECT_EQ(reread.lastFile(), log);
 }
 
 } // namespace

@@ -103,3 +103,27 @@ TEST(RecentFileList, EmptyListIsWrittenWithoutLengthAndLoadsEmpty)
     reread.load(path);
     EXPECT_TRUE(reread.files().empty());
 }
+
+// A list freshly loaded from its file (not modified yet) still writes a changed last file: the blank entry that
+// guards a reopen must reach the file. The entries stay.
+TEST(RecentFileList, SetLastFileOfALoadedListIsSaved)
+{
+    const String path = listFile("last");
+    {
+        RecentFileList writer;
+        writer.setPath(path);
+        writer.add(L"/p/b.zelp");
+        writer.add(L"/p/a.zelp");
+    }
+    RecentFileList list;
+    list.setPath(path);
+    list.load(path);
+    ASSERT_FALSE(list.isModified());
+    list.setLastFile(String());
+    list.save(path);
+
+    RecentFileList reread;
+    reread.load(path);
+    EXPECT_EQ(reread.lastFile(), L"");
+    EXPECT_EQ(entries(reread), (std::vector<std::wstring>{L"/p/a.zelp", L"/p/b.zelp"}));
+}
