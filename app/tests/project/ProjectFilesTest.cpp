@@ -6,18 +6,24 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <typeinfo>
 
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
+#include <wx/image.h>
+#include <wx/imagpng.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include "app/Registrations.h"
 #include "app/frame/FileDropTarget.h"
@@ -641,6 +647,37 @@ TEST_F(QuickModeLogs, LastLogReopensAndKeepsItsEntry)
     quor::RecentFileList reread;
     reread.load(logs.path());
     EXPECT_EQ(reread.lastFile(), log);
+}
+
+// With TELVIO_SHOTS set, the Open Project drop-down as the display shows it goes to that folder.
+TEST_F(ProjectFiles, PictureOfTheOpenProjectDropDown)
+{
+    const char* shots = std::getenv("TELVIO_SHOTS");
+    if (!shots)
+        GTEST_SKIP() << "TELVIO_SHOTS names the folder for the picture";
+    ASSERT_TRUE(m_frame->saveProject(osString(m_folder / "first race.zelp")));
+    ASSERT_TRUE(m_frame->saveProject(osString(m_folder / "second.zelp")));
+    quor::test::pumpFor(std::chrono::milliseconds(300));
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    const std::unique_ptr<wxMenu> menu = m_frame->openProjectMenu();
+    bool captured = false;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        const wxSize size = wxGetDisplaySize();
+        wxBitmap bitmap(size);
+        {
+            wxScreenDC screen;
+            wxMemoryDC dc(bitmap);
+            dc.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+        }
+        captured =
+            bitmap.ConvertToImage().SaveFile(wxString(shots) + L"/p19b-open-project-dropdown.png", wxBITMAP_TYPE_PNG);
+        wxUIActionSimulator().Char(WXK_ESCAPE);
+    });
+    timer.StartOnce(700);
+    m_frame->PopupMenu(menu.get(), wxPoint(60, 60));
+    EXPECT_TRUE(captured);
 }
 
 } // namespace
