@@ -316,6 +316,8 @@ public:
     // after a failure, which was shown.
     bool saveProject(const quor::String& path);
     bool saveProjectNoLogs(const quor::String& path);
+    // The write both share: the project file at path, its log list included or not.
+    bool writeProjectFile(const quor::String& path, bool withLogs);
     bool saveProjectTemplateF(const quor::String& path);
     // Reads a project file into the current project; false after a failure, which was shown.
     bool openProject_i(const quor::String& path, bool loadLogs, bool isTemplate);

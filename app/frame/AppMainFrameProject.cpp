@@ -235,36 +235,24 @@ bool AppMainFrame::saveProject(const String& path)
     traceFrame("saveProject", path);
     if (isQuickMode())
         return saveProjectNoLogs(quickModeTemplatePath());
-    if (!m_project)
-        return false;
-    try {
-        {
-            quor::ArchiveXml archive(path, quor::Archive::Saving);
-            archive.enableLineBreaks();
-            serializeProject(archive, true, false);
-        }
-        m_project->setFilePath(path);
-        addRecentProject(path);
-        setModified(false);
-        refreshAll();
-        return true;
-    } catch (const quor::Exception& e) {
-        showProjectError(e.message());
-        refreshAll();
-        return false;
-    }
+    return writeProjectFile(path, true);
 }
 
 bool AppMainFrame::saveProjectNoLogs(const String& path)
 {
     traceFrame("saveProjectNoLogs", path);
+    return writeProjectFile(path, false);
+}
+
+bool AppMainFrame::writeProjectFile(const String& path, bool withLogs)
+{
     if (!m_project)
         return false;
     try {
         {
             quor::ArchiveXml archive(path, quor::Archive::Saving);
             archive.enableLineBreaks();
-            serializeProject(archive, false, false);
+            serializeProject(archive, withLogs, false);
         }
         // The quick-mode template is the configuration, never the project's own file.
         if (!isQuickMode())
