@@ -14,6 +14,7 @@
 #include "gui/wx/DpiScale.h"
 #include "gui/wx/DragEventHandler.h"
 #include "gui/wx/HandlerBoundary.h"
+#include "gui/wx/ResourceIndex.h"
 #include "logdata/channels/LogFormatting.h"
 #include "logdata/source/Marker.h"
 #include "units/colour/ColourGroup.h"
@@ -80,8 +81,13 @@ wxRect RulerPointer::displayArea(const wxPoint& screenPoint) const
 RulerBase::RulerBase(wxWindow* parent) : Panel(parent, 0), m_pointer(std::make_unique<RulerPointer>())
 {
     SetCursor(wxCursor(wxCURSOR_HAND));
-    if (quor::gui::wx::App* app = quor::gui::wx::App::instance())
-        m_dragIcon = app->iconSource(L"arrow-nesw");
+    // The themed icon when the resources hold one (asked only then: a missing icon is logged as an error of the
+    // resources), else a drawing of its own.
+    if (quor::gui::wx::App* app = quor::gui::wx::App::instance()) {
+        const quor::gui::wx::ResourceIndex& resources = app->resourceIndex();
+        if (resources.contains("svg", L"arrow-nesw.svg") || resources.contains("png", L"arrow-nesw.png"))
+            m_dragIcon = app->iconSource(L"arrow-nesw");
+    }
     if (m_dragIcon.isEmpty())
         m_dragIcon = quor::gui::wx::Icon::fromSvgPath(kRulerDragArrowPath);
     m_canvas.attach(this, quor::gui::wx::CanvasDraw::of<RulerBase, &RulerBase::drawCanvas>(this));

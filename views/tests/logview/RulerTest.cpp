@@ -32,7 +32,7 @@ constexpr int64_t kRulerSecond = 1'000'000'000;
 constexpr int64_t kRulerMs = 1'000'000;
 
 // What a ruler did to the pointer, kept apart from the ruler so that it outlives it.
-struct PointerLog {
+struct RulerPointerLog {
     int hides = 0;
     int restores = 0;
     std::vector<wxPoint> warps;
@@ -41,7 +41,7 @@ struct PointerLog {
 // A pointer on a display 200 pixels high that can be moved.
 class FakeRulerPointer : public zel::RulerPointer {
 public:
-    explicit FakeRulerPointer(std::shared_ptr<PointerLog> log) : m_log(std::move(log)) {}
+    explicit FakeRulerPointer(std::shared_ptr<RulerPointerLog> log) : m_log(std::move(log)) {}
     void hide(wxWindow&) override { ++m_log->hides; }
     void restore(wxWindow&) override { ++m_log->restores; }
     bool canWarp() const override { return true; }
@@ -49,7 +49,7 @@ public:
     wxRect displayArea(const wxPoint&) const override { return wxRect(0, 0, 800, 200); }
 
 private:
-    std::shared_ptr<PointerLog> m_log;
+    std::shared_ptr<RulerPointerLog> m_log;
 };
 
 class RulerFixture : public testing::Test {
@@ -73,9 +73,9 @@ protected:
         quor::test::pumpFor(std::chrono::milliseconds(10));
     }
 
-    std::shared_ptr<PointerLog> fakePointer()
+    std::shared_ptr<RulerPointerLog> fakePointer()
     {
-        auto log = std::make_shared<PointerLog>();
+        auto log = std::make_shared<RulerPointerLog>();
         ruler->setPointer(std::make_unique<FakeRulerPointer>(log));
         return log;
     }
