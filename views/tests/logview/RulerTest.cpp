@@ -41,15 +41,19 @@ struct RulerPointerLog {
 // A pointer on a display 200 pixels high that can be moved.
 class FakeRulerPointer : public zel::RulerPointer {
 public:
-    explicit FakeRulerPointer(std::shared_ptr<RulerPointerLog> log) : m_log(std::move(log)) {}
+    explicit FakeRulerPointer(std::shared_ptr<RulerPointerLog> log, bool warps = true)
+        : m_log(std::move(log)), m_warps(warps)
+    {
+    }
     void hide(wxWindow&) override { ++m_log->hides; }
     void restore(wxWindow&) override { ++m_log->restores; }
-    bool canWarp() const override { return true; }
+    bool canWarp() const override { return m_warps; }
     void warp(wxWindow&, const wxPoint& point) override { m_log->warps.push_back(point); }
     wxRect displayArea(const wxPoint&) const override { return wxRect(0, 0, 800, 200); }
 
 private:
     std::shared_ptr<RulerPointerLog> m_log;
+    bool m_warps;
 };
 
 class RulerFixture : public testing::Test {
@@ -73,10 +77,10 @@ protected:
         quor::test::pumpFor(std::chrono::milliseconds(10));
     }
 
-    std::shared_ptr<RulerPointerLog> fakePointer()
+    std::shared_ptr<RulerPointerLog> fakePointer(bool warps = true)
     {
         auto log = std::make_shared<RulerPointerLog>();
-        ruler->setPointer(std::make_unique<FakeRulerPointer>(log));
+        ruler->setPointer(std::make_unique<FakeRulerPointer>(log, warps));
         return log;
     }
 
@@ -295,6 +299,26 @@ TEST_F(RulerFixture, DragHidesRecentresAndRestoresThePointer)
     EXPECT_FALSE(ruler->isPointerHidden());
     EXPECT_FALSE(ruler->isDragging());
     EXPECT_EQ(log->restores, 1);
+}
+
+TEST_F(RulerFixture, WherePointersCannotMoveTheDragLeavesThemInPlace)
+{
+    auto log = fakePointer(false);
+    ruler->setRanges(TimeRange{0, 10 * kRulerSecond}, TimeRange{0, 10 * kRulerSecond});
+    int dySum = 0;
+    ruler->dragged.connect([&](int, int dy, int, int) { dySum += dy; });
+    const wxPoint start(300, 150);
+    ruler->onDragStart(dragAt(start, start));
+    EXPECT_TRUE(ruler->isPointerHidden());
+    // Far below the drag area: the movement still counts in full, and nothing tries to move the pointer.
+    ruler->onDragMove(dragAt(start + wxPoint(0, 120), start));
+    ruler->onDragMove(dragAt(start + wxPoint(0, 100), start));
+    EXPECT_EQ(dySum, 100);
+    ruler->onDragEnd(true, dragAt(start + wxPoint(0, 100), start));
+    EXPECT_TRUE(log->warps.empty());
+    EXPECT_EQ(log->hides, 1);
+    EXPECT_EQ(log->restores, 1);
+    EXPECT_FALSE(ruler->isPointerHidden());
 }
 
 TEST_F(RulerFixture, PointerComesBackOnLostCaptureAndDestruction)
