@@ -1,0 +1,190 @@
+// The window of a log view in which the lanes are drawn: it owns the ordered lanes, lays them out, paints them into
+// a cached base bitmap with an overlay (legends, view box) and draws the cursor line from the cached picture.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <wx/bitmap.h>
+
+#include "core/objects/RefCountedGuardedObject.h"
+#include "core/objects/Signal.h"
+#include "core/text/String.h"
+#include "gui/wx/Panel.h"
+#include "units/colour/SmartColour.h"
+#include "views/traces/LogLane.h"
+
+class wxPaintEvent;
+class wxSizeEvent;
+
+namespace quor::gui::wx {
+class AnimTimer;
+}
+
+namespace zel {
+
+class LogChannel;
+class TracePanelHost;
+
+class LogTracePanel : public quor::gui::wx::Panel {
+public:
+    // Width of the strip restored from the cached picture around an old cursor line.
+    static constexpr int kCursorStrip = 3;
+
+    // A child of the host's window with all keys delivered to it.
+    LogTracePanel(TracePanelHost* host, int margin);
+    ~LogTracePanel() override;
+
+    TracePanelHost* host() const { return m_host; }
+
+    // ---- lanes ----
+    size_t laneCount() const { return m_lanes.size(); }
+    // Null for an index out of range or a dead lane.
+    LogLane* lane(size_t index) const;
+    // Appends the lane, or a new one when it is null or dead.
+    LogLane* addLane(LogLane* lane = nullptr);
+    LogLane* insertLaneBefore(LogLane* lane);
+    LogLane* insertLaneAfter(LogLane* lane);
+    // Removes the lane; an empty list gets a new empty lane.
+    void removeLane(LogLane* lane);
+    void deleteLane(LogLane* lane) { removeLane(lane); }
+    // Releases every lane without a new layout.
+    void clearLanes();
+    void removeAllLanes() { clearLanes(); }
+    int laneIndex(const LogLane* lane) const;
+    // Hit tests in client coordinates (null or -1 outside the client area).
+    LogLane* laneAt(const wxPoint& point) const;
+    int laneIndexAt(const wxPoint& point) const;
+    int insertionIndexAt(const wxPoint& point) const;
+    int splitterIndexAt(const wxPoint& point) const;
+    // The legend entry under a screen point, else the first hovered one, else null.
+    LogLegendEntry* legendEntryAt(const wxPoint& screenPoint);
+    void channelNames(std::vector<quor::String>& names) const;
+    bool usesChannel(const LogChannel* channel) const;
+
+    // ---- drawing ----
+    // Updates the plot requests, marks the base picture out of date and refreshes (only while shown).
+    void redraw();
+    // Repaints the base picture without a new layout (only while shown).
+    void repaintCanvas();
+    // Marks the overlay out of date and repaints, keeping the base picture.
+    void refreshOverlay();
+    void refreshLegends();
+    void layout();
+    void relayout() { layout(); }
+    // Drops the cached pictures (used when the panel is hidden).
+    void dropCache();
+    void setMargin(int width);
+    void setMarginSize(int width) { setMargin(width); }
+    int margin() const { return m_margin; }
+    int marginSize() const { return m_margin; }
+    // The first lane's plot width, 0 without lanes.
+    int plotWidth() const;
+    int firstLaneWidth() const { return plotWidth(); }
+
+    // ---- what the view forwards ----
+    void refreshLayers();
+    void layersChanged() { refreshLayers(); }
+    void refreshChannelColours();
+    void channelChanged(const LogChannel* channel);
+    void renameChannel(const quor::String& oldName, const quor::String& newName);
+    void channelRenamed(const quor::String& oldName, const quor::String& newName) { renameChannel(oldName, newName); }
+    // New points arrived from the loader: repaint.
+    void plotResultsArrived();
+    bool allPlotsDone();
+
+    // ---- cursor ----
+    // Reads the host's cursor column; when it differs from the one drawn, refreshes the two 3-pixel columns of the
+    // old and the new line, which the paint takes from the cached picture.
+    void updateCursor();
+    void setCursorPosition() { updateCursor(); }
+    int cursorColumnDrawn() const { return m_cursorDrawn; }
+    const std::vector<wxRect>& lastCursorRefresh() const { return m_cursorRefresh; }
+    // The client rectangle of the strip that a cursor line at a plot column covers.
+    wxRect cursorStrip(int column) const;
+
+    // ---- flash ----
+    void flashChannel(const quor::String& name);
+    void stopFlash();
+    double flashPhase() const;
+    const quor::String& flashChannelName() const { return m_flashChannel; }
+    void latchFlash(const quor::String& name);
+    void clearLatchedFlash();
+    const quor::String& latchedFlashChannel() const { return m_latchedFlash; }
+
+    // The drop insertion index that the base picture shows as a highlighted gap (-1 none).
+    void setDropInsertionIndex(int index);
+
+    // ---- the pictures, for tests and for window capture ----
+    // Brings the base and overlay pictures up to date and draws the composed picture with the cursor line.
+    void render(wxDC& dc);
+    // The base picture (lanes with their traces), after render or a paint.
+    const wxBitmap& baseBitmap() const { return m_base; }
+    const wxBitmap& composedBitmap() const { return m_composed; }
+    bool isBaseDirty() const { return m_baseDirty; }
+
+    // ---- colours (preferences) ----
+    const quor::gui::wx::SmartColour& backgroundColour() const { return m_colours[kBackground]; }
+    const quor::gui::wx::SmartColour& textColour() const { return m_colours[kText]; }
+    wxColour preferenceColour(int index) const;
+    enum ColourIndex {
+        kBackground,
+        kText,
+        kMinorGrid,
+        kMajorGrid,
+        kZeroGrid,
+        kAxis,
+        kLaneHighlight,
+        kSeparatorLine,
+        kViewBox,
+        kCursor,
+        kMarginBackground,
+        kColourCount
+    };
+
+    // ---- signals ----
+    // Posted to the GUI thread after lanes were added, inserted, removed or cleared.
+    quor::Signal<>& lanesChanged() { return m_lanesChanged; }
+    quor::Signal<LogLane*>& laneChanged() { return *m_laneChanged; }
+    quor::Signal<LogTrace*>& traceChanged() { return *m_traceChanged; }
+
+protected:
+    void onPaint(wxPaintEvent& event) override;
+
+private:
+    void onSize(wxSizeEvent& event);
+    void updatePlotRequests();
+    void afterLaneListChange(bool viewChanged);
+    void drawBase(wxBitmap& bitmap);
+    void drawOverlay(wxBitmap& bitmap);
+    void ensurePictures();
+    void drawCursorLine(wxDC& dc);
+    void postLanesChanged();
+    void onFlashTick();
+
+    TracePanelHost* m_host;
+    std::vector<LogLanePtr> m_lanes;
+    int m_margin = 0;
+    wxBitmap m_base;
+    wxBitmap m_composed;
+    bool m_baseDirty = true;
+    bool m_overlayDirty = true;
+    int m_cursorDrawn = -1;
+    int m_dropInsertion = -1;
+    std::vector<quor::gui::wx::SmartColour> m_colours;
+    quor::String m_flashChannel;
+    quor::String m_latchedFlash;
+    std::chrono::steady_clock::time_point m_flashStart;
+    bool m_flashing = false;
+    quor::RefCountedGuardedPtr<quor::gui::wx::AnimTimer> m_animTimer;
+    quor::SignalConnection m_flashConnection;
+    // The rectangles the last cursor move refreshed (for tests).
+    std::vector<wxRect> m_cursorRefresh;
+    quor::Signal<> m_lanesChanged;
+    std::shared_ptr<quor::Signal<LogLane*>> m_laneChanged;
+    std::shared_ptr<quor::Signal<LogTrace*>> m_traceChanged;
+};
+
+} // namespace zel
