@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/panel.h>
@@ -257,6 +258,36 @@ TEST_F(RulerFixture, PaintsMarginsBaselineTicksAndTitle)
     both.Paste(dragging, 0, still.GetHeight());
     both.Rescale(both.GetWidth() * 2, both.GetHeight() * 4, wxIMAGE_QUALITY_NEAREST)
         .SaveFile("/work/shots/a22-ruler.png", wxBITMAP_TYPE_PNG);
+}
+
+TEST_F(RulerFixture, PaintsOnScreenThroughItsCanvas)
+{
+    ASSERT_TRUE(quor::test::showWithPointer(*frame));
+    ruler->SetSize(0, 0, 1050, 24);
+    ruler->setTitle(L"[m]");
+    ruler->setRanges(DistanceRange{0, 2500}, DistanceRange{0, 2500});
+    ruler->setMarkerListProvider([](RulerBase&, RulerBase::MarkerList& list) {
+        list = {{0, AxisValue::fromDistance(800), 230, 40, 40, 255}};
+    });
+    ruler->Refresh();
+    ruler->Update();
+    quor::test::pumpFor(std::chrono::milliseconds(100));
+    // Read the window back from the screen.
+    wxBitmap shown(1050, 24, 24);
+    {
+        wxMemoryDC memory(shown);
+        wxScreenDC screen;
+        const wxPoint origin = ruler->ClientToScreen(wxPoint(0, 0));
+        memory.Blit(0, 0, 1050, 24, &screen, origin.x, origin.y);
+    }
+    shown.ConvertToImage()
+        .Rescale(2100, 96, wxIMAGE_QUALITY_NEAREST)
+        .SaveFile("/work/shots/a22-ruler-screen.png", wxBITMAP_TYPE_PNG);
+    const wxColour text = quor::builtinColour(8);
+    EXPECT_EQ(quor::test::pixel(shown, 41, 10), text) << "left margin edge";
+    EXPECT_EQ(quor::test::pixel(shown, 1040, 10), text) << "right margin edge";
+    const wxColour marker = quor::test::pixel(shown, ruler->pixelOfMarker(AxisValue::fromDistance(800)), 21);
+    EXPECT_GT(marker.Red(), marker.Blue()) << "the marker";
 }
 
 TEST_F(RulerFixture, DragHidesRecentresAndRestoresThePointer)
