@@ -187,6 +187,9 @@ TEST_F(RulerFixture, MarkersShareAColumnByListOrderAndShowTheirRecord)
     const wxColour atEnd = quor::test::pixel(bitmap, 40 + 999, bottom);
     EXPECT_GT(atEnd.Green(), atEnd.Red()) << "a marker at the view end is drawn";
     EXPECT_EQ(quor::test::pixel(bitmap, 700, bottom), quor::test::pixel(plain, 700, bottom));
+    // The marker of the other kind and the one after the view would stand at the right end: neither is drawn.
+    const wxColour rightEnd = quor::test::pixel(bitmap, 1040, bottom);
+    EXPECT_GT(rightEnd.Green(), rightEnd.Red()) << "only the green marker's edge, no magenta";
 
     // Hits scan from the end of the list: the later marker of the shared column.
     const RulerBase::MarkerEntry* hit = ruler->markerAt(wxPoint(341, 10));
@@ -241,6 +244,11 @@ TEST_F(RulerFixture, PaintsMarginsBaselineTicksAndTitle)
     ruler->setRanges(DistanceRange{0, 1000}, DistanceRange{0, 1000});
     EXPECT_DOUBLE_EQ(ruler->ticks().min(), 1.0);
     EXPECT_DOUBLE_EQ(ruler->ticks().max(), 2.0);
+    // No plotting width: the ticks stay as they were.
+    ruler->SetSize(0, 0, 50, 24);
+    ruler->setRanges(DistanceRange{0, 5000}, DistanceRange{0, 5000});
+    EXPECT_DOUBLE_EQ(ruler->ticks().max(), 2.0);
+    ruler->SetSize(0, 0, 1050, 24);
 
     // Screenshot: the time ruler with two markers, stacked with the drag icon drawn, four times enlarged.
     ruler->setRanges(TimeRange{0, 60 * kRulerSecond}, TimeRange{0, 60 * kRulerSecond});
