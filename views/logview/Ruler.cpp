@@ -151,7 +151,10 @@ int RulerBase::pixelOfValue(const AxisValue& value) const
     if (isEmpty(m_viewRange))
         return 0;
     const double pixel = invLerp(m_viewRange, value) * (plotWidth() - 1);
-    // Far outside the view the pixel saturates instead of overflowing.
+    // A distance that is not a number (a gap of the distance channel) has no pixel: it goes to the start. Far
+    // outside the view the pixel saturates instead of overflowing.
+    if (std::isnan(pixel))
+        return 0;
     constexpr double kLimit = 1 << 30;
     return static_cast<int>(std::clamp(pixel, -kLimit, kLimit));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -139,6 +140,15 @@ TEST_F(RulerFixture, PixelsOfValuesAndMarkers)
     EXPECT_EQ(ruler->pixelOfMarker(AxisValue::fromDistance(0)), 1040);
     ruler->setRanges(DistanceRange{0, 100}, DistanceRange{0, 100});
     EXPECT_EQ(ruler->pixelOfMarker(AxisValue::fromTime(50)), -1);
+    // Distances that are not numbers or lie far away (gaps of a distance channel, unbounded views) map to pixels
+    // without overflow.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(ruler->pixelOfValue(AxisValue::fromDistance(nan)), 0);
+    EXPECT_EQ(ruler->pixelOfMarker(AxisValue::fromDistance(nan)), 1040);
+    EXPECT_EQ(ruler->pixelOfValue(AxisValue::fromDistance(1e300)), 1 << 30);
+    ruler->setRanges(DistanceRange{-inf, inf}, DistanceRange{-inf, inf});
+    EXPECT_EQ(ruler->pixelOfValue(AxisValue::fromDistance(5)), 0);
 
     // Marker rectangles: always an odd width, standing on the bottom edge.
     struct Case {
