@@ -40,6 +40,30 @@ const CursorRecord* channelViewCursorRecord(LogContext* context, int layer)
     return nullptr;
 }
 
+// A whole decimal integer: blanks around it, an optional minus sign, digits only, within the 64-bit range.
+// "1e99", "12abc" or "" do not read (a plain number reader would take their first digits).
+bool channelViewReadInteger(const quor::String& text, int64_t& out)
+{
+    const std::wstring digits = text.Strip(wxString::both).ToStdWstring();
+    size_t i = 0;
+    const bool negative = !digits.empty() && digits[0] == L'-';
+    if (negative)
+        ++i;
+    if (i >= digits.size())
+        return false;
+    uint64_t magnitude = 0;
+    for (; i < digits.size(); ++i) {
+        if (digits[i] < L'0' || digits[i] > L'9')
+            return false;
+        const uint64_t digit = uint64_t(digits[i] - L'0');
+        if (magnitude > (uint64_t(INT64_MAX) - digit) / 10)
+            return false;
+        magnitude = magnitude * 10 + digit;
+    }
+    out = negative ? -int64_t(magnitude) : int64_t(magnitude);
+    return true;
+}
+
 } // namespace
 
 quor::String ChannelViewModel::timeText(int64_t nanoseconds, int digits)
@@ -257,6 +281,7 @@ void ChannelViewModel::setChannelsModel(ChannelsModel* model)
     }
     m_channelsModel = model;
     m_context = model ? model->context() : nullptr;
+    m_valuePositions.clear();
     if (model) {
         model->channelsChanged.connect(this, [this] { rebuildRows(); });
         model->changed.connect(this, [this](const quor::ModelSelection&, quor::Model*) { notifyChanged(); });
@@ -394,6 +419,40 @@ int ChannelViewModel::numberFormat() const
     return !m_showRawValues ? 0 : (m_showRawHex ? 2 : 1);
 }
 
+const CursorValue* ChannelViewModel::cursorEntry(const quor::String& name, int layer) const
+{
+    if (!m_channelsModel || layer < 0)
+        return nullptr;
+    const std::vector<std::vector<CursorValue>>& layers =
+        static_cast<const ChannelsModel*>(m_channelsModel)->layerValues();
+    if (size_t(layer) >= layers.size())
+        return nullptr;
+    const std::vector<CursorValue>& values = layers[size_t(layer)];
+    if (m_valuePositions.size() < layers.size())
+        m_valuePositions.resize(layers.size());
+    ValuePositions& index = m_valuePositions[size_t(layer)];
+    const std::wstring key = name.ToStdWstring();
+    const auto lookUp = [&]() -> const CursorValue* {
+        const auto found = index.positions.find(key);
+        if (found == index.positions.end() || found->second >= values.size())
+            return nullptr;
+        return &values[found->second];
+    };
+    if (index.data == values.data() && index.size == values.size()) {
+        const CursorValue* entry = lookUp();
+        if (!entry || entry->name == name)
+            return entry;
+    }
+    // The values were rebuilt or grew: index them again (the first entry of a name wins, as a walk would find).
+    index.positions.clear();
+    index.positions.reserve(values.size());
+    for (size_t k = 0; k < values.size(); ++k)
+        index.positions.emplace(values[k].name.ToStdWstring(), k);
+    index.data = values.data();
+    index.size = values.size();
+    return lookUp();
+}
+
 void ChannelViewModel::valueText(quor::String& text, double& value, bool& alarm, const quor::String& name, int layer,
                                  int referenceLayer) const
 {
@@ -403,12 +462,30 @@ void ChannelViewModel::valueText(quor::String& text, double& value, bool& alarm,
         alarm = false;
         return;
     }
-    m_channelsModel->cellText(text, value, alarm, name, layer, referenceLayer, numberFormat());
+    // As the channels model's cellText, with the entries found through the kept positions.
+    const bool withReference = referenceLayer >= 0 && referenceLayer != layer;
+    const CursorValue* e = cursorEntry(name, layer);
+    const CursorValue* r = withReference ? cursorEntry(name, referenceLayer) : nullptr;
+    if (withReference && !r)
+        e = nullptr;
+    ChannelsModel::formatCell(text, value, alarm, e, r, layer == 0, numberFormat(),
+                              m_channelsModel->decimalPlaces(name), m_channelsModel->channelProperties(name).alarms);
 }
 
 bool ChannelViewModel::isAlarm(const quor::String& name, int layer) const
 {
-    return m_channelsModel && m_channelsModel->isAlarm(name, layer);
+    if (!m_channelsModel)
+        return false;
+    // As the channels model's isAlarm: the value at the cursor, 0 without a log or an entry.
+    double value = 0;
+    if (m_context && layer >= 0) {
+        Layer* l = m_context->layers().layerAt(size_t(layer));
+        if (l && l->logFile()) {
+            const CursorValue* entry = cursorEntry(name, layer);
+            value = entry ? entry->engineering.toDouble() : 0.0;
+        }
+    }
+    return m_channelsModel->channelProperties(name).alarms.check(value) != 0;
 }
 
 wxColour ChannelViewModel::rowColour(int row) const
@@ -472,9 +549,8 @@ void ChannelViewModel::serialize(quor::Archive& archive)
         const bool present = element ? archive.serialize(name, text) : archive.attribute(name, text);
         if (!present || archive.isSaving())
             return;
-        bool ok = false;
-        const int64_t read = quor::stringToInt64(text.Strip(wxString::both), &ok);
-        if (ok && read >= lo && read <= hi)
+        int64_t read = 0;
+        if (channelViewReadInteger(text, read) && read >= lo && read <= hi)
             value = std::remove_reference_t<decltype(value)>(read);
         else
             bad.push_back(name);

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/models/Model.h"
@@ -104,8 +106,20 @@ public:
     // The largest precision a stored record may ask for.
     static constexpr int kMaxPrecision = 9;
 
+    // The channel's value at the cursor in a layer, found through positions kept per layer: the channels model
+    // keeps the values in arrival order, and every visible cell asks on every repaint. Null when there is none.
+    const CursorValue* cursorEntry(const quor::String& name, int layer) const;
+
 private:
     quor::String detailText(int kind, int column) const;
+
+    // The positions of the names in one layer's values, valid while that vector keeps its storage and length.
+    struct ValuePositions {
+        const CursorValue* data = nullptr;
+        size_t size = 0;
+        std::unordered_map<std::wstring, size_t> positions;
+    };
+    mutable std::vector<ValuePositions> m_valuePositions;
 
     LogContext* m_context = nullptr;
     ChannelsModel* m_channelsModel = nullptr;
