@@ -73,8 +73,8 @@ public:
     AxisValue valueAtPixel(int x) const;
     // The pixel from the start of the plotting area; 0 over an empty view range.
     int pixelOfValue(const AxisValue& value) const;
-    // The client x of a marker: inside the view range left margin + pixelOfValue, -1 before it, the right end of
-    // the plotting area after it or when its kind differs.
+    // The client x of a marker: inside the view range left margin + pixelOfValue; -1 before it (and for a time on a
+    // distance axis); the right end of the plotting area after it (and for a distance on a time axis).
     int pixelOfMarker(const AxisValue& value) const;
     // The rectangle of a marker centred on client x, standing on the bottom edge.
     wxRect markerRect(int x) const;
