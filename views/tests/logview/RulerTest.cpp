@@ -280,6 +280,8 @@ TEST_F(RulerFixture, PaintsMarginsBaselineTicksAndTitle)
 
 TEST_F(RulerFixture, PaintsOnScreenThroughItsCanvas)
 {
+    // Other test programs on the display keep their windows away while this one reads the screen.
+    quor::test::DisplayInputLock displayLock;
     ASSERT_TRUE(quor::test::showWithPointer(*frame));
     ruler->SetSize(0, 0, 1050, 24);
     ruler->setTitle(L"[m]");
