@@ -1,5 +1,6 @@
 #include "app/StatusBar.h"
 
+#include "app/project/AppProject.h"
 #include "core/props/ISettings.h"
 #include "gui/wx/App.h"
 #include "gui/wx/Label.h"
@@ -156,7 +157,70 @@ StatusBar::StatusBar(wxWindow* parent)
     Bind(wxEVT_PAINT, &StatusBar::onPaint, this);
 }
 
-StatusBar::~StatusBar() = default;
+StatusBar::~StatusBar()
+{
+    setProject(nullptr);
+}
+
+void StatusBar::setProject(AppProject* project)
+{
+    if (AppProject* old = m_project.get()) {
+        old->cursorData.disconnect(this);
+        old->viewChanged.disconnect(this);
+        old->selectionTimeChanged.disconnect(this);
+        old->selectionDistanceChanged.disconnect(this);
+    }
+    m_project = project;
+    if (!project)
+        return;
+    project->cursorData.connect(this, &StatusBar::onCursorData);
+    project->viewChanged.connect(this, [this] { updateCursorPanes(); });
+    project->selectionTimeChanged.connect(this, [this](const zel::TimeRange&) { updateCursorPanes(); });
+    project->selectionDistanceChanged.connect(this, [this](const zel::DistanceRange&) { updateCursorPanes(); });
+}
+
+void StatusBar::onCursorData(zel::LogFile* log)
+{
+    AppProject* project = m_project.get();
+    if (project && log && log == zel::mainLayerLogFile(project->layers()))
+        updateCursorPanes();
+}
+
+StatusBar::CursorState StatusBar::cursorStateOf(AppProject& project)
+{
+    CursorState state;
+    zel::LogFileModel& model = project.logFiles();
+    state.unit = model.distanceUnit();
+    const std::pair<double, double> scale = model.distanceScale();
+    state.distanceScale = scale.first;
+    state.distanceOffset = scale.second;
+    state.plotMode = model.plotMode();
+    const zel::CursorData& cursor = model.globalCursorData();
+    state.cursorTime = cursor.resultTime;
+    state.cursorDistance = cursor.resultDistance;
+    const zel::Ranges& ranges = *project.ranges();
+    // Each range in the form it was given in, else as converted from the other form.
+    const auto selectionTime = std::get<zel::TimeRange>(ranges.selectionRange(zel::kPlotTime));
+    const auto selectionDistance = std::get<zel::DistanceRange>(ranges.selectionRange(zel::kPlotDistance));
+    const auto viewTime = std::get<zel::TimeRange>(ranges.viewRange(zel::kPlotTime));
+    const auto viewDistance = std::get<zel::DistanceRange>(ranges.viewRange(zel::kPlotDistance));
+    state.selectionTimeStart = selectionTime.start;
+    state.selectionTimeEnd = selectionTime.end;
+    state.selectionDistanceStart = selectionDistance.start;
+    state.selectionDistanceEnd = selectionDistance.end;
+    state.viewTimeStart = viewTime.start;
+    state.viewTimeEnd = viewTime.end;
+    state.viewDistanceStart = viewDistance.start;
+    state.viewDistanceEnd = viewDistance.end;
+    state.quickMode = quickModeSetting();
+    return state;
+}
+
+void StatusBar::updateCursorPanes()
+{
+    if (AppProject* project = m_project.get())
+        showCursorState(cursorStateOf(*project));
+}
 
 Label* StatusBar::paneLabel(int pane) const
 {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/objects/GuardedObject.h"
+#include "core/objects/GuardedPtr.h"
 #include "core/text/String.h"
 
 #include <array>
@@ -11,12 +12,17 @@
 
 #include <wx/statusbr.h>
 
+class AppProject;
 class wxGauge;
 class wxPaintEvent;
 class wxSizeEvent;
 
 namespace quor::gui::wx {
 class Label;
+}
+
+namespace zel {
+class LogFile;
 }
 
 class StatusBar : public wxStatusBar, public quor::GuardedObject {
@@ -64,6 +70,15 @@ public:
     // "Quick Mode" or "Project Mode", translated.
     static quor::String modeText(bool quick);
 
+    // Follows the project (null: none): the cursor data of its main layer's log, its view changes and its
+    // selections refresh the cursor panes. The previous project's connections are removed.
+    void setProject(AppProject* project);
+    AppProject* project() const { return m_project.get(); }
+    // The state the cursor panes show for the project.
+    static CursorState cursorStateOf(AppProject& project);
+    // Refreshes the panes DeltaTime to Mode from the project; nothing without one (the panes keep their texts).
+    void updateCursorPanes();
+
     // Shows the state in the panes DeltaTime to Mode.
     void showCursorState(const CursorState& state);
     // Sets the mode pane.
@@ -87,9 +102,11 @@ protected:
     void DoUpdateStatusText(int field) override;
 
 private:
+    void onCursorData(zel::LogFile* log);
     void onSize(wxSizeEvent& event);
     void onPaint(wxPaintEvent& event);
 
+    quor::GuardedPtr<AppProject> m_project;
     std::array<wxWindow*, kPaneCount> m_controls{};
     wxGauge* m_gauge = nullptr;
     wxWindow* m_taskPane = nullptr;

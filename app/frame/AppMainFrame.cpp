@@ -5,6 +5,7 @@
 #include "app/ShutdownChecker.h"
 #include "app/StatusBar.h"
 #include "app/project/AppProject.h"
+#include "app/project/ProjectExplorer.h"
 #include "app/settings/UserSettings.h"
 #include "core/diag/Exception.h"
 #include "core/diag/Logger.h"
@@ -114,6 +115,9 @@ AppMainFrame::AppMainFrame()
     // A new or closed project changes the title; the docking framework hears of it through its host's signal.
     projectChanged.connect(this, [this](AppProject* project) {
         updateTitleLater();
+        // The one explorer shows this window's project, even when it was made under another window.
+        if (ProjectExplorer* explorer = ProjectExplorer::instance())
+            explorer->setProject(project);
         quor::Signal<AppProject*>& hostSignal = static_cast<DockHost*>(this)->projectChanged;
         if (&projectChanged != &hostSignal)
             hostSignal.emit(project);
@@ -158,6 +162,10 @@ AppMainFrame::AppMainFrame()
     SetMinSize(FromDIP(kMinimumSize));
 
     updateTitleLater();
+    // The project explorer: created by name when a workspace is read, showing the tree of the current project.
+    if (!hasToolPanelFactory(ToolPanelKind::ProjectExplorer))
+        registerProjectExplorer();
+    ProjectExplorer::setModelLookup([](AppProject* project) { return project ? project->projectModel() : nullptr; });
     setupDefaultWorkspace();
     Layout();
     loadSettings();

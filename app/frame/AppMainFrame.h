@@ -71,6 +71,8 @@ public:
     static bool isQuickMode();
 
     AppProject* project() const { return m_project; }
+    // The project on the archive's context stack (the project the file is read for); null without one.
+    AppProject* projectOf(quor::Archive& archive) override;
     MainDockPanelDocking* dockingLayout() const { return m_docking; }
     // The document area while it lives (a workspace read may replace it), else null.
     MainDocumentPanel* documentPanel() const;
@@ -416,6 +418,8 @@ private:
     // Adds a view of the registered kind to the current work page; a kind not registered yet says so.
     void addViewOfKind(const wchar_t* kindName, const wchar_t* feature, const char* trace);
     void dockToolPanel(ToolPanelKind kind, AppPanel* panel);
+    // The panel sits in a docked window of this frame's docking layout (a workspace read may have put it there).
+    bool isDockedHere(AppPanel* panel) const;
 
     AppProject* m_project = nullptr;
     MainDockPanelDocking* m_docking = nullptr;

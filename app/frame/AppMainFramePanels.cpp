@@ -117,14 +117,21 @@ AppPanel* AppMainFrame::createToolPanel(ToolPanelKind kind)
     if (!panel)
         return nullptr;
     instances()[static_cast<size_t>(kind)] = panel;
-    // A panel that lived elsewhere leaves its old docked window first.
-    if (panel->GetParent() != this) {
+    // A panel that lived elsewhere leaves its old docked window first; one that a workspace read docked here stays.
+    if (!isDockedHere(panel)) {
         if (DockComponent* old = panel->dockComponent())
             old->detach();
-        panel->Reparent(this);
+        if (panel->GetParent() != this)
+            panel->Reparent(this);
     }
     panel->setProject(m_project);
     return panel;
+}
+
+bool AppMainFrame::isDockedHere(AppPanel* panel) const
+{
+    const DockComponent* component = panel ? panel->dockComponent() : nullptr;
+    return component && m_docking && component->mainDockPanel() == m_docking;
 }
 
 void AppMainFrame::dockToolPanel(ToolPanelKind kind, AppPanel* panel)
@@ -150,7 +157,8 @@ AppPanel* AppMainFrame::displayToolPanel(ToolPanelKind kind)
     traceFrame(traceName(kind));
     if (!m_docking)
         return nullptr;
-    if (AppPanel* existing = toolPanel(kind)) {
+    // A panel of the kind that lives in another window's layout moves here.
+    if (AppPanel* existing = toolPanel(kind); existing && isDockedHere(existing)) {
         m_docking->showWindow(existing);
         existing->SetFocus();
         return existing;
@@ -161,7 +169,8 @@ AppPanel* AppMainFrame::displayToolPanel(ToolPanelKind kind)
                                              productTitle(), wxOK | wxICON_INFORMATION, this);
         return nullptr;
     }
-    dockToolPanel(kind, panel);
+    if (!isDockedHere(panel))
+        dockToolPanel(kind, panel);
     refreshAll();
     m_docking->showWindow(panel);
     return panel;

@@ -9,6 +9,7 @@
 #include <wx/wupdlock.h>
 
 #include "app/AppConstants.h"
+#include "app/StatusBar.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/FrameTrace.h"
 #include "app/project/AppProject.h"
@@ -172,6 +173,11 @@ bool AppMainFrame::serializeProject(quor::Archive& archive, bool withLogs, bool 
     return true;
 }
 
+AppProject* AppMainFrame::projectOf(quor::Archive& archive)
+{
+    return archive.findContext<AppProject>();
+}
+
 void AppMainFrame::serializeWorkspace(quor::Archive& archive)
 {
     traceFrame("serializeWorkspace");
@@ -324,7 +330,17 @@ bool AppMainFrame::readProjectFile(const String& path, bool loadLogs, bool isTem
     if (document && document->documentRoot() && document->documentRoot()->findChildElement(L"project") &&
         !workspace::check(archive, problem))
         throw quor::Exception(problem);
-    return serializeProject(archive, loadLogs, isTemplate);
+    // What the reading reports on the way (logs not found among them) is told once, after the whole read.
+    std::vector<String> warnings;
+    archive.warningSignal().connect([&warnings](String& warning) { warnings.push_back(warning); });
+    const bool ok = serializeProject(archive, loadLogs, isTemplate);
+    if (!warnings.empty()) {
+        String text;
+        for (const String& warning : warnings)
+            text += (text.empty() ? String() : String(L"\n")) + warning;
+        msgbox::AppWarningBox(text, wxOK, this);
+    }
+    return ok;
 }
 
 bool AppMainFrame::loadProjectTemplateF(const String& path)
@@ -363,6 +379,10 @@ bool AppMainFrame::newProject_i()
         m_documents = new MainDocumentPanel(m_docking->hostWindow(), m_docking);
     m_project = new AppProject;
     connectProject();
+    if (m_statusBar) {
+        m_statusBar->setProject(m_project);
+        m_statusBar->updateCursorPanes();
+    }
     setModified(false);
     projectChanged.emit(m_project);
     updatePlaybackRangeTool();
@@ -571,6 +591,8 @@ bool AppMainFrame::doCloseProject(bool prompt)
     traceFrame("doCloseProject (2)");
     AppProject* project = m_project;
     traceFrame("doCloseProject (3)");
+    if (m_statusBar)
+        m_statusBar->setProject(nullptr);
     m_project = nullptr;
     projectChanged.emit(nullptr);
     refreshAll();

@@ -1,51 +1,120 @@
+// The project object: construction and destruction, the log context, paths, status text and the operations on
+// logs and ranges. Its reactions to events are in AppProjectEvents.cpp, its "data" record in AppProjectData.cpp.
 #include "app/project/AppProject.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <system_error>
 
-#include "core/archive/Archive.h"
-#include "core/io/FileInfo.h"
+#include <wx/bitmap.h>
+#include <wx/font.h>
+#include <wx/settings.h>
+
+#include "app/frame/AppMainFrame.h"
+#include "app/settings/UserSettings.h"
+#include "core/diag/Exception.h"
 #include "core/io/PathText.h"
+#include "gui/wx/MessageBox.h"
 #include "logdata/source/LogDataSource.h"
+#include "views/layers/ChannelsModel.h"
+#include "views/layers/Layer.h"
+#include "views/layers/Layers.h"
 
-namespace {
+using quor::String;
 
-// The children of "data" in writing order, as the full project writes them; the stand-in writes its own ones in
-// their places and every kept one where it belongs.
-const wchar_t* const kDataOrder[] = {
-    L"images",         L"snap",       L"notes",        L"settings",         L"distance_config",
-    L"model",          L"channels",   L"layers",       L"global_maths",     L"global_adjustment_channels",
-    L"selected_range", L"view_range", L"main_palette", L"project_settings", L"track"};
+// ---------------------------------------------------------------------------------------------------------------
+// The project's settings store
 
-bool isOwnElement(const quor::String& name)
+void ProjectSettingsStore::flush()
 {
-    return name == L"snap" || name == L"notes" || name == L"settings" || name == L"model";
+    // The values travel in the project file: nothing is written here, only the change mark is cleared.
+    setModified(false);
 }
 
-bool isKnownElement(const quor::String& name)
+void ProjectSettingsStore::save(const String& /*path*/)
 {
-    return std::any_of(std::begin(kDataOrder), std::end(kDataOrder),
-                       [&](const wchar_t* known) { return name == known; });
+    setModified(false);
 }
 
-// Two paths name the same file: equal texts, or one file found through both.
-bool samePath(const quor::String& a, const quor::String& b)
+void ProjectSettingsStore::save()
 {
-    return a == b || quor::isSameFile(a, b);
+    setModified(false);
 }
 
-} // namespace
+// ---------------------------------------------------------------------------------------------------------------
+// Construction and destruction
 
-AppProject::AppProject() : m_model(new zel::LogFileModel)
+AppProject::AppProject() : m_logFileModel(new zel::LogFileModel)
 {
-    m_model->addEventHandler(this);
+    m_projectModel = quor::RCPtr<ProjectModel>(new ProjectModel(this));
+    // The channels model subscribes to this context itself: it is the first to hear of every event dispatched.
+    m_channelsModel = std::make_unique<zel::ChannelsModel>(this);
+    m_ranges = std::make_unique<zel::Ranges>(m_logFileModel.get());
+
+    m_logFileModel->addEventHandler(this);
+    m_logFileModel->mathInfoChangedSignal().connect(this, &AppProject::onLogFileModelMathsChanged);
+    m_ranges->addEventHandler(this);
+
+    m_channelsModel->channelsChanged.connect(this, &AppProject::onChannelsRefreshed);
+    m_channelsModel->propertiesChanged.connect(this, &AppProject::onChannelPropertiesChanged);
+    m_channelsModel->alarmsChanged.connect(this, &AppProject::onAlarmsChanged);
+    m_channelsModel->unitsChanged.connect(this, &AppProject::onUnitsChanged);
+    m_channelsModel->channelRenamed.connect(
+        this, [this](zel::ChannelName& oldName, zel::ChannelName& newName) { onChannelRenamed(oldName, newName); });
+
+    // The palette applies the layers' appearance and repaints its cells when a layer's configuration changes.
+    m_palette.setLayers(&m_logFileModel->layers());
+    layerConfigChanged.connect(this, [this] { m_palette.notifyAllChanged(); });
+    // Playback and the channel data server come with their own features; the project works without them.
 }
 
 AppProject::~AppProject()
 {
-    m_model->removeEventHandler(this);
-    m_model->stopAll();
+    // The loading threads wind down while the listeners unbind.
+    m_logFileModel->stopAll();
+    closing.emit();
+    dispatch(zel::events::ContextDestroyed{});
+    // From here on nothing of the models reaches the project's reactions: they would find parts already gone.
+    m_logFileModel->removeEventHandler(this);
+    m_ranges->removeEventHandler(this);
+    m_logFileModel->mathInfoChangedSignal().disconnect(this);
+    m_savedImages.clear();
+    m_imageCache.clear();
+    // The project tree joins every loading thread; then the channels, the ranges and the log file model go.
+    m_projectModel.reset();
+    m_palette.setLayers(nullptr);
+    m_channelsModel.reset();
+    m_ranges.reset();
+    m_logFileModel.reset();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The log context
+
+zel::LogFilePtr AppProject::findLogFile(const String& path)
+{
+    if (path.empty())
+        return {};
+    return m_projectModel->lookupLogFile(resolveLogPath(path));
+}
+
+String AppProject::logFileDisplayName(const String& path)
+{
+    if (m_logsFolder.empty())
+        return path;
+    const String folder = logsFolderPath();
+    if (!folder.empty() && path.length() >= folder.length() && quor::startsWithText(path, folder))
+        return path.Mid(folder.length());
+    return path;
+}
+
+size_t AppProject::logFileCount()
+{
+    return m_projectModel->logEntryCount();
+}
+
+zel::LogFilePtr AppProject::logFileAt(size_t index)
+{
+    return m_projectModel->logFileAt(index);
 }
 
 void AppProject::addEventHandler(quor::GuardedObject* handler)
@@ -58,126 +127,38 @@ void AppProject::removeEventHandler(quor::GuardedObject* handler)
     m_handlers.remove(handler);
 }
 
-// ---------------------------------------------------------------------------------------------------------------
-// Logs
-
-bool AppProject::openLogFile(const quor::String& path)
+void AppProject::editPalette()
 {
-    if (path.empty())
-        return false;
-    setModified();
-    if (const zel::LogFilePtr earlier = findLogFile(path))
-        m_model->removeLogFile(earlier.get());
-    const zel::LogFilePtr log = m_model->openLogFile(path);
-    log->open();
-    // The first log of a project without a main layer becomes the main layer once it has loaded.
-    if (!m_model->mainLayer() && m_model->pendingLayerFileName().empty())
-        m_model->openAsLayer(path);
-    return true;
+    quor::gui::wx::msgbox::AppMessageBox(
+        quor::translate(L"%0 is not available yet.").arg(quor::translate(L"The palette dialog")).str(),
+        wxOK | wxICON_INFORMATION);
 }
 
-void AppProject::closeAllLogs()
+void AppProject::setModified()
 {
-    if (m_model->logFileCount() == 0)
-        return;
-    setModified();
-    m_model->removeAllLogFiles();
+    m_modified.emit();
 }
 
-void AppProject::closeLog(zel::LogFile* log)
+void AppProject::getMathInfo(zel::MathInfoPtr& info)
 {
-    if (!m_model->isKnownLogFile(log))
-        return;
-    setModified();
-    m_model->removeLogFile(log);
+    m_logFileModel->getMathInfo(info);
 }
 
-void AppProject::stopLoading()
+void AppProject::collectLogFiles(std::vector<zel::LogFile*>& files)
 {
-    m_model->stopAll();
-}
-
-size_t AppProject::logFileCount() const
-{
-    return m_model->logFileCount();
-}
-
-zel::LogFilePtr AppProject::logFileAt(size_t index) const
-{
-    return m_model->logFileAt(index);
-}
-
-zel::LogFilePtr AppProject::findLogFile(const quor::String& path) const
-{
-    const size_t count = m_model->logFileCount();
-    for (size_t i = 0; i < count; ++i) {
-        const zel::LogFilePtr log = m_model->logFileAt(i);
-        if (log && samePath(log->filePath(), path))
-            return log;
-    }
-    return {};
-}
-
-bool AppProject::isFullyLoaded(const zel::LogFile& log)
-{
-    return log.isLoaded() && log.dataSource();
-}
-
-void AppProject::setPrimaryViewDeferred(const quor::String& path)
-{
-    m_model->openAsLayer(path);
-}
-
-const quor::String& AppProject::pendingPrimaryView() const
-{
-    return m_model->pendingLayerFileName();
-}
-
-zel::LogFilePtr AppProject::mainLayerLogFile() const
-{
-    return zel::LogFilePtr(zel::mainLayerLogFile(m_model->layers()));
-}
-
-void AppProject::handle(const zel::events::LogLoaded& event)
-{
-    m_handlers.deliver(event);
-}
-
-void AppProject::handle(const zel::events::LogClosed& event)
-{
-    m_handlers.deliver(event);
-}
-
-void AppProject::handle(const zel::events::LayersChanged& event)
-{
-    m_handlers.deliver(event);
+    m_logFileModel->collectLogFiles(files);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
-// Settings
+// Setters
 
-int32_t AppProject::plotMode() const
+void AppProject::setProjectFilePath(const String& path)
 {
-    return m_model->plotMode();
+    m_filePath = path;
+    m_logFileModel->setProjectFolder(logsFolderPath());
 }
 
-void AppProject::setPlotMode(int32_t mode)
-{
-    if (mode == m_model->plotMode())
-        return;
-    m_model->setPlotMode(mode);
-    setModified();
-}
-
-void AppProject::setSnapEnabled(bool enabled)
-{
-    if (enabled == m_snapEnabled)
-        return;
-    m_snapEnabled = enabled;
-    setModified();
-}
-
-void AppProject::setNotes(const quor::String& notes)
+void AppProject::setNotes(const String& notes)
 {
     if (notes == m_notes)
         return;
@@ -185,32 +166,107 @@ void AppProject::setNotes(const quor::String& notes)
     setModified();
 }
 
+void AppProject::setProjectFolder(const String& folder)
+{
+    if (folder == m_projectFolder)
+        return;
+    m_projectFolder = folder;
+    m_logFileModel->setProjectFolder(logsFolderPath());
+    setModified();
+}
+
+void AppProject::setLogsFolder(const String& folder)
+{
+    if (folder == m_logsFolder)
+        return;
+    m_logsFolder = folder;
+    m_logFileModel->setProjectFolder(logsFolderPath());
+    setModified();
+}
+
+wxFont AppProject::gaugeFont() const
+{
+    return wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+}
+
 // ---------------------------------------------------------------------------------------------------------------
-// The project file
+// Paths
 
-quor::String AppProject::resolvedLogsFolder() const
+namespace {
+
+// Only a leading "/" makes a path absolute here: paths written on Windows are taken as relative, so that the
+// search for moved logs can find them.
+bool isAbsolute(const String& path)
 {
-    if (m_logsFolder.empty() || quor::isAbsolutePath(m_logsFolder) || m_filePath.empty())
+    return zel::isAbsoluteLogPath(path);
+}
+
+// The path with "." and ".." resolved, made absolute against the current folder when still relative.
+String fullPath(const String& path)
+{
+    try {
+        return quor::getAbsolutePath(path);
+    } catch (const std::exception&) {
+        return path;
+    }
+}
+
+} // namespace
+
+String AppProject::projectFolderPath() const
+{
+    if (m_filePath.empty())
+        return {};
+    String folder = quor::getParentPath(m_filePath);
+    if (!folder.EndsWith(L"/"))
+        folder += L"/";
+    return folder;
+}
+
+String AppProject::logsFolderPath() const
+{
+    if (m_logsFolder.empty())
+        return {};
+    if (isAbsolute(m_logsFolder))
         return m_logsFolder;
-    return quor::joinPath(quor::getParentPath(m_filePath), m_logsFolder);
+    String base = m_projectFolder;
+    if (base.empty()) {
+        if (m_filePath.empty())
+            return {};
+        base = quor::getParentPath(m_filePath);
+        if (base.empty())
+            return {};
+    }
+    const String joined = quor::joinPath(base, m_logsFolder);
+    String full = fullPath(joined);
+    // A folder entered with a trailing separator keeps it, so that display names lose the separator too.
+    if (quor::isPathSeparator(m_logsFolder.Last()) && !full.empty() && !quor::isPathSeparator(full.Last()))
+        full += L"/";
+    return full;
 }
 
-quor::String AppProject::absoluteLogFilePath(const quor::String& name) const
+String AppProject::resolveLogPath(const String& path) const
 {
-    if (name.empty() || quor::isAbsolutePath(name))
-        return name;
-    const quor::String logs = resolvedLogsFolder();
-    if (!logs.empty())
-        return quor::joinPath(logs, name);
-    if (!m_filePath.empty())
-        return quor::joinPath(quor::getParentPath(m_filePath), name);
-    return name;
+    if (path.empty() || isAbsolute(path))
+        return path;
+    if (m_logsFolder.empty())
+        return path;
+    const String folder = logsFolderPath();
+    return folder.empty() ? path : quor::joinPath(folder, path);
 }
 
-quor::String AppProject::storedLogFileName(const quor::String& path) const
+String AppProject::resolveProjectPath(const String& path) const
 {
-    const quor::String logs = resolvedLogsFolder();
-    if (logs.empty() || !quor::isAbsolutePath(logs))
+    if (path.empty() || isAbsolute(path))
+        return path;
+    const String folder = projectFolderPath();
+    return folder.empty() ? path : quor::joinPath(folder, path);
+}
+
+String AppProject::storedLogFileName(const String& path)
+{
+    const String logs = logsFolderPath();
+    if (logs.empty() || !isAbsolute(logs))
         return path;
     const std::filesystem::path folder = std::filesystem::path(quor::toOsPath(logs)).lexically_normal();
     const std::filesystem::path file = std::filesystem::path(quor::toOsPath(path)).lexically_normal();
@@ -220,159 +276,230 @@ quor::String AppProject::storedLogFileName(const quor::String& path) const
     return quor::fromOsPath(relative.string().c_str());
 }
 
-void AppProject::serialize(quor::Archive& archive, bool withFiles)
+String AppProject::logRootFolder()
 {
-    if (archive.isLoading()) {
-        // Children of any name are kept before the known ones are read: their positions are the document's.
-        keepUnknownChildren(archive);
-        {
-            quor::ArchiveElementScope snap(archive);
-            if (snap.begin(L"snap")) {
-                quor::String enabled;
-                if (archive.attribute(L"enabled", enabled))
-                    m_snapEnabled = enabled == L"1" || enabled.IsSameAs(L"true", false);
-                int mode = m_snapMode;
-                if (archive.attribute(L"mode", mode))
-                    m_snapMode = mode;
-                int divisor = static_cast<int>(m_snapDivisor);
-                if (archive.attribute(L"divisor", divisor) && divisor > 0)
-                    m_snapDivisor = static_cast<uint32_t>(divisor);
-            }
+    return UserSettings::instance().folderOf(UserSettings::Folder::LogRoot);
+}
+
+String AppProject::lastLogFolder()
+{
+    return UserSettings::instance().folderOf(UserSettings::Folder::LastLog);
+}
+
+String AppProject::statusText()
+{
+    const size_t count = logFileCount();
+    for (size_t i = 0; i < count; ++i) {
+        const zel::LogFilePtr log = logFileAt(i);
+        if (log && !isFullyLoaded(*log))
+            return quor::translate(L"Loading %0").arg(log->filePath()).str();
+    }
+    return quor::translate(L"Ready.");
+}
+
+void AppProject::updateStatus()
+{
+    if (g_appMainFrame)
+        g_appMainFrame->setStatusText(statusText());
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Ranges
+
+void AppProject::setViewTime(const zel::TimeRange& range)
+{
+    m_ranges->setViewRange(range);
+}
+
+void AppProject::setViewDistance(const zel::DistanceRange& range)
+{
+    m_ranges->setViewRange(range);
+}
+
+void AppProject::centreViewOnCursor()
+{
+    const zel::LogCursor& cursor = this->cursor();
+    const zel::RangeVariant view = m_ranges->viewRange(plotMode());
+    if (const auto* time = std::get_if<zel::TimeRange>(&view)) {
+        const int64_t width = time->end - time->start;
+        int64_t start = std::max<int64_t>(cursor.time - width / 2, 0);
+        int64_t end = start + width;
+        const int64_t logEnd = mainLogEndTime();
+        if (logEnd < end) {
+            end = logEnd;
+            start = std::max<int64_t>(logEnd - width, 0);
         }
-        archive.serializeText(L"notes", m_notes);
-        {
-            quor::ArchiveElementScope settings(archive);
-            quor::ArchiveElementScope folders(archive);
-            if (settings.begin(L"settings") && folders.begin(L"folders")) {
-                archive.serialize(L"project", m_projectFolder);
-                archive.serialize(L"logs", m_logsFolder);
-            }
-        }
-        serializeFiles(archive, withFiles);
+        setViewTime({std::min(start, end), std::max(start, end)});
         return;
     }
-
-    for (const wchar_t* name : kDataOrder) {
-        if (!isOwnElement(name)) {
-            writeKept(archive, name);
-            continue;
-        }
-        const quor::String element(name);
-        if (element == L"snap") {
-            quor::ArchiveElementScope snap(archive);
-            snap.begin(L"snap");
-            quor::String enabled = m_snapEnabled ? L"true" : L"false";
-            int mode = m_snapMode;
-            int divisor = static_cast<int>(m_snapDivisor);
-            archive.attribute(L"enabled", enabled);
-            archive.attribute(L"mode", mode);
-            archive.attribute(L"divisor", divisor);
-        } else if (element == L"notes") {
-            archive.serializeText(L"notes", m_notes);
-        } else if (element == L"settings") {
-            quor::ArchiveElementScope settings(archive);
-            quor::ArchiveElementScope folders(archive);
-            settings.begin(L"settings");
-            folders.begin(L"folders");
-            archive.serialize(L"project", m_projectFolder);
-            archive.serialize(L"logs", m_logsFolder);
-        } else if (element == L"model") {
-            serializeFiles(archive, withFiles);
-        }
+    const auto& distance = std::get<zel::DistanceRange>(view);
+    const double width = distance.end - distance.start;
+    const zel::DistanceRange extent = mainDistanceRange();
+    double start = std::max(cursor.distance - width * 0.5, extent.start);
+    double end = start + width;
+    if (extent.end < end) {
+        end = extent.end;
+        start = std::max(extent.end - width, extent.start);
     }
-    for (const KeptRecord& kept : m_kept) {
-        if (!isKnownElement(kept.name))
-            writeKept(archive, kept.name);
+    setViewDistance({std::min(start, end), std::max(start, end)});
+}
+
+zel::RangeVariant AppProject::fullRange()
+{
+    if (plotMode() == zel::kPlotDistance)
+        return mainDistanceRange();
+    const int64_t end = mainLogEndTime();
+    return zel::TimeRange{std::min<int64_t>(0, end), std::max<int64_t>(0, end)};
+}
+
+zel::TimeRange AppProject::mainLayerTimeRange()
+{
+    zel::Layer* main = layers().mainLayer();
+    return main ? main->lapRange() : zel::TimeRange{};
+}
+
+int64_t AppProject::mainLayerStart()
+{
+    return mainLayerTimeRange().start;
+}
+
+int64_t AppProject::mainLogEndTime()
+{
+    zel::LogFile* main = mainLogFile();
+    return main ? zel::logLapTimeRange(main, -1).end : 0;
+}
+
+void AppProject::setDistanceConfig(const zel::DistanceSettings& config)
+{
+    m_logFileModel->setDistanceSettings(config);
+    emitViewChanged();
+    setModified();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Logs
+
+bool AppProject::openLogFile(const String& path)
+{
+    if (path.empty())
+        return false;
+    setModified();
+    if (const zel::LogFilePtr earlier = m_projectModel->lookupLogFile(path))
+        m_logFileModel->removeLogFile(earlier.get());
+    try {
+        m_fullViewLogPath = path;
+        m_logFileModel->openAsLayer(path);
+        return bool(m_projectModel->openLogFile(path));
+    } catch (const quor::Exception& error) {
+        quor::gui::wx::msgbox::AppMessageBox(error.message(), wxOK | wxICON_ERROR);
+        return false;
     }
 }
 
-void AppProject::serializeFiles(quor::Archive& archive, bool withFiles)
+bool AppProject::replaceLogFile(const String& newPath, const String& oldPath)
 {
-    quor::ArchiveElementScope model(archive);
-    model.begin(L"model");
-    if (!withFiles)
-        return;
-    quor::ArchiveElementScope files(archive);
-    if (archive.isSaving()) {
-        files.begin(L"files");
-        int version = 1;
-        archive.attribute(L"version", version);
-        const zel::LogFilePtr main = mainLayerLogFile();
-        for (size_t i = 0; i < m_model->logFileCount(); ++i) {
-            const zel::LogFilePtr log = m_model->logFileAt(i);
-            quor::ArchiveElementScope file(archive);
-            file.begin(L"file");
-            quor::String name = storedLogFileName(log->filePath());
-            archive.attribute(L"name", name);
-            if (log == main) {
-                quor::String primary = L"true";
-                archive.attribute(L"is_primary", primary);
-            }
-        }
-        return;
+    if (newPath != oldPath) {
+        if (const zel::LogFilePtr old = findLogFile(oldPath))
+            m_logFileModel->removeLogFile(old.get());
     }
-    if (!files.begin(L"files"))
-        return;
-    std::vector<quor::String> paths;
-    quor::String primary;
-    for (;;) {
-        quor::ArchiveElementScope file(archive);
-        if (!file.begin(L"file"))
-            break;
-        quor::String name;
-        archive.attribute(L"name", name);
-        quor::String isPrimary;
-        archive.attribute(L"is_primary", isPrimary);
-        const quor::String path = absoluteLogFilePath(name);
-        if (name.empty() || !quor::pathExists(path)) {
-            quor::String warning = L"File not found: " + name;
-            archive.warning(warning);
-            continue;
-        }
-        paths.push_back(path);
-        if (primary.empty() && (isPrimary == L"1" || isPrimary.IsSameAs(L"true", false)))
-            primary = path;
-    }
-    // The primary log (else the first) becomes the main layer once it loads; the others load at a lower
-    // priority.
-    const quor::String main = primary.empty() && !paths.empty() ? paths.front() : primary;
-    for (const quor::String& path : paths) {
-        const zel::LogFilePtr log = m_model->openLogFile(path);
-        log->setBackgroundLoading(path != main);
-        log->open();
-    }
-    if (!main.empty())
-        m_model->openAsLayer(main);
+    return openLogFile(newPath);
 }
 
-void AppProject::keepUnknownChildren(quor::Archive& archive)
+void AppProject::closeAllLogs()
 {
-    m_kept.clear();
-    if (!archive.beginFirstChild())
+    if (logFileCount() == 0 && m_logFileModel->logFileCount() == 0)
         return;
-    do {
-        const quor::String name = archive.elementName();
-        if (!name.empty() && !isOwnElement(name)) {
-            if (quor::RCPtr<quor::ArchiveMemento> record = archive.createMemento())
-                m_kept.push_back({name, std::move(record)});
-        }
-        archive.endElement();
-    } while (archive.beginNextChild());
+    setModified();
+    m_logFileModel->stopAll();
+    m_projectModel->closeAllLogFiles();
 }
 
-void AppProject::writeKept(quor::Archive& archive, const quor::String& name)
+void AppProject::closeLog(zel::LogFile* log)
 {
-    for (const KeptRecord& kept : m_kept) {
-        if (kept.name != name)
-            continue;
-        quor::ArchiveElementScope element(archive);
-        element.begin(name.wc_str());
-        // A clone: the kept record stays at its place for the next write.
-        if (quor::RCPtr<quor::ArchiveMemento> copy = kept.record->clone())
-            copy->copyContentTo(archive);
-    }
+    if (!log || !m_logFileModel->isKnownLogFile(log))
+        return;
+    setModified();
+    m_projectModel->closeLogFile(log);
 }
 
-void AppProject::clearSerializationTables()
+void AppProject::stopLoading()
 {
+    m_logFileModel->stopAll();
+}
+
+void AppProject::applyLogPreferences()
+{
+    const bool activation = UserSettings::instance().enableFileActivation;
+    const size_t count = m_logFileModel->logFileCount();
+    for (size_t i = 0; i < count; ++i)
+        if (const zel::LogFilePtr log = m_logFileModel->logFileAt(i))
+            log->setFileActivation(activation);
+}
+
+bool AppProject::isFullyLoaded(const zel::LogFile& log)
+{
+    return log.isLoaded() && log.dataSource();
+}
+
+void AppProject::setPrimaryViewDeferred(const String& path)
+{
+    m_logFileModel->openAsLayer(path);
+}
+
+const String& AppProject::pendingPrimaryView() const
+{
+    return m_logFileModel->pendingLayerFileName();
+}
+
+zel::LogFilePtr AppProject::mainLayerLogFile()
+{
+    return zel::LogFilePtr(mainLogFile());
+}
+
+zel::LogChannelPtr AppProject::findChannel(const String& name, size_t layerIndex)
+{
+    return m_logFileModel->findChannel(name, layerIndex);
+}
+
+void AppProject::setSnapEnabled(bool enabled)
+{
+    if (enabled == m_snapSettings.enabled)
+        return;
+    m_snapSettings.enabled = enabled;
+    setModified();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Images of gauges
+
+namespace {
+
+String lowerPath(const String& path)
+{
+    String lower = path;
+    lower.MakeLower();
+    return lower;
+}
+
+} // namespace
+
+void AppProject::clearSavedImages()
+{
+    m_savedImages.clear();
+}
+
+void AppProject::cacheImage(const String& path, const std::shared_ptr<wxBitmap>& bitmap)
+{
+    m_imageCache[lowerPath(path)] = bitmap;
+}
+
+std::shared_ptr<wxBitmap> AppProject::cachedImage(const String& path)
+{
+    const auto found = m_imageCache.find(lowerPath(path));
+    if (found == m_imageCache.end())
+        return {};
+    std::shared_ptr<wxBitmap> bitmap = found->second.lock();
+    if (!bitmap)
+        m_imageCache.erase(found);
+    return bitmap;
 }

@@ -249,7 +249,7 @@ void ProjectExplorer::zoomToSelectedRange()
         }
     }
     if (any && span.start < span.end && model->host())
-        model->host()->setViewRange(span);
+        model->host()->setViewTime(span);
 }
 
 void ProjectExplorer::restoreExpanded(const ModelIndex& index)

@@ -44,8 +44,7 @@ public:
     ProjectTreeGrid* treeGrid() const { return m_grid; }
     quor::gui::wx::AuiToolBar* toolBar() const { return m_toolBar; }
 
-    // How the explorer finds the tree model of a project; until the project holds its own model, whoever owns one
-    // installs the lookup.
+    // How the explorer finds the tree model of a project; the main window installs the project's own model.
     using ModelLookup = std::function<ProjectModel*(AppProject*)>;
     static void setModelLookup(ModelLookup lookup);
 

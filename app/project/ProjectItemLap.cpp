@@ -168,7 +168,7 @@ void ProjectItemLap::close()
 void ProjectItemLap::zoomTo()
 {
     if (ProjectModel* model = root())
-        model->host()->setViewRange(m_segment);
+        model->host()->setViewTime(m_segment);
 }
 
 bool ProjectItemLap::isMainLayer() const

@@ -6,6 +6,7 @@
 #include "app/project/ProjectModel.h"
 #include "core/diag/Exception.h"
 #include "gui/wx/MessageBox.h"
+#include "logdata/source/LogDataSource.h"
 #include "logdata/source/LogFile.h"
 #include "views/layers/Layer.h"
 #include "views/layers/LogFileModel.h"

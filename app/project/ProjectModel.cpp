@@ -185,7 +185,7 @@ zel::LogFilePtr ProjectModel::createLogFile(const String& path)
 {
     // The file-activation preference of the user settings is handed on once those settings are reachable from
     // here; a new log keeps the log file's own default until then.
-    return m_host->logFileModel().openLogFile(path);
+    return m_host->logFiles().openLogFile(path);
 }
 
 void ProjectModel::createLogItem(LogEntry& entry)
@@ -224,12 +224,12 @@ zel::LogFilePtr ProjectModel::lookupLogFile(const String& path) const
 void ProjectModel::closeLogFile(zel::LogFile* log)
 {
     if (log)
-        m_host->logFileModel().removeLogFile(log);
+        m_host->logFiles().removeLogFile(log);
 }
 
 void ProjectModel::closeAllLogFiles()
 {
-    m_host->logFileModel().removeAllLogFiles();
+    m_host->logFiles().removeAllLogFiles();
 }
 
 void ProjectModel::onLogClosed(zel::LogFile* log)
@@ -293,7 +293,7 @@ String ProjectModel::logFileTitle(zel::LogFile* log)
 
 zel::Layers* ProjectModel::layers() const
 {
-    return &m_host->logFileModel().layers();
+    return &m_host->logFiles().layers();
 }
 
 zel::LogFilePtr ProjectModel::logFileAt(size_t position) const
@@ -344,12 +344,12 @@ void ProjectModel::writeFiles(quor::Archive& archive)
         return;
     int version = 1;
     archive.attribute(L"version", version);
-    zel::LogFile* primary = zel::mainLayerLogFile(m_host->logFileModel().layers());
+    zel::LogFile* primary = zel::mainLayerLogFile(m_host->logFiles().layers());
     for (const auto& entry : m_entries) {
         quor::ArchiveElementScope file(archive);
         if (!file.begin(L"file"))
             continue;
-        String name = m_host->logFileDisplayName(entry->logFile->filePath());
+        String name = m_host->storedLogFileName(entry->logFile->filePath());
         archive.attribute(L"name", name);
         if (entry->item) {
             String expanded = entry->item->isExpanded() ? L"true" : L"false";
@@ -372,6 +372,8 @@ void ProjectModel::writeFiles(quor::Archive& archive)
         }
         copyKeptFileElement(archive, L"local_maths", entry->localMaths);
     }
+    for (const quor::RCPtr<quor::ArchiveMemento>& missing : m_missingFiles)
+        copyKeptFileElement(archive, L"file", missing);
 }
 
 namespace {
@@ -413,6 +415,7 @@ void ProjectModel::readFiles(quor::Archive& archive)
     if (!versionText.ToLong(&version))
         version = 0;
     (void)version;
+    m_missingFiles.clear();
     bool search = true;
     int relocated = 0;
     const size_t firstRead = m_entries.size();
@@ -451,6 +454,9 @@ void ProjectModel::readFiles(quor::Archive& archive)
                     }
                 }
                 if (!isLogFilePath(openPath)) {
+                    // The entry stays in the project file: the log may be back by the next reading.
+                    if (quor::RCPtr<quor::ArchiveMemento> kept = archive.createMemento())
+                        m_missingFiles.push_back(std::move(kept));
                     String message = L"File not found: " + storedName;
                     archive.warning(message);
                     continue;

@@ -33,15 +33,15 @@ class ProjectItemLog;
 class ProjectModelHost {
 public:
     virtual ~ProjectModelHost() = default;
-    virtual zel::LogFileModel& logFileModel() = 0;
+    virtual zel::LogFileModel& logFiles() = 0;
     // The path of a log as named in the project file: absolute names unchanged, else joined to the logs folder.
     virtual quor::String absoluteLogFilePath(const quor::String& name) = 0;
     // The name stored for a path: relative to the logs folder when inside it.
-    virtual quor::String logFileDisplayName(const quor::String& path) = 0;
+    virtual quor::String storedLogFileName(const quor::String& path) = 0;
     // The project file's path; empty for a project never saved.
     virtual quor::String projectFilePath() = 0;
     // Sets the views to the time range.
-    virtual void setViewRange(const zel::TimeRange& range) = 0;
+    virtual void setViewTime(const zel::TimeRange& range) = 0;
     // Called once after a read that relocated logs, once per relocated log.
     virtual void markModified() = 0;
     // The user's log root folder and last log folder, searched for a missing log.
@@ -124,7 +124,7 @@ public:
 
     // ---- the project file ----
     // Reads or writes the "files" element; nothing without withFiles. Missing logs are searched for and reported
-    // on the archive's warning channel ("File not found: " and the stored name).
+    // on the archive's warning channel ("File not found: " and the stored name); their entries are written back.
     void serialize(quor::Archive& archive, bool withFiles);
     // The log of the path searched in the log root folder, the last log folder and the project's folder; then the
     // user is asked. Empty: "&Skip All".
@@ -143,4 +143,6 @@ private:
     quor::RCPtr<ProjectItemRoot> m_root;
     std::vector<std::unique_ptr<LogEntry>> m_entries;
     MissingLogQuestion m_question;
+    // The "file" elements of logs not found at the last reading, written back after the open logs.
+    std::vector<quor::RCPtr<quor::ArchiveMemento>> m_missingFiles;
 };

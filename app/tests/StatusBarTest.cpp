@@ -1,5 +1,9 @@
 #include "app/StatusBar.h"
 
+#include "app/project/AppProject.h"
+#include "views/layers/Layers.h"
+#include "views/tests/layers/LayersTestLogs.h"
+
 #include "gui/tests/support/ThemeScope.h"
 #include "gui/wx/Label.h"
 #include "tools/testmain/TestSupport.h"
@@ -18,6 +22,7 @@
 #include <wx/gauge.h>
 #include <wx/image.h>
 #include <wx/renderer.h>
+#include <wx/settings.h>
 #include <wx/toplevel.h>
 
 using quor::String;
@@ -213,4 +218,79 @@ TEST(StatusBar, PanesGaugeStatusTextAndBackground)
                                            wxBITMAP_TYPE_PNG);
         }
     }
+}
+
+TEST(StatusBar, FollowsTheProjectsCursorSelectionAndViewUntilUnbound)
+{
+    if (!quor::test::haveGui())
+        GTEST_SKIP() << "the status bar and the logs need the display";
+    StatusBarFrame window(300);
+    StatusBar& bar = *window.bar;
+    const auto pane = [&bar](int index) { return barText(bar.paneLabel(index)->GetLabel()); };
+
+    // A 10-second log without laps: the distance channel runs 0.5 m per 10 ms record.
+    const std::filesystem::path folder = quor::test::makeTempFolder("statusbar");
+    auto project = std::make_unique<AppProject>();
+    bar.setProject(project.get());
+    EXPECT_EQ(bar.project(), project.get());
+    ASSERT_TRUE(project->openLogFile(zel::test::layers::writeLapLog(folder / "run.qlo", false)));
+    ASSERT_TRUE(quor::test::pumpUntil([&] { return project->mainLayerLogFile() != nullptr; }));
+
+    // The cursor data of the main layer's log refreshes the cursor panes.
+    project->setCursor(zel::LogCursor{true, zel::kTimeValid, 3'250'000'000, 0});
+    ASSERT_TRUE(quor::test::pumpUntil([&] { return pane(StatusBar::CursorTime) == "0:00:03.250"; }))
+        << pane(StatusBar::CursorTime);
+    EXPECT_EQ(pane(StatusBar::CursorDistance), "162.5 [m]");
+    EXPECT_EQ(pane(StatusBar::Mode), "Project Mode");
+
+    // A selection: its length in time at once, in distance once converted.
+    project->setSelectionTime({1'000'000'000, 3'000'000'000});
+    EXPECT_EQ(pane(StatusBar::DeltaTime), "ΔT 0:00:02.000");
+    ASSERT_TRUE(quor::test::pumpUntil([&] { return pane(StatusBar::DeltaDistance) == "ΔD 100 [m]"; }))
+        << pane(StatusBar::DeltaDistance);
+    // TELVIO_SHOTS names a folder for a picture of the bar bound to the project.
+    if (const char* shots = std::getenv("TELVIO_SHOTS")) {
+        const wxSize size = bar.GetClientSize();
+        wxBitmap shot(size.x, size.y, 24);
+        wxMemoryDC target(shot);
+        bar.draw(target);
+        for (int index = StatusBar::Text; index <= StatusBar::Mode; ++index) {
+            quor::gui::wx::Label* label = bar.paneLabel(index);
+            if (!label)
+                continue;
+            target.SetDeviceOrigin(label->GetPosition().x, label->GetPosition().y);
+            target.SetFont(label->GetFont());
+            target.SetTextForeground(label->GetForegroundColour());
+            label->draw(target);
+        }
+        target.SelectObject(wxNullBitmap);
+        shot.ConvertToImage().SaveFile(std::string(shots) + "/p20-statusbar-project.png", wxBITMAP_TYPE_PNG);
+    }
+
+    // An empty selection shows the view's extent; the view-changed signal refreshes as well.
+    project->setSelectionTime({0, 0});
+    project->setViewTime({0, 4'000'000'000});
+    project->viewChanged.emit();
+    EXPECT_EQ(pane(StatusBar::DeltaTime), "ΔT 0:00:04.000");
+
+    // Unbound: the panes keep their last texts.
+    bar.setProject(nullptr);
+    project->setViewTime({0, 6'000'000'000});
+    project->viewChanged.emit();
+    EXPECT_EQ(pane(StatusBar::DeltaTime), "ΔT 0:00:04.000");
+    bar.updateCursorPanes();
+    EXPECT_EQ(pane(StatusBar::DeltaTime), "ΔT 0:00:04.000");
+
+    // Bound to another project, the old one no longer reaches the bar; a deleted project leaves it unbound.
+    auto other = std::make_unique<AppProject>();
+    bar.setProject(project.get());
+    bar.setProject(other.get());
+    other->viewChanged.emit();
+    EXPECT_EQ(pane(StatusBar::DeltaTime), "ΔT 0:00:00.000") << "the other project's empty view";
+    project->setViewTime({0, 8'000'000'000});
+    project->viewChanged.emit();
+    EXPECT_EQ(pane(StatusBar::DeltaTime), "ΔT 0:00:00.000");
+    other.reset();
+    EXPECT_EQ(bar.project(), nullptr);
+    project.reset();
 }

@@ -425,7 +425,11 @@ TEST_F(QuickModeLogs, LogFromTheCommandLineOpensAtOnce)
     EXPECT_FALSE(fs::exists(m_folder / "asked.zelp"));
     const std::string quickTemplate = fileText(quor::toOsPath(AppMainFrame::quickModeTemplatePath()));
     EXPECT_NE(quickTemplate.find("<model/>"), std::string::npos);
-    EXPECT_EQ(quickTemplate.find("run.qlo"), std::string::npos);
+    // No log list: the log is named only where the layers refer to it (a reading without the log drops them).
+    EXPECT_EQ(quickTemplate.find("<file "), std::string::npos);
+    for (size_t named = quickTemplate.find("run.qlo"); named != std::string::npos;
+         named = quickTemplate.find("run.qlo", named + 1))
+        EXPECT_EQ(quickTemplate.compare(quickTemplate.rfind('<', named), 7, "<layer "), 0);
 }
 
 TEST_F(QuickModeLogs, DamagedLogIsReportedByName)

@@ -49,21 +49,21 @@ public:
     ProjectModel& model() { return *m_model; }
     zel::Layers& layers() { return m_logs->layers(); }
 
-    zel::LogFileModel& logFileModel() override { return *m_logs; }
+    zel::LogFileModel& logFiles() override { return *m_logs; }
     quor::String absoluteLogFilePath(const quor::String& name) override
     {
         if (zel::isAbsoluteLogPath(name) && !name.StartsWith(L"C:"))
             return name;
         return m_logsFolder.empty() ? name : quor::joinPath(m_logsFolder, name);
     }
-    quor::String logFileDisplayName(const quor::String& path) override
+    quor::String storedLogFileName(const quor::String& path) override
     {
         if (!m_logsFolder.empty() && path.StartsWith(m_logsFolder + L"/"))
             return path.Mid(m_logsFolder.size() + 1);
         return path;
     }
     quor::String projectFilePath() override { return m_projectFile; }
-    void setViewRange(const zel::TimeRange& range) override { viewRanges.push_back(range); }
+    void setViewTime(const zel::TimeRange& range) override { viewRanges.push_back(range); }
     void markModified() override { ++modified; }
     quor::String logRootFolder() override { return m_logRoot; }
     quor::String lastLogFolder() override { return m_lastLog; }

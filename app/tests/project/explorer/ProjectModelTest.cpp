@@ -204,6 +204,10 @@ TEST_F(ProjectModelLogs, MissingLogsAreAskedAboutUntilSkipAllAndReportedOnce)
                             L"File not found: " + missing + L"/c.qlo", L"File not found: C:\\Data\\logs\\d.qlo"}));
     EXPECT_EQ(project.model().logEntryCount(), 0u);
     EXPECT_EQ(project.modified, 0);
+    // The entries stay in the project file for the next reading.
+    EXPECT_EQ(project.writeFiles(), L"<model><files version=\"1\"><file name=\"" + missing +
+                                        L"/a.qlo\"/><file name=\"" + missing + L"/b.qlo\"/><file name=\"" + missing +
+                                        L"/c.qlo\"/><file name=\"C:\\Data\\logs\\d.qlo\"/></files></model>");
 }
 
 TEST_F(ProjectModelLogs, MissingLogFoundBesideTheProjectOrInTheLogRootOpensAndMarksModified)

@@ -1,0 +1,196 @@
+// The main window and its project: the status bar follows the open project, the docked project explorer shows the
+// project's tree and stays single through a workspace read, and a project file naming a missing log asks the three
+// answers, tells "File not found" once after the read and keeps the entry at the next save.
+#include "app/frame/AppMainFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
+
+#include "app/Registrations.h"
+#include "app/StatusBar.h"
+#include "app/project/AppProject.h"
+#include "app/project/ProjectExplorer.h"
+#include "app/project/ProjectModel.h"
+#include "app/settings/UserSettings.h"
+#include "core/io/PathText.h"
+#include "dock/DockComponent.h"
+#include "dock/MainDockPanelDocking.h"
+#include "gui/wx/CustomDialog.h"
+#include "tools/demolog/DemoLog.h"
+#include "tools/testmain/TestSupport.h"
+
+namespace frameproject_test {
+
+namespace fs = std::filesystem;
+using quor::String;
+
+String osString(const fs::path& path)
+{
+    return quor::fromOsPath(path.string().c_str());
+}
+
+std::string fileText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Every window of that type under the window, the window included.
+template <class T> int countWindows(wxWindow* window)
+{
+    int count = dynamic_cast<T*>(window) ? 1 : 0;
+    for (wxWindow* child : window->GetChildren())
+        count += countWindows<T>(child);
+    return count;
+}
+
+// Answers the missing-log question with a button and records the buttons it offered.
+class MissingLogAnswer : public wxExpectModalBase<quor::gui::wx::CustomDialog, MissingLogAnswer> {
+public:
+    MissingLogAnswer(int answer, std::vector<String>& offered) : m_answer(answer), m_offered(offered) {}
+
+protected:
+    int OnInvoked(quor::gui::wx::CustomDialog* dialog) const override
+    {
+        m_offered.clear();
+        for (int id : {wxID_YES, wxID_NO, wxID_CANCEL}) {
+            wxWindow* button = dialog->FindWindow(id);
+            m_offered.push_back(button ? String(button->GetLabel()) : String());
+        }
+        return m_answer;
+    }
+
+private:
+    int m_answer;
+    std::vector<String>& m_offered;
+};
+
+// Answers a message box with OK and records its text.
+class ReadWarning : public wxExpectModalBase<wxMessageDialog, ReadWarning> {
+public:
+    explicit ReadWarning(std::vector<String>& texts) : m_texts(texts) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override
+    {
+        m_texts.push_back(String(dialog->GetMessage()));
+        return wxID_OK;
+    }
+
+private:
+    std::vector<String>& m_texts;
+};
+
+class MainFrameProject : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!quor::test::haveGui())
+            GTEST_SKIP() << "the main window needs the display";
+        registerAppClasses();
+        UserSettings::instance().quickModeEnabled = false;
+        m_frame = new AppMainFrame;
+        m_frame->SetSize(1000, 700);
+        m_frame->Show();
+        ASSERT_TRUE(m_frame->newProject());
+        quor::test::pumpFor(std::chrono::milliseconds(20));
+    }
+    void TearDown() override
+    {
+        if (m_frame) {
+            m_frame->setModified(false);
+            delete m_frame;
+        }
+    }
+
+    fs::path m_folder = quor::test::makeTempFolder("frameproject");
+    AppMainFrame* m_frame = nullptr;
+};
+
+TEST_F(MainFrameProject, StatusBarFollowsTheOpenProject)
+{
+    StatusBar* bar = m_frame->statusBar();
+    ASSERT_NE(bar, nullptr);
+    AppProject* first = m_frame->project();
+    EXPECT_EQ(bar->project(), first);
+    ASSERT_TRUE(m_frame->doCloseProject(false));
+    EXPECT_EQ(bar->project(), nullptr);
+    ASSERT_TRUE(m_frame->newProject());
+    EXPECT_NE(bar->project(), nullptr);
+    EXPECT_EQ(bar->project(), m_frame->project());
+}
+
+TEST_F(MainFrameProject, ExplorerShowsTheProjectsTreeAndStaysSingleThroughAWorkspaceRead)
+{
+    // The default workspace holds the explorer, bound to the project's tree.
+    ProjectExplorer* explorer = ProjectExplorer::instance();
+    ASSERT_NE(explorer, nullptr);
+    EXPECT_EQ(explorer->projectModel(), m_frame->project()->projectModel());
+    EXPECT_EQ(displayProjectExplorer(*m_frame), explorer);
+
+    const fs::path log = m_folder / "run.qlo";
+    zel::demo::writeDemoLog(log);
+    ASSERT_TRUE(m_frame->openLogFile(osString(log)));
+    ASSERT_TRUE(quor::test::pumpUntil(
+        [&] { return m_frame->project()->logFileCount() == 1 && m_frame->project()->logFileAt(0)->isLoaded(); }));
+    EXPECT_EQ(explorer->projectModel()->rowCount(quor::ModelIndex()), 1);
+
+    const String path = osString(m_folder / "explorer.zelp");
+    ASSERT_TRUE(m_frame->saveProject(path));
+    ASSERT_TRUE(m_frame->openProject(path, true, false));
+    ASSERT_TRUE(quor::test::pumpUntil([&] { return m_frame->project()->logFileCount() == 1; }));
+    // One explorer after the read, docked once, on the new project's tree.
+    EXPECT_EQ(countWindows<ProjectExplorer>(m_frame), 1);
+    explorer = ProjectExplorer::instance();
+    ASSERT_NE(explorer, nullptr);
+    EXPECT_EQ(explorer->projectModel(), m_frame->project()->projectModel());
+    EXPECT_EQ(displayProjectExplorer(*m_frame), explorer);
+    EXPECT_EQ(countWindows<ProjectExplorer>(m_frame), 1);
+    ASSERT_NE(explorer->dockComponent(), nullptr);
+    EXPECT_EQ(explorer->dockComponent()->mainDockPanel(), m_frame->dockingLayout());
+
+    // A new project hands the explorer its tree.
+    ASSERT_TRUE(m_frame->newProject());
+    EXPECT_EQ(ProjectExplorer::instance()->projectModel(), m_frame->project()->projectModel());
+    EXPECT_EQ(ProjectExplorer::instance()->projectModel()->rowCount(quor::ModelIndex()), 0);
+}
+
+TEST_F(MainFrameProject, MissingLogIsAskedAboutToldOnceAndKeptAtTheNextSave)
+{
+    const fs::path log = m_folder / "kept.qlo";
+    zel::demo::writeDemoLog(log);
+    const String project = osString(m_folder / "missing.zelp");
+    {
+        std::ofstream out(m_folder / "missing.zelp");
+        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<project><data><model><files version=\"1\">"
+            << "<file name=\"" << (m_folder / "kept.qlo").string() << "\"/>"
+            << "<file name=\"gone/away.qlo\" expanded=\"false\"/>"
+            << "</files></model></data></project>\n";
+    }
+    std::vector<String> offered;
+    std::vector<String> warnings;
+    bool opened = false;
+    wxTEST_DIALOG(opened = m_frame->openProject(project, true, false), MissingLogAnswer(wxID_NO, offered),
+                  ReadWarning(warnings));
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(offered, (std::vector<String>{L"&Yes", L"&No", L"&Skip All"}));
+    EXPECT_EQ(warnings, std::vector<String>{L"File not found: gone/away.qlo"});
+    ASSERT_EQ(m_frame->project()->logFileCount(), 1u);
+    ASSERT_TRUE(quor::test::pumpUntil([&] { return m_frame->project()->logFileAt(0)->isLoaded(); }));
+
+    const fs::path saved = m_folder / "saved.zelp";
+    ASSERT_TRUE(m_frame->saveProject(osString(saved)));
+    const std::string text = fileText(saved);
+    EXPECT_NE(text.find("<file name=\"gone/away.qlo\" expanded=\"false\"/>"), std::string::npos) << text;
+    EXPECT_NE(text.find("kept.qlo"), std::string::npos);
+}
+
+} // namespace frameproject_test
