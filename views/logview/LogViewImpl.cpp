@@ -867,4 +867,9 @@ void LogViewImpl::handle(const events::LayersChanged& event)
     });
 }
 
+void LogViewImpl::handle(const events::ContextDestroyed&)
+{
+    guardedCall("ContextDestroyed", [&] { setLogContext(nullptr); });
+}
+
 } // namespace zel

@@ -93,7 +93,8 @@ class LogViewImpl : public quor::GuardedObject,
                     public quor::EventHandler<events::MarkersChanged>,
                     public quor::EventHandler<events::LimitsChanged>,
                     public quor::EventHandler<events::PeakDataChanged>,
-                    public quor::EventHandler<events::LayersChanged> {
+                    public quor::EventHandler<events::LayersChanged>,
+                    public quor::EventHandler<events::ContextDestroyed> {
 public:
     // Builds the child windows over the parent (the view panel) and starts the loader thread.
     explicit LogViewImpl(wxWindow* parent);
@@ -263,6 +264,8 @@ public:
     void handle(const events::LimitsChanged& event) override;
     void handle(const events::PeakDataChanged& event) override;
     void handle(const events::LayersChanged& event) override;
+    // The context goes: the view unbinds at once.
+    void handle(const events::ContextDestroyed& event) override;
 
     // ---- the trace panel's host ----
     wxWindow* hostWindow() override { return m_parent; }

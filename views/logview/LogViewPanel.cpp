@@ -192,6 +192,10 @@ bool LogView::onUnExpandAllAction(bool)
 
 void registerLogViewClasses()
 {
+    static bool s_registered = false;
+    if (s_registered)
+        return;
+    s_registered = true;
     quor::ArchiveClassRegistry::instance().registerClass(typeid(LogView), L"LogView", &createLogViewWindow);
     AddViewKind kind;
     kind.name = L"LogView";

@@ -165,7 +165,8 @@ TEST_F(LogViewLoader, AbandonedResultsArePurgedAndCancelledRequestsNeverRun)
     EXPECT_TRUE(cancelled->isDone());
     EXPECT_EQ(counted->readers(), 0);
     EXPECT_EQ(loader.traceQueueSizes().finished, 2u);
-    // The requester let go of one ticket: the next take drops its result.
+    // The requester let go of one ticket: the next take drops its result (once the worker let go of it too).
+    ASSERT_TRUE(quor::test::pumpUntil([&] { return dropped->refCount() == 2; }));
     dropped = nullptr;
     LogTraceData data;
     EXPECT_TRUE(loader.takeFinished(kept, data));

@@ -1,0 +1,387 @@
+// The log view engine in its panel: the view range and zoom with and without a context, the cursor from the ruler,
+// markers and their colours, the options and the workspace record with corrupt values.
+#include "views/logview/LogViewImpl.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include <wx/frame.h>
+
+#include "core/archive/ArchiveXml.h"
+#include "core/diag/Logger.h"
+#include "gui/wx/DragEventHandler.h"
+#include "gui/wx/ZoomScrollBar2.h"
+#include "views/layers/Layer.h"
+#include "views/logview/LogViewInput.h"
+#include "views/logview/LogViewPanel.h"
+#include "views/logview/Ruler.h"
+#include "views/tests/traces/TraceTestSupport.h"
+#include "views/traces/LogLane.h"
+#include "views/traces/LogTracePanel.h"
+
+namespace log_view_impl_test {
+
+using namespace zel;
+using quor::String;
+
+// A context whose views also hear the ranges' events, as the project's do.
+class ViewContext : public test::traces::TraceContext {
+public:
+    void addEventHandler(quor::GuardedObject* handler) override
+    {
+        TraceContext::addEventHandler(handler);
+        m_ranges.addEventHandler(handler);
+        ++subscribed;
+    }
+    void removeEventHandler(quor::GuardedObject* handler) override
+    {
+        TraceContext::removeEventHandler(handler);
+        m_ranges.removeEventHandler(handler);
+        --subscribed;
+    }
+    int subscribed = 0;
+};
+
+class LogViewEngine : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!quor::test::haveGui())
+            GTEST_SKIP() << "the view is a window";
+        frame = new wxFrame(nullptr, wxID_ANY, L"log view", wxPoint(10, 10), wxSize(900, 500));
+        view = new LogView(frame);
+        frame->Show();
+        frame->Layout();
+        quor::test::pumpFor(std::chrono::milliseconds(20));
+    }
+    void TearDown() override
+    {
+        delete frame;
+        quor::test::pumpFor(std::chrono::milliseconds(10));
+        context.reset();
+    }
+    LogViewImpl& impl() { return view->impl(); }
+    // Binds a context with one loaded 10-second log as the main layer.
+    void bindLoadedLog()
+    {
+        context = std::make_unique<ViewContext>();
+        log = context->m_logs.open(true);
+        context->layers().setMainLayer(log.get(), -1);
+        context->m_channels = std::make_unique<ChannelsModel>(context.get());
+        view->setLogContext(context.get());
+        impl().zoomAll();
+    }
+    String save()
+    {
+        quor::ArchiveXml writing(quor::Archive::Saving);
+        writing.beginElement(L"view");
+        view->serialize(writing);
+        writing.endElement();
+        String xml;
+        writing.toString(xml);
+        return xml;
+    }
+    void load(const String& xml)
+    {
+        quor::ArchiveXml reading(quor::Archive::Loading);
+        reading.fromString(xml);
+        ASSERT_TRUE(reading.beginElement(L"view")) << xml;
+        view->serialize(reading);
+        reading.endElement();
+    }
+
+    wxFrame* frame = nullptr;
+    LogView* view = nullptr;
+    std::unique_ptr<ViewContext> context;
+    LogFilePtr log;
+};
+
+TimeRange timeOf(const RangeVariant& range)
+{
+    return std::get<TimeRange>(range);
+}
+
+TEST_F(LogViewEngine, WithoutAContextTheViewKeepsWorking)
+{
+    EXPECT_EQ(impl().plotMode(), kPlotTime);
+    EXPECT_EQ(timeOf(impl().fullRange()), (TimeRange{0, 1'000'000'000}));
+    EXPECT_NE(impl().palette(), nullptr);
+    impl().selectAll();
+    impl().clearSelection();
+    // Tracking the global range with no context to track: nothing changes.
+    EXPECT_FALSE(impl().setViewRange(TimeRange{0, 500}));
+    impl().zoomAll();
+    EXPECT_EQ(timeOf(impl().currentViewRange()), (TimeRange{0, 0}));
+    // The view's own range works without a context.
+    impl().setTrackGlobalViewRange(false);
+    impl().zoomAll();
+    EXPECT_EQ(timeOf(impl().currentViewRange()), (TimeRange{0, 1'000'000'000}));
+    EXPECT_EQ(impl().zoomBar()->total(), 2) << "the bar shows 0, 1, 2 without a context";
+}
+
+TEST_F(LogViewEngine, ZoomStopsAtTheMinimumSpanAndAtTheFullRange)
+{
+    impl().setTrackGlobalViewRange(false);
+    impl().zoomAll();
+    impl().setCursor(LogCursor{true, kTimeValid, 250'000'000, 0});
+    for (int i = 0; i < 60; ++i)
+        impl().zoomAbout(1.0, impl().cursor());
+    const TimeRange tight = timeOf(impl().currentViewRange());
+    EXPECT_EQ(tight.end - tight.start, kMinimumTimeSpan);
+    EXPECT_NEAR(double(250'000'000 - tight.start) / double(kMinimumTimeSpan), 0.25, 0.02)
+        << "the cursor keeps its fraction of the view";
+    for (int i = 0; i < 60; ++i)
+        impl().zoomAbout(-1.0, impl().cursor());
+    EXPECT_EQ(timeOf(impl().currentViewRange()), timeOf(impl().fullRange()));
+
+    // Panning past either end stops there with the span kept.
+    impl().setViewRange(TimeRange{100'000'000, 300'000'000});
+    impl().pan(1e6);
+    EXPECT_EQ(timeOf(impl().currentViewRange()), (TimeRange{800'000'000, 1'000'000'000}));
+    impl().pan(-1e6);
+    EXPECT_EQ(timeOf(impl().currentViewRange()), (TimeRange{0, 200'000'000}));
+}
+
+TEST_F(LogViewEngine, RulerClicksClampToTheViewAndADragDownZoomsByE)
+{
+    impl().setTrackGlobalViewRange(false);
+    impl().setViewRange(TimeRange{200'000'000, 600'000'000});
+    impl().onAxisClick(AxisValue::fromTime(100));
+    EXPECT_EQ(impl().cursor().time, 200'000'000);
+    impl().onAxisClick(AxisValue::fromTime(900'000'000));
+    EXPECT_EQ(impl().cursor().time, 600'000'000);
+
+    const int width = impl().rulerWidth();
+    impl().onAxisDrag(0, 100, width / 2, 0);
+    const TimeRange in = timeOf(impl().currentViewRange());
+    EXPECT_NEAR(double(in.end - in.start), 400e6 * std::exp(-1.0), 2.0);
+    impl().onAxisDrag(0, -100, width / 2, 0);
+    const TimeRange out = timeOf(impl().currentViewRange());
+    EXPECT_NEAR(double(out.end - out.start), 400e6, 4.0);
+}
+
+TEST_F(LogViewEngine, MarkerColoursByType)
+{
+    const std::pair<uint8_t, MarkerColour> table[] = {
+        {0, {255, 0, 0, 255}},     {1, {0, 0, 255, 255}},   {2, {0, 255, 0, 255}},
+        {255, {0, 255, 255, 255}}, {3, {255, 0, 255, 255}}, {77, {255, 0, 255, 255}},
+    };
+    for (const auto& [type, colour] : table)
+        EXPECT_EQ(markerColourOf(type), colour) << int(type);
+}
+
+TEST_F(LogViewEngine, BindingAndUnbindingMovesEverySubscription)
+{
+    context = std::make_unique<ViewContext>();
+    view->setLogContext(context.get());
+    // The engine and its segment strip.
+    EXPECT_EQ(context->subscribed, 2);
+    view->setLogContext(nullptr);
+    EXPECT_EQ(context->subscribed, 0);
+}
+
+TEST_F(LogViewEngine, TrackingViewsFollowEachOtherAndTheZoomBar)
+{
+    bindLoadedLog();
+    LogView* second = new LogView(frame);
+    second->setLogContext(context.get());
+    EXPECT_EQ(timeOf(impl().currentViewRange()), (TimeRange{0, 10'000'000'000}));
+    impl().setViewRange(TimeRange{1'000'000'000, 3'000'000'000});
+    EXPECT_EQ(timeOf(second->impl().currentViewRange()), (TimeRange{1'000'000'000, 3'000'000'000}));
+    EXPECT_EQ(impl().zoomBar()->position(), 1'000'000'000);
+    EXPECT_EQ(impl().zoomBar()->length(), 2'000'000'000);
+    EXPECT_EQ(impl().zoomBar()->total(), 10'000'000'000);
+    // A view with its own range keeps it.
+    second->impl().setTrackGlobalViewRange(false);
+    impl().setViewRange(TimeRange{2'000'000'000, 4'000'000'000});
+    EXPECT_EQ(timeOf(second->impl().currentViewRange()), (TimeRange{1'000'000'000, 3'000'000'000}));
+    // Double clicks on the bar: whole log, then main layer and back.
+    impl().zoomAll();
+    impl().onZoomBarDoubleClick();
+    EXPECT_EQ(timeOf(impl().currentViewRange()), context->layers().mainLayer()->lapRange());
+    impl().setViewRange(TimeRange{2'000'000'000, 4'000'000'000});
+    impl().onZoomBarDoubleClick();
+    EXPECT_EQ(timeOf(impl().currentViewRange()), (TimeRange{0, 10'000'000'000}));
+}
+
+TEST_F(LogViewEngine, TheCursorEchoIsIgnoredAndLapCursorsStayInTheLog)
+{
+    bindLoadedLog();
+    int emitted = 0;
+    impl().cursorChanged().connect([&](LogCursor&) { ++emitted; });
+    impl().onAxisClick(AxisValue::fromTime(3'000'000'000));
+    EXPECT_EQ(emitted, 1);
+    EXPECT_EQ(context->cursor().time, 3'000'000'000);
+    EXPECT_EQ(impl().cursor().time, 3'000'000'000);
+    // Laps of the log end at 2, 4.5, 6, 9 and 10 s.
+    EXPECT_EQ(impl().lapAtCursor(impl().cursor()), 1);
+    EXPECT_EQ(impl().cursorAtLapStart(-1).time, 0);
+    EXPECT_EQ(impl().cursorAtLapEnd(-1).time, 10'000'000'000);
+    EXPECT_EQ(impl().cursorAtLapStart(99).time, 10'000'000'000);
+    EXPECT_EQ(impl().cursorAtLapEnd(99).time, 10'000'000'000);
+    EXPECT_EQ(impl().cursorAtLapStart(1).time, 2'000'000'000);
+    // A cursor before the log is clamped to its start.
+    EXPECT_EQ(impl().clampCursor(LogCursor{true, kTimeValid, -5, 0}).time, 0);
+}
+
+TEST_F(LogViewEngine, StoredZoomAndOffsetGiveTheRangeWhenNoRangeIsStored)
+{
+    bindLoadedLog();
+    load(L"<?xml version=\"1.0\"?><view hzoom=\"0.25\" hoffset=\"0.5\" track_global_view_range=\"0\"/>");
+    EXPECT_EQ(timeOf(impl().currentViewRange()), (TimeRange{3'750'000'000, 6'250'000'000}));
+    EXPECT_FALSE(impl().options().trackGlobalViewRange);
+    EXPECT_TRUE(impl().options().showLayers) << "a missing \"show_overlays\" keeps the default";
+}
+
+TEST_F(LogViewEngine, WorkspaceRecordRoundTripsAndCorruptValuesReadAsDefaults)
+{
+    bindLoadedLog();
+    impl().setTrackGlobalViewRange(false);
+    impl().setShowMarkers(false);
+    impl().setShowLapStrip(false);
+    impl().setMarginSize(70);
+    impl().setViewRange(TimeRange{1'000'000'000, 2'000'000'000});
+    ASSERT_GE(impl().laneCount(), 1u);
+    impl().laneAt(0)->addChannel(L"Speed");
+    const String xml = save();
+    EXPECT_NE(xml.Find(L"range=\"1000000000,2000000000\""), wxNOT_FOUND) << xml;
+
+    impl().setShowMarkers(true);
+    impl().setShowLapStrip(true);
+    impl().setViewRange(TimeRange{0, 10'000'000'000});
+    load(xml);
+    EXPECT_FALSE(impl().options().showMarkers);
+    EXPECT_FALSE(impl().options().showLapStrip);
+    EXPECT_EQ(impl().marginSize(), 70);
+    EXPECT_EQ(timeOf(impl().currentViewRange()), (TimeRange{1'000'000'000, 2'000'000'000}));
+    ASSERT_GE(impl().laneCount(), 1u);
+    EXPECT_TRUE(impl().laneAt(0)->hasChannelName(L"Speed"));
+
+    // NaN or negative zoom, a reversed range: the whole log is shown, each with a warning; nothing else is lost.
+    const String corrupt[] = {
+        L"<?xml version=\"1.0\"?><view hzoom=\"nan\" track_global_view_range=\"0\" show_legends=\"0\"/>",
+        L"<?xml version=\"1.0\"?><view hzoom=\"-2\" track_global_view_range=\"0\" show_legends=\"0\"/>",
+        L"<?xml version=\"1.0\"?><view range=\"9000000000,1000000000\" track_global_view_range=\"0\" "
+        L"show_legends=\"0\"/>",
+        L"<?xml version=\"1.0\"?><view range=\"junk\" hzoom=\"1\" track_global_view_range=\"0\" show_legends=\"0\"/>",
+    };
+    for (const String& text : corrupt) {
+        impl().setShowLegends(true);
+        impl().setViewRange(TimeRange{1'000'000'000, 2'000'000'000});
+        load(text);
+        EXPECT_EQ(timeOf(impl().currentViewRange()), (TimeRange{0, 10'000'000'000})) << text;
+        EXPECT_FALSE(impl().options().showLegends) << text;
+    }
+}
+
+TEST_F(LogViewEngine, DockedPresetTurnsTheSegmentRowOffAndLeavesTheLapRow)
+{
+    bindLoadedLog();
+    impl().applyDockedPreset();
+    EXPECT_FALSE(impl().options().trackGlobalViewRange);
+    EXPECT_FALSE(impl().options().showSegmentStrip);
+    EXPECT_TRUE(impl().options().showLapStrip);
+    EXPECT_TRUE(impl().options().showViewBox);
+    EXPECT_FALSE(impl().options().showLegends);
+    EXPECT_FALSE(impl().options().showLayers);
+    EXPECT_EQ(timeOf(impl().currentViewRange()), (TimeRange{0, 10'000'000'000}));
+    EXPECT_GT(context->modified, 0);
+}
+
+TEST_F(LogViewEngine, MarkersOfTheViewReachTheRuler)
+{
+    bindLoadedLog();
+    impl().reloadMarkers();
+    ASSERT_TRUE(quor::test::pumpUntil([&] {
+        impl().refreshMarkersFromQuery();
+        return !impl().markers().empty();
+    }));
+    impl().ruler()->invalidateMarkers();
+    impl().ruler()->rebuildMarkers();
+    const auto& list = impl().ruler()->markerList();
+    ASSERT_FALSE(list.empty());
+    EXPECT_EQ(list.front().position.time(), 2'000'000'000);
+    impl().setShowMarkers(false);
+    impl().ruler()->rebuildMarkers();
+    EXPECT_TRUE(impl().ruler()->markerList().empty());
+}
+
+} // namespace log_view_impl_test
+
+namespace log_view_impl_test {
+
+TEST_F(LogViewEngine, TheContextMenuWaitsForTheReleaseAndARightDragDropsIt)
+{
+    LogTracePanel* panel = impl().tracePanel();
+    int menus = 0;
+    view->Bind(wxEVT_CONTEXT_MENU, [&](wxContextMenuEvent&) { ++menus; });
+    const auto send = [&](wxEventType type, wxPoint point) {
+        wxMouseEvent event(type);
+        event.SetPosition(point);
+        event.m_rightDown = type != wxEVT_RIGHT_UP;
+        event.SetEventObject(panel);
+        panel->ProcessWindowEvent(event);
+    };
+    const auto menu = [&] {
+        wxContextMenuEvent event(wxEVT_CONTEXT_MENU, panel->GetId(), panel->ClientToScreen(wxPoint(100, 50)));
+        event.SetEventObject(panel);
+        panel->ProcessWindowEvent(event);
+    };
+    // GTK's order: the press, the menu, the release. The menu reaches the view with the release.
+    send(wxEVT_RIGHT_DOWN, wxPoint(100, 50));
+    menu();
+    EXPECT_EQ(menus, 0);
+    EXPECT_TRUE(impl().input()->holdsContextMenu());
+    send(wxEVT_RIGHT_UP, wxPoint(100, 50));
+    EXPECT_EQ(menus, 1);
+    EXPECT_FALSE(impl().input()->holdsContextMenu());
+    // A press that starts a pan drops the held menu.
+    send(wxEVT_RIGHT_DOWN, wxPoint(100, 50));
+    menu();
+    send(wxEVT_MOTION, wxPoint(120, 50));
+    EXPECT_FALSE(impl().input()->holdsContextMenu());
+    quor::gui::wx::endDrag();
+    send(wxEVT_RIGHT_UP, wxPoint(120, 50));
+    EXPECT_EQ(menus, 1);
+}
+
+TEST_F(LogViewEngine, KeysStepTheCursorWithAccelerationAndZoom)
+{
+    impl().setTrackGlobalViewRange(false);
+    impl().zoomAll();
+    impl().setCursor(LogCursor{true, kTimeValid, 500'000'000, 0});
+    LogTracePanel* panel = impl().tracePanel();
+    const auto key = [&](int code, wxEventType type = wxEVT_KEY_DOWN) {
+        wxKeyEvent event(type);
+        event.m_keyCode = code;
+        panel->ProcessWindowEvent(event);
+    };
+    // Held Right: steps of 1 pixel until the acceleration passes 2 (×1.1 per repeat), never beyond 200.
+    const double pixel = 1e9 / double(impl().rulerWidth());
+    std::vector<int> steps;
+    for (int i = 0; i < 9; ++i) {
+        const int64_t before = impl().cursor().time;
+        key(WXK_RIGHT);
+        steps.push_back(int(std::lround(double(impl().cursor().time - before) / pixel)));
+    }
+    EXPECT_EQ(steps, (std::vector<int>{1, 1, 1, 1, 1, 1, 1, 2, 2}));
+    for (int i = 0; i < 100; ++i)
+        key(WXK_RIGHT);
+    EXPECT_DOUBLE_EQ(impl().input()->cursorKeyAcceleration(), 200.0);
+    key(WXK_RIGHT, wxEVT_KEY_UP);
+    EXPECT_DOUBLE_EQ(impl().input()->cursorKeyAcceleration(), 1.0);
+
+    // "+" zooms in by e^-(0.2 × 0.125) about the cursor; "-" back out.
+    impl().zoomAll();
+    impl().setCursor(LogCursor{true, kTimeValid, 500'000'000, 0});
+    key('+');
+    const TimeRange in = timeOf(impl().currentViewRange());
+    EXPECT_NEAR(double(in.end - in.start), 1e9 * std::exp(-0.025), 2.0);
+    EXPECT_NEAR(double(in.start + (in.end - in.start) / 2), 5e8, 2.0);
+    key('+', wxEVT_KEY_UP);
+    key(WXK_ESCAPE);
+}
+
+} // namespace log_view_impl_test
