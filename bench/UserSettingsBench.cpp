@@ -1,6 +1,18 @@
 // Loading and saving the user settings document (every member set, three full theme sets, 5,000 store keys)
 // beside parsing and writing the same file as a plain XML tree, which is the floor for both. Needs a display
 // (xvfb-run).
+//
+// What each figure measures:
+// - BM_UserSettingsLoad: UserSettings::load of the document into a store whose key/value map was emptied (untimed)
+//   before each iteration, as at start-up: opening and parsing the file, the key/value map, all typed members, three
+//   theme sets.
+// - BM_XmlDocParse: parsing the same file into the XML tree, nothing else.
+// - BM_UserSettingsSave: UserSettings::save into a folder on tmpfs (/dev/shm when it exists): building the
+//   document, writing the temporary file, flushing and closing it, renaming it over the target and syncing the
+//   folder. On tmpfs the sync returns at once, so the figure is the program's own work.
+// - BM_XmlDocWrite: writing the parsed tree of the same document to a file in the same tmpfs folder, nothing else.
+// - BM_UserSettingsSaveOnDisk: the same save into a folder on the disk the program's files live on; the extra time
+//   over BM_UserSettingsSave is the wait for the disk that the crash-safe replacement asks for.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -13,6 +25,7 @@
 
 #include "app/settings/UserSettings.h"
 #include "bench/support/BenchToolkit.h"
+#include "core/archive/ArchiveXml.h"
 #include "core/objects/RCPtr.h"
 #include "core/xml/Dom.h"
 #include "core/xml/XmlWriteOptions.h"
@@ -22,9 +35,22 @@ namespace {
 using quor::String;
 using quor::Variant;
 
+// A scratch folder under base, removed with the fixture.
+std::filesystem::path makeScratchFolder(const std::filesystem::path& base)
+{
+    std::string pattern = (base / "telvio-settings-bench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        return {};
+    return pattern;
+}
+
 struct Fixture {
     std::filesystem::path folder;
+    // Where the timed writes go: tmpfs when the machine has one, else the scratch folder.
+    std::filesystem::path writeFolder;
     std::unique_ptr<UserSettings> settings;
+    // The store the timed loads read into, made fresh for each load.
+    std::unique_ptr<UserSettings> loaded;
     String documentPath;
     std::vector<String> keys;
     wxEventLoopBase* loop = nullptr;
@@ -33,8 +59,12 @@ struct Fixture {
     {
         // Settings broadcasts and flushes are queued on the toolkit, as in the program.
         loop = &quor::bench::startToolkit("bench_UserSettings");
-        char pattern[] = "/tmp/telvio-settings-bench-XXXXXX";
-        folder = ::mkdtemp(pattern);
+        folder = makeScratchFolder("/tmp");
+        std::error_code error;
+        if (std::filesystem::is_directory("/dev/shm", error))
+            writeFolder = makeScratchFolder("/dev/shm");
+        if (writeFolder.empty())
+            writeFolder = folder;
         // The documents folder the settings create sub-folders in stays inside the scratch folder.
         ::setenv("HOME", folder.c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
@@ -48,6 +78,7 @@ struct Fixture {
     {
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
+        std::filesystem::remove_all(writeFolder, ignored);
     }
 
     void fill(UserSettings& s)
@@ -94,6 +125,16 @@ struct Fixture {
     }
 };
 
+// Merges the small blocks freed by the untimed part of an iteration into the allocator's ordinary lists (any
+// request of this size does so), so that the timed part does not pay for sorting out thousands of blocks freed just
+// before it: a start-up has none.
+void settleHeap()
+{
+    void* block = std::malloc(64 * 1024);
+    benchmark::DoNotOptimize(block);
+    std::free(block);
+}
+
 Fixture& fixture()
 {
     static Fixture f;
@@ -118,16 +159,25 @@ void setBytes(benchmark::State& state)
 void BM_UserSettingsLoad(benchmark::State& state)
 {
     Fixture& f = fixture();
-    for (auto _ : state) {
-        // A store that starts empty, as at start-up: keys already in memory would be skipped.
-        state.PauseTiming();
-        for (const String& key : f.keys)
-            f.settings->clearValueForKey(key);
-        quor::bench::pumpEvents(*f.loop, 1);
-        state.ResumeTiming();
-        f.settings->load(f.documentPath);
+    if (!f.loaded) {
+        std::filesystem::create_directories(f.folder / "load");
+        f.loaded = std::make_unique<UserSettings>(String((f.folder / "load").wstring()));
     }
-    if (f.settings->values().size() < f.keys.size())
+    for (auto _ : state) {
+        // A store without keys, as at start-up (keys already in memory would be skipped). The plain store's own
+        // reading of an empty map empties it without marking it modified, so no save runs between the loads.
+        state.PauseTiming();
+        {
+            quor::ArchiveXml empty(quor::Archive::Loading);
+            empty.fromString(L"<settings><kvp><![CDATA[{}]]></kvp></settings>");
+            f.loaded->quor::Settings::serialize(empty);
+        }
+        quor::bench::pumpEvents(*f.loop, 1);
+        settleHeap();
+        state.ResumeTiming();
+        f.loaded->load(f.documentPath);
+    }
+    if (f.loaded->values().size() < f.keys.size())
         state.SkipWithError("the store keys did not load");
     setBytes(state);
 }
@@ -151,10 +201,10 @@ void BM_XmlDocParse(benchmark::State& state)
 }
 BENCHMARK(BM_XmlDocParse)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-void BM_UserSettingsSave(benchmark::State& state)
+void saveInto(benchmark::State& state, const std::filesystem::path& folder)
 {
     Fixture& f = fixture();
-    const String target = String((f.folder / "saved.xml").wstring());
+    const String target = String((folder / "saved.xml").wstring());
     for (auto _ : state) {
         f.settings->save(target);
         state.PauseTiming();
@@ -162,6 +212,11 @@ void BM_UserSettingsSave(benchmark::State& state)
         state.ResumeTiming();
     }
     setBytes(state);
+}
+
+void BM_UserSettingsSave(benchmark::State& state)
+{
+    saveInto(state, fixture().writeFolder);
 }
 BENCHMARK(BM_UserSettingsSave)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -175,7 +230,7 @@ void BM_XmlDocWrite(benchmark::State& state)
         quor::XmlParseResult result;
         options.read(result, *dom, in);
     }
-    const std::string target = (f.folder / "written.xml").string();
+    const std::string target = (f.writeFolder / "written.xml").string();
     for (auto _ : state) {
         std::ofstream out(target, std::ios::binary | std::ios::trunc);
         quor::XmlWriteOptions options;
@@ -186,5 +241,11 @@ void BM_XmlDocWrite(benchmark::State& state)
     setBytes(state);
 }
 BENCHMARK(BM_XmlDocWrite)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_UserSettingsSaveOnDisk(benchmark::State& state)
+{
+    saveInto(state, fixture().folder);
+}
+BENCHMARK(BM_UserSettingsSaveOnDisk)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -9,7 +10,9 @@
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace quor {
 
@@ -98,6 +101,38 @@ void appendText(Out& out, const String& text)
     out.append(text.wc_str(), text.length());
 }
 
+// ASCII characters of a number, widened.
+void appendAscii(Out& out, const char* text, size_t length)
+{
+    wchar_t wide[64];
+    for (size_t i = 0; i < length; ++i)
+        wide[i] = static_cast<wchar_t>(text[i]);
+    out.append(wide, length);
+}
+
+template <class Integer> void appendInteger(Out& out, Integer value)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    appendAscii(out, buffer, static_cast<size_t>(result.ptr - buffer));
+}
+
+// The text Variant::toString gives a real: an integral value that survives the round trip through a 64-bit
+// integer in decimal, otherwise the general form with six significant digits. Written without making a String.
+void appendReal(Out& out, double value)
+{
+    if (value >= -9223372036854775808.0 && value < 9223372036854775808.0) {
+        const auto integer = static_cast<int64_t>(value);
+        if (static_cast<double>(integer) == value) {
+            appendInteger(out, integer);
+            return;
+        }
+    }
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+    appendAscii(out, buffer, static_cast<size_t>(result.ptr - buffer));
+}
+
 bool appendValue(Out& out, const Variant& value)
 {
     switch (value.type()) {
@@ -109,8 +144,10 @@ bool appendValue(Out& out, const Variant& value)
         out += value.toBool() ? L"true" : L"false";
         return true;
     case T::Int:
+        appendInteger(out, value.toInt());
+        return true;
     case T::UInt:
-        appendText(out, value.toString());
+        appendInteger(out, value.toUInt());
         return true;
     case T::UIntHex:
         // The number itself: the "0x" text form would not read back as JSON.
@@ -118,9 +155,10 @@ bool appendValue(Out& out, const Variant& value)
         return true;
     case T::Double:
     case T::Float: {
-        if (!std::isfinite(value.toDouble()))
+        const double real = value.toDouble();
+        if (!std::isfinite(real))
             return false;
-        appendText(out, value.toString());
+        appendReal(out, real);
         return true;
     }
     case T::Int64:
@@ -296,10 +334,10 @@ public:
             return false;
         const uint32_t c = at(m_at);
         if (c == '"') {
-            String text;
-            if (!readString(text))
+            // The text is read into a buffer kept between values; the variant takes a copy of the right size.
+            if (!readString(m_text))
                 return false;
-            out = Variant(text);
+            out = Variant(m_text);
             return true;
         }
         if (c == '-' || c == '+' || (c >= '0' && c <= '9'))
@@ -323,18 +361,23 @@ public:
         }
         if (c == '[') {
             ++m_at;
-            VariantList list;
+            // Items gather in a buffer of this depth kept between lists; the list is then made at its final size.
+            if (m_lists.size() <= static_cast<size_t>(depth))
+                m_lists.resize(static_cast<size_t>(depth) + 1);
+            m_lists[static_cast<size_t>(depth)].clear();
             if (!take(']')) {
                 do {
                     Variant item;
                     if (!readValue(item, depth + 1))
                         return false;
-                    list.push_back(std::move(item));
+                    m_lists[static_cast<size_t>(depth)].push_back(std::move(item));
                 } while (take(','));
                 if (!take(']'))
                     return false;
             }
-            out = Variant(std::move(list));
+            VariantList& items = m_lists[static_cast<size_t>(depth)];
+            out = Variant(VariantList(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end())));
+            items.clear();
             return true;
         }
         if (word("true")) {
@@ -478,6 +521,8 @@ private:
     size_t m_at = 0;
     size_t m_end;
     unsigned m_highSurrogate = 0;
+    String m_text;
+    std::vector<VariantList> m_lists;
 };
 
 template <class Ch> bool addMembers(Reader<Ch>& reader, VariantMap& values)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <stdexcept>
 
 using quor::Settings;
@@ -127,6 +128,49 @@ TEST(Settings, SavedTextKeepsKeyOrderEscapesAndNumberForms)
     EXPECT_EQ(reread.valueForKey(L"C", Variant()).type(), Variant::Type::UInt64) << "2.0 comes back as an integer";
     EXPECT_TRUE(reread.valueForKey(L"b", Variant()).toBool());
     EXPECT_FALSE(reread.hasValue(L"pointer"));
+}
+
+TEST(Settings, NumbersAreWrittenInTheVariantsOwnTextForm)
+{
+    // The writer formats numbers itself; the stored text must stay what Variant::toString gives, so that files
+    // written before and after read and write back alike.
+    const Variant cases[] = {Variant(0),
+                             Variant(-2147483647 - 1),
+                             Variant(4294967295u),
+                             Variant(2.0),
+                             Variant(-0.5),
+                             Variant(0.1234567),
+                             Variant(1e20),
+                             Variant(-1e300),
+                             Variant(1.5e-7),
+                             Variant(123456.5),
+                             Variant(9223372036854775807.0),
+                             Variant(0.1f),
+                             Variant(-3.0f),
+                             Variant(-0.0)};
+    for (const Variant& value : cases) {
+        String text;
+        ASSERT_TRUE(quor::settingsValueToJson(value, text));
+        EXPECT_EQ(text, value.toString()) << value.toString();
+    }
+    String text;
+    EXPECT_FALSE(quor::settingsValueToJson(Variant(std::numeric_limits<double>::infinity()), text));
+}
+
+TEST(Settings, LoadAndSaveGiveTheFileBackByteForByte)
+{
+    // A file as the store has always written it: nested lists and maps, escapes, numbers of every form.
+    const String path = storeFile("bytes");
+    // (Non-negative integers read back as 64-bit integers, which are written quoted: they are quoted here.)
+    const std::string kvp = "{\"a/b\":[-1,\"x\",[2.5,{\"k\":null}]],\"big\":\"18446744073709551615\","
+                            "\"caf\\x00E9\":\"\\x00E9\\t\\\"\",\"m\":{\"y\":-7,\"z\":true},\"n\":-2147483648,"
+                            "\"r\":0.333333,\"w\":1e+20}";
+    writeStore(path, kvp);
+    Settings(path).save(path);
+    const std::string saved = quor::readWholeFile(path);
+    EXPECT_EQ(kvpText(path).ToStdString(), kvp);
+    Settings(path).save(path);
+    EXPECT_EQ(quor::readWholeFile(path), saved);
 }
 
 TEST(Settings, DamagedKvpLoadsWhatCameBeforeTheDamage)

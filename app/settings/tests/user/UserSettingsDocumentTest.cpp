@@ -167,6 +167,32 @@ TEST(UserSettingsDocument, EveryMemberSurvivesSaveAndLoad)
     }
 }
 
+TEST(UserSettingsDocument, ASavedDocumentReadsAndWritesBackTheSame)
+{
+    DocumentFolder written;
+    changeEverything(*written.settings);
+    written.settings->setValueForKey(L"dialog/geometry", Variant(L"10,20,640,480,1"));
+    written.settings->setValueForKey(L"grid/widths",
+                                     Variant(quor::VariantList{Variant(-3), Variant(L"w"), Variant(0.5)}));
+    written.settings->setValueForKey(L"ratio", Variant(0.1234567));
+    // Colours of every set, out of entry order and with one following another colour.
+    ThemeSets& sets = written.settings->themeSets();
+    sets.system.colours.palette[3].setValue(quor::Rgba8(9, 8, 7, 128));
+    sets.print.colours.baseWorkspace.setValue(quor::Rgba8(1, 1, 1, 255));
+    ASSERT_TRUE(quor::gui::wx::SmartColour::fromString(L"Preferences/BaseAlarm", sets.dark.colours.gridLine));
+    written.settings->save();
+    // The first load adds the keys that older layouts kept as attributes; from then on the file is stable.
+    written.settings->load();
+    written.settings->save();
+    const std::string first = written.text();
+
+    DocumentFolder reread;
+    ASSERT_TRUE(quor::copyFile(written.path(), reread.path(), true));
+    reread.settings->load();
+    reread.settings->save();
+    EXPECT_EQ(reread.text(), first);
+}
+
 TEST(UserSettingsDocument, TachoGaugeDefaultsAreWrittenBackAsRead)
 {
     DocumentFolder doc;
