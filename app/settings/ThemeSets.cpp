@@ -1,5 +1,6 @@
 #include "app/settings/ThemeSets.h"
 
+#include "app/settings/ColourProperties.h"
 #include "app/settings/Settings.h"
 #include "app/settings/SettingsFiles.h"
 #include "core/archive/Archive.h"
@@ -8,6 +9,7 @@
 #include "core/io/KnownFolders.h"
 #include "core/io/PathText.h"
 #include "core/objects/SettingsChangedEvent.h"
+#include "dock/PropertyModel.h"
 #include "gui/wx/App.h"
 #include "units/colour/DarkModeFlag.h"
 
@@ -59,15 +61,44 @@ void ThemeSet::serialize(quor::Archive& archive)
 void ThemeSet::readColours(quor::Archive& archive)
 {
     // The effect of resetting every colour and then reading those the file holds, without first changing each
-    // colour the file sets to its default and back: a colour listed with a value reads it, any other colour returns
-    // to its default.
-    for (const auto& entry : colours.entries()) {
-        quor::ArchiveElementScope element(archive);
-        if (element.begin(entry.name.wc_str()) && archive.hasAttribute(L"value"))
-            entry.item->serialize(archive);
-        else
-            entry.item->resetToDefault();
+    // colour the file sets to its default and back: a colour whose first element has a value reads it, any other
+    // colour returns to its default. The children are walked once in document order and found by name, rather than
+    // searching the children for each of the colours in turn.
+    const auto& entries = colours.entries();
+    if (m_colourIndex.size() != entries.size()) {
+        m_colourIndex.clear();
+        for (size_t i = 0; i < entries.size(); ++i)
+            m_colourIndex.emplace(entries[i].name.ToStdWstring(), i);
     }
+    std::vector<char> seen(entries.size(), 0);
+    std::vector<char> read(entries.size(), 0);
+    // Files list the colours in entry order: the entry after the last one found is tried before the index.
+    size_t next = 0;
+    if (archive.beginFirstChild()) {
+        do {
+            const quor::String name = archive.elementName();
+            size_t at = entries.size();
+            if (next < entries.size() && entries[next].name == name) {
+                at = next;
+            } else if (!name.empty()) {
+                const auto found = m_colourIndex.find(name.ToStdWstring());
+                if (found != m_colourIndex.end())
+                    at = found->second;
+            }
+            if (at < entries.size() && !seen[at]) {
+                seen[at] = 1;
+                next = at + 1;
+                if (archive.hasAttribute(L"value")) {
+                    entries[at].item->serialize(archive);
+                    read[at] = 1;
+                }
+            }
+            archive.endElement();
+        } while (archive.beginNextChild());
+    }
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (!read[i])
+            entries[i].item->resetToDefault();
     quor::gui::wx::SettingsChangedEvent::broadcastDeferred();
 }
 
@@ -76,6 +107,37 @@ void ThemeSet::watchColours()
     colours.watch.clear();
     for (const auto& entry : colours.entries())
         colours.observe(*entry.item);
+}
+
+namespace {
+
+// The entries of a colour or gradient list as properties of kind P, under the categories of their groups.
+template <class P, class Settings> void defineItemProperties(const Settings& settings, quor::PropertyModel& model)
+{
+    for (const auto& entry : settings.entries()) {
+        quor::PropertyCategory* category =
+            entry.categoryLabel.empty() ? nullptr : model.category(entry.categoryKey, entry.categoryLabel);
+        model.addProperty(quor::RCPtr<quor::Property>(new P(entry.key, entry.label, *entry.item, entry.description)),
+                          category);
+    }
+}
+
+} // namespace
+
+void defineProperties(ThemeColourSettings& colours, quor::PropertyModel& model)
+{
+    defineItemProperties<quor::SmartColourProperty>(colours, model);
+}
+
+void defineProperties(ThemeGradientSettings& gradients, quor::PropertyModel& model)
+{
+    defineItemProperties<quor::SmartGradientProperty>(gradients, model);
+}
+
+void ThemeSet::defineProperties(quor::PropertyModel& model)
+{
+    ::defineProperties(colours, model);
+    ::defineProperties(gradients, model);
 }
 
 ThemeSets::ThemeSets() : system(themeNameSystem()), dark(themeNameDark()), print(themeNamePrint())

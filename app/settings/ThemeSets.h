@@ -2,6 +2,9 @@
 // built) and the three editable colour theme sets of the user settings: "system", "dark" and "print".
 #pragma once
 
+#include <string>
+#include <unordered_map>
+
 #include "core/text/String.h"
 #include "units/colour/ItemSettingsBase.h"
 #include "units/colour/SmartGradient.h"
@@ -9,6 +12,7 @@
 
 namespace quor {
 class Archive;
+class PropertyModel;
 class Settings;
 } // namespace quor
 
@@ -32,6 +36,9 @@ public:
 
     // The element "colours" holding the colours, then "gradients" holding the gradients.
     void serialize(quor::Archive& archive);
+    // One colour property per colour, then one gradient property per gradient, each in the category of its group
+    // (at the top level for an item without a group). The properties edit this set's own items.
+    void defineProperties(quor::PropertyModel& model);
 
     ThemeColourSettings colours;
     ThemeGradientSettings gradients;
@@ -39,7 +46,15 @@ public:
 private:
     void readColours(quor::Archive& archive);
     void watchColours();
+
+    // The colour entries by element name, made on the first read.
+    std::unordered_map<std::wstring, size_t> m_colourIndex;
 };
+
+// One colour property per listed colour of the theme, in entry order, each in the category of its group.
+void defineProperties(ThemeColourSettings& colours, quor::PropertyModel& model);
+// One gradient property per listed gradient, in entry order, each in the category of its group.
+void defineProperties(ThemeGradientSettings& gradients, quor::PropertyModel& model);
 
 // The three sets in the order "system", "dark", "print".
 class ThemeSets {
