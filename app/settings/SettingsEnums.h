@@ -22,28 +22,13 @@ template <class E> String settingsEnumText(E value)
 // The value whose text equals text without regard to case; the table default (ok cleared) when none does.
 template <class E> E settingsEnumFromText(const String& text, bool* ok = nullptr)
 {
-    const EnumTextTable<E>& table = EnumTextTable<E>::instance();
-    for (const auto& [entryText, value] : table.entries()) {
-        if (entryText.length() == text.length() && entryText.CmpNoCase(text) == 0) {
-            if (ok)
-                *ok = true;
-            return value;
-        }
-    }
-    if (ok)
-        *ok = false;
-    return table.fallback();
+    return EnumTextTable<E>::instance().valueOfNoCase(text, ok);
 }
 
 // The entries as a combo box lists them: texts in ascending order without regard to case.
 template <class E> std::vector<std::pair<String, E>> settingsEnumEditorOrder()
 {
-    std::vector<std::pair<String, E>> entries = EnumTextTable<E>::instance().entries();
-    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-        const int order = a.first.CmpNoCase(b.first);
-        return order != 0 ? order < 0 : a.first.length() < b.first.length();
-    });
-    return entries;
+    return EnumTextTable<E>::instance().editorOrder();
 }
 
 // The value as the attribute name of the current element: its text when saving; when loading, the value of the

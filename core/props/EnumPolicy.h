@@ -8,7 +8,8 @@
 namespace quor {
 
 // Choices of an enumeration E, shown and stored as the texts of E's table and chosen from a combo box listing the
-// table. Texts never fail: an unknown text gives the table's fallback.
+// table in editorOrder. Texts are read without regard to case and never fail: an unknown text gives the table's
+// fallback.
 template <class E> class EnumPolicy : public PropertyPolicy {
 public:
     explicit EnumPolicy(E defaultValue = E(), SerializeMode serializeMode = SerializeMode::Always,
@@ -24,7 +25,7 @@ public:
     String text(E value) const { return table().textOf(value); }
     bool fromText(const String& text, E& value) const
     {
-        value = table().valueOf(text);
+        value = table().valueOfNoCase(text);
         return true;
     }
     Variant toVariant(E value) const { return Variant(text(value)); }

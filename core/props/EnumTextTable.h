@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <type_traits>
@@ -52,6 +53,31 @@ public:
         return found == m_valueToText.end() ? String() : found->second;
     }
     bool hasValue(E value) const { return m_valueToText.count(value) != 0; }
+    // The value of the entry whose text equals text without regard to case (the first such entry added); the
+    // fallback, with ok cleared, for a text not in the table.
+    E valueOfNoCase(const String& text, bool* ok = nullptr) const
+    {
+        for (const auto& [entryText, value] : m_entries) {
+            if (entryText.length() == text.length() && entryText.CmpNoCase(text) == 0) {
+                if (ok)
+                    *ok = true;
+                return value;
+            }
+        }
+        if (ok)
+            *ok = false;
+        return m_fallback;
+    }
+    // The entries as a choice list shows them: texts in ascending order without regard to case, then by length.
+    std::vector<std::pair<String, E>> editorOrder() const
+    {
+        std::vector<std::pair<String, E>> entries = m_entries;
+        std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+            const int order = a.first.CmpNoCase(b.first);
+            return order != 0 ? order < 0 : a.first.length() < b.first.length();
+        });
+        return entries;
+    }
 
     // In ascending order of the texts, compared character by character.
     const std::map<String, E>& textToValue() const { return m_textToValue; }

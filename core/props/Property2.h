@@ -115,6 +115,44 @@ private:
     GetterFn m_getter;
 };
 
+// Calls a const getter and a setter member function of a guarded owner of class C, through a guarded pointer: once
+// the owner has gone the accessor is expired and both calls raise ObjectExpiredException. Making it on an owner
+// that is being destroyed raises EBadGuardedPtr.
+template <class C, class A, class GetterFn = A (C::*)() const, class SetterFn = void (C::*)(A)>
+class PropertyAccessorGuardedMfn {
+public:
+    using Access = A;
+    static constexpr int writable = 1;
+
+    PropertyAccessorGuardedMfn(C* object, GetterFn getter, SetterFn setter)
+        : m_object(object), m_getter(getter), m_setter(setter)
+    {
+        if (object && !m_object)
+            throw EBadGuardedPtr();
+    }
+
+    bool expired() const { return !m_object; }
+    decltype(auto) read() const
+    {
+        C* object = m_object.get();
+        if (!object)
+            throw ObjectExpiredException();
+        return (object->*m_getter)();
+    }
+    void write(A value)
+    {
+        C* object = m_object.get();
+        if (!object)
+            throw ObjectExpiredException();
+        (object->*m_setter)(value);
+    }
+
+private:
+    GuardedPtr<C> m_object;
+    GetterFn m_getter;
+    SetterFn m_setter;
+};
+
 template <class T> using FieldAccessor = PropertyAccessor<const T&, FieldGetterObj<T>, FieldSetterObj<T>>;
 template <class T> using FieldNotifyAccessor = PropertyAccessor<const T&, FieldGetterObj<T>, FieldSetterNotifyObj<T>>;
 template <class T> using FieldAccessorReadOnly = PropertyAccessorReadOnly<const T&, FieldGetterObj<T>>;
@@ -156,6 +194,15 @@ public:
     Property2(std::shared_ptr<PropertyDescription> description, Accessor accessor, const Policy& policy = Policy())
         : Base(std::move(description), policy), m_accessor(std::move(accessor))
     {
+    }
+
+    // Expired by expire(), or when the accessor's owner has gone (accessors that can tell).
+    bool isExpired() const override
+    {
+        if constexpr (requires(const Accessor& a) { a.expired(); })
+            return Base::isExpired() || m_accessor.expired();
+        else
+            return Base::isExpired();
     }
 
     A readValue() const override
