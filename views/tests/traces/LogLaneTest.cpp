@@ -34,6 +34,7 @@ protected:
         log = context->m_logs.open(false);
         context->layers().setMainLayer(log.get(), -1);
         context->m_channels = std::make_unique<ChannelsModel>(context.get());
+        ASSERT_TRUE(zel::test::traces::waitForSteadyKey(context->layers().layerAt(0), L"Speed"));
         host = std::make_unique<TestPanelHost>(context.get(), &loader);
         panel = new LogTracePanel(host.get(), 40);
         panel->SetSize(0, 0, 400, 300);

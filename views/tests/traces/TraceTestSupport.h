@@ -172,6 +172,24 @@ private:
     TracePlotPool m_pool;
 };
 
+// The log's background work (limits, peak data) changes a channel's part of a plot's key for a while after the
+// load: waits until a plot state of the channel stops asking again. False after a deadline.
+inline bool waitForSteadyKey(Layer* layer, const quor::String& channel)
+{
+    ManualTraceLoader scratch;
+    TraceLayerData probe(&scratch, layer);
+    int stable = 0;
+    return quor::test::pumpUntil(
+        [&] {
+            const size_t before = scratch.entries.size();
+            probe.request(channel, 1, TimeRange{0, 1});
+            stable = scratch.entries.size() == before ? stable + 1 : 0;
+            quor::test::pumpFor(std::chrono::milliseconds(50));
+            return stable >= 6;
+        },
+        std::chrono::milliseconds(8000));
+}
+
 // A project's context over loaded logs with a palette and a channels model made on demand.
 class TraceContext : public LogContext {
 public:

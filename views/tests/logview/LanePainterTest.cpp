@@ -1,0 +1,168 @@
+// The lane canvas drawing into a bitmap's pixels: trace lines with gaps and clamped rows, the colour order of the
+// toolkit's pixels, gradient fills and blended rectangles.
+#include "views/logview/LanePainter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
+
+#include "views/logview/TraceLayerData.h"
+
+namespace lane_painter_test {
+
+using namespace zel;
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+wxBitmap whiteBitmap(int width, int height)
+{
+    wxBitmap bitmap(width, height, 24);
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    dc.SelectObject(wxNullBitmap);
+    return bitmap;
+}
+
+bool isWhite(const wxImage& image, int x, int y)
+{
+    return image.GetRed(x, y) == 255 && image.GetGreen(x, y) == 255 && image.GetBlue(x, y) == 255;
+}
+
+// Rows of column x whose pixel is not white.
+std::vector<int> inkedRows(const wxImage& image, int x)
+{
+    std::vector<int> rows;
+    for (int y = 0; y < image.GetHeight(); ++y) {
+        if (!isWhite(image, x, y))
+            rows.push_back(y);
+    }
+    return rows;
+}
+
+TracePoint pt(int32_t column, double row)
+{
+    return TracePoint{makeColumnWord(column, false), row};
+}
+
+TEST(LanePainter, VerticesOfTheLineSource)
+{
+    const std::vector<TracePoint> points = {pt(0, 10.7), pt(1, kNaN), pt(2, -500), pt(3, 500), pt(4, 3)};
+    TraceLineSource source{points.data(), points.size(), 0, -100, 150};
+    struct Vertex {
+        double x, y;
+        bool move;
+    };
+    std::vector<Vertex> vertices;
+    double x = 0;
+    double y = 0;
+    bool move = false;
+    while (source.next(x, y, move))
+        vertices.push_back({x, y, move});
+    ASSERT_EQ(vertices.size(), 4u) << "a gap produces no vertex";
+    EXPECT_DOUBLE_EQ(vertices[0].x, 0.5);
+    EXPECT_DOUBLE_EQ(vertices[0].y, 10.5);
+    EXPECT_FALSE(vertices[0].move) << "the first vertex is a line";
+    EXPECT_TRUE(vertices[1].move) << "the vertex after a gap starts a new polyline";
+    EXPECT_DOUBLE_EQ(vertices[1].y, -99.5) << "clamped to the lower limit, floored, plus 0.5";
+    EXPECT_DOUBLE_EQ(vertices[2].y, 150.5);
+    EXPECT_FALSE(vertices[3].move);
+    source.rewind();
+    EXPECT_TRUE(source.next(x, y, move));
+    EXPECT_DOUBLE_EQ(x, 0.5);
+}
+
+TEST(LanePainter, APureRedLinePaintsRedPixelsAndLeavesGapsEmpty)
+{
+    wxBitmap bitmap = whiteBitmap(60, 40);
+    LaneCanvas& canvas = LaneCanvas::shared();
+    ASSERT_TRUE(canvas.attach(bitmap, wxRect(0, 0, 60, 40)));
+    // A flat line at row 20 over columns 0 to 20, a gap, and a flat line at row 10 over columns 40 to 59.
+    std::vector<TracePoint> points;
+    for (int c = 0; c <= 20; ++c)
+        points.push_back(pt(c, 20));
+    points.push_back(pt(21, kNaN));
+    for (int c = 40; c < 60; ++c)
+        points.push_back(pt(c, 10));
+    TraceLineSource source{points.data(), points.size(), 0, -100, 140};
+    canvas.setLine(1, quor::Rgba8{255, 0, 0, 255});
+    canvas.drawTraceLine(source);
+    canvas.detach();
+
+    const wxImage image = bitmap.ConvertToImage();
+    EXPECT_EQ(image.GetRed(10, 20), 255);
+    EXPECT_EQ(image.GetGreen(10, 20), 0);
+    EXPECT_EQ(image.GetBlue(10, 20), 0) << "the toolkit's pixels are RGB, not BGR";
+    for (int c = 22; c < 39; ++c)
+        EXPECT_TRUE(inkedRows(image, c).empty()) << "nothing crosses the gap at column " << c;
+    EXPECT_EQ(inkedRows(image, 50), std::vector<int>{10});
+}
+
+TEST(LanePainter, LinesStayInsideTheAreaAndASinglePointDrawsNothing)
+{
+    wxBitmap bitmap = whiteBitmap(40, 40);
+    LaneCanvas& canvas = LaneCanvas::shared();
+    ASSERT_TRUE(canvas.attach(bitmap, wxRect(10, 10, 20, 20)));
+    std::vector<TracePoint> single = {pt(5, 5)};
+    TraceLineSource one{single.data(), single.size(), 0, -100, 120};
+    canvas.setLine(1, quor::Rgba8{0, 0, 255, 255});
+    canvas.drawTraceLine(one, wxPoint(10, 10));
+
+    // A steep line from far above the area to its middle: clipped to the area.
+    std::vector<TracePoint> steep = {pt(0, -1e6), pt(10, 10), pt(19, 10)};
+    TraceLineSource source{steep.data(), steep.size(), 0, -100, 120};
+    canvas.drawTraceLine(source, wxPoint(10, 10));
+    canvas.detach();
+
+    const wxImage image = bitmap.ConvertToImage();
+    EXPECT_TRUE(isWhite(image, 15, 15)) << "one vertex, nothing visible";
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            if (!wxRect(10, 10, 20, 20).Contains(x, y)) {
+                EXPECT_TRUE(isWhite(image, x, y)) << x << ", " << y;
+            }
+        }
+    }
+    EXPECT_EQ(image.GetBlue(25, 20), 255);
+    EXPECT_TRUE(inkedRows(image, 12).empty()) << "the steep part lies above the area";
+    EXPECT_GE(inkedRows(image, 20).size(), 5u) << "the line leaves the top edge steeply";
+}
+
+TEST(LanePainter, GradientAndBlendedRectangles)
+{
+    wxBitmap bitmap = whiteBitmap(8, 256);
+    LaneCanvas& canvas = LaneCanvas::shared();
+    ASSERT_TRUE(canvas.attach(bitmap, wxRect(0, 0, 4, 256)));
+    // From opaque black to opaque black with alpha growing: row i is darkened by the gradient's alpha at i.
+    canvas.fillVerticalGradient(quor::Rgba8{0, 0, 0, 0}, quor::Rgba8{0, 0, 0, 255});
+    canvas.setArea(wxRect(4, 0, 4, 256));
+    canvas.blendRect(wxRect(0, 100, 100, 1), quor::Rgba8{0, 0, 255, 255});
+    canvas.detach();
+    const wxImage image = bitmap.ConvertToImage();
+    EXPECT_EQ(image.GetRed(0, 0), 255);
+    EXPECT_LT(image.GetRed(0, 255), 5);
+    EXPECT_NEAR(image.GetRed(2, 128), 127, 2);
+    EXPECT_TRUE(isWhite(image, 5, 128)) << "the gradient keeps to its area";
+    EXPECT_EQ(image.GetBlue(3, 100), image.GetRed(3, 100)) << "the rectangle is clipped to the new area";
+    EXPECT_EQ(image.GetBlue(5, 100), 255);
+    EXPECT_EQ(image.GetRed(5, 100), 0);
+}
+
+TEST(LanePainter, LayerCount)
+{
+    struct Case {
+        size_t layers;
+        bool showLayers;
+        size_t drawn;
+    } cases[] = {{0, true, 1}, {0, false, 1}, {1, false, 1}, {3, true, 3}, {3, false, 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(laneLayerCount(c.layers, c.showLayers), c.drawn) << c.layers << " " << c.showLayers;
+}
+
+} // namespace lane_painter_test
