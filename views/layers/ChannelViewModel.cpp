@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/archive/Archive.h"
 #include "core/diag/Logger.h"
@@ -309,10 +310,18 @@ void ChannelViewModel::rebuildRows()
         if (m_sort == 1 || m_sort == 2) {
             const bool descending = m_sort == 2;
             const ChannelsModel& source = *m_channelsModel;
-            std::stable_sort(m_rowMap.begin(), m_rowMap.end(), [&](int a, int b) {
-                const int c = ChannelsModel::compareNames(source.rowName(a).name, source.rowName(b).name);
+            // The rows sort with a pointer to their name beside them, so that no comparison walks the channels
+            // model's row storage; the names themselves are not copied.
+            std::vector<std::pair<const quor::String*, int>> keyed;
+            keyed.reserve(m_rowMap.size());
+            for (int row : m_rowMap)
+                keyed.emplace_back(&source.rowName(row).name, row);
+            std::stable_sort(keyed.begin(), keyed.end(), [descending](const auto& a, const auto& b) {
+                const int c = ChannelsModel::compareNames(*a.first, *b.first);
                 return descending ? c > 0 : c < 0;
             });
+            for (size_t i = 0; i < keyed.size(); ++i)
+                m_rowMap[i] = keyed[i].second;
         }
     }
     notifyChanged();
