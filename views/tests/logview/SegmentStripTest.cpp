@@ -11,6 +11,8 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/panel.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 
 #include "gui/wx/DpiScale.h"
 #include "gui/wx/DragEventHandler.h"
@@ -521,4 +523,40 @@ TEST_F(StripFixture, ViewBoxAndSelection)
         view.SetSize(0, 0, kStripWidth, 2 * kStripHeight);
         render().SaveFile((std::filesystem::path(folder) / "g22-strip-view.png").string(), wxBITMAP_TYPE_PNG);
     }
+}
+
+TEST_F(StripFixture, EdgeDragWithTheRealMouse)
+{
+    // Pressed on the left edge of the view box, the mouse leaves the edge's zone at once: the drag keeps moving that
+    // edge until the release, and no ruler drag (hidden pointer, click signal) happens.
+    SegmentStrip& strip = makeStrip(57);
+    m_context.setViewRange(TimeRange{3 * kStripSecond, 5 * kStripSecond});
+    render();
+    const wxRect box = strip.viewBox();
+    ASSERT_GT(box.width, 0);
+    int clicks = 0;
+    strip.valueClicked.connect([&](AxisValue&) { ++clicks; });
+    quor::gui::wx::DragEventHandler& machine = quor::gui::wx::DragEventHandler::instance();
+
+    wxUIActionSimulator input;
+    const wxPoint press = strip.ClientToScreen(wxPoint(box.x, kStripHeight / 2));
+    input.MouseMove(press);
+    ASSERT_TRUE(quor::test::pumpUntil([&] { return wxGetMousePosition() == press && strip.dragEdge() == 0; }));
+    input.MouseDown();
+    ASSERT_TRUE(quor::test::pumpUntil([&] { return machine.isDragging(&strip); }));
+    for (int step = 1; step <= 8; ++step) {
+        input.MouseMove(press - wxPoint(5 * step, 0));
+        ASSERT_TRUE(quor::test::pumpUntil([&] { return wxGetMousePosition() == press - wxPoint(5 * step, 0); }));
+        quor::test::pumpFor(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(quor::test::pumpUntil([&] {
+        return std::get<TimeRange>(m_context.viewRange(kPlotTime)).start ==
+               strip.valueAtPixel(box.x - 40 + 1 - kStripLeft).time();
+    })) << std::get<TimeRange>(m_context.viewRange(kPlotTime)).start;
+    EXPECT_EQ(strip.dragEdge(), 0) << "the edge stays taken while the drag runs";
+    input.MouseUp();
+    ASSERT_TRUE(quor::test::pumpUntil([&] { return !machine.isActive(); }));
+    EXPECT_EQ(std::get<TimeRange>(m_context.viewRange(kPlotTime)).end, 5 * kStripSecond);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_FALSE(strip.isPointerHidden());
 }
