@@ -461,6 +461,47 @@ zel::LogChannelPtr AppProject::findChannel(const String& name, size_t layerIndex
     return m_logFileModel->findChannel(name, layerIndex);
 }
 
+bool AppProject::setMathLibrary(const zel::MathLibrary* library, const zel::MathLibrary& content)
+{
+    return m_logFileModel->replaceLibrary(library, content);
+}
+
+bool AppProject::addMathChannel(const zel::MathLibrary* library, const zel::LogChannelInfoPtr& channel)
+{
+    return m_logFileModel->addMathChannel(library, channel);
+}
+
+bool AppProject::removeMathChannel(const zel::MathLibrary* library, const quor::Uuid& channelId)
+{
+    return m_logFileModel->removeMathChannel(library, channelId);
+}
+
+bool AppProject::replaceMathChannel(const zel::MathLibrary* library, const zel::LogChannelInfoPtr& channel)
+{
+    return m_logFileModel->updateMathChannel(library, channel);
+}
+
+bool AppProject::addLookupTable(const zel::MathLibrary* library, const zel::MathFunction& table)
+{
+    return m_logFileModel->addMathFunction(library, table);
+}
+
+bool AppProject::removeLookupTable(const zel::MathLibrary* library, const quor::Uuid& tableId)
+{
+    return m_logFileModel->removeMathFunction(library, tableId);
+}
+
+bool AppProject::replaceLookupTable(const zel::MathLibrary* library, const zel::MathFunction& table)
+{
+    return m_logFileModel->updateMathFunction(library, table);
+}
+
+String AppProject::logFileNameAt(size_t index)
+{
+    const zel::LogFilePtr log = m_logFileModel->logFileAt(index);
+    return log ? quor::getFileName(log->filePath()) : String();
+}
+
 void AppProject::setSnapEnabled(bool enabled)
 {
     if (enabled == m_snapSettings.enabled)

@@ -226,6 +226,19 @@ public:
     // The channel list rebuilt, the maths rebuilt, then channel properties and the view announced.
     void refreshChannels();
 
+    // ---- maths libraries: the global ones of the log file model and each log's own; a library that belongs to
+    // nothing of the project is ignored (false) ----
+    bool setMathLibrary(const zel::MathLibrary* library, const zel::MathLibrary& content);
+    bool addMathChannel(const zel::MathLibrary* library, const zel::LogChannelInfoPtr& channel);
+    bool removeMathChannel(const zel::MathLibrary* library, const quor::Uuid& channelId);
+    bool replaceMathChannel(const zel::MathLibrary* library, const zel::LogChannelInfoPtr& channel);
+    bool addLookupTable(const zel::MathLibrary* library, const zel::MathFunction& table);
+    bool removeLookupTable(const zel::MathLibrary* library, const quor::Uuid& tableId);
+    bool replaceLookupTable(const zel::MathLibrary* library, const zel::MathFunction& table);
+    // The file name of the log at that row of the log file model; empty past the end.
+    quor::String logFileNameAt(size_t index);
+    size_t logFileModelCount() { return m_logFileModel->logFileCount(); }
+
     // ---- settings of the project ----
     bool snapEnabled() const { return m_snapSettings.enabled; }
     // A change marks the project modified.

@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
 
@@ -17,6 +21,7 @@
 #include "app/project/AppProject.h"
 #include "app/project/ProjectExplorer.h"
 #include "app/project/ProjectModel.h"
+#include "app/project/ProjectTreeGrid.h"
 #include "app/settings/UserSettings.h"
 #include "core/io/PathText.h"
 #include "dock/DockComponent.h"
@@ -142,6 +147,27 @@ TEST_F(MainFrameProject, ExplorerShowsTheProjectsTreeAndStaysSingleThroughAWorks
     ASSERT_TRUE(quor::test::pumpUntil(
         [&] { return m_frame->project()->logFileCount() == 1 && m_frame->project()->logFileAt(0)->isLoaded(); }));
     EXPECT_EQ(explorer->projectModel()->rowCount(quor::ModelIndex()), 1);
+    // The grid shows the log's row, expanded, with "All" and the laps.
+    ASSERT_TRUE(quor::test::pumpUntil([&] { return explorer->treeGrid()->rowCount() > 2; }))
+        << explorer->treeGrid()->rowCount();
+    // TELVIO_SHOTS names a folder for a picture of the window with the explorer and the status bar.
+    if (const char* shots = std::getenv("TELVIO_SHOTS")) {
+        m_frame->Refresh();
+        m_frame->Update();
+        quor::test::pumpFor(std::chrono::milliseconds(1000));
+        wxScreenDC screen;
+        const wxRect rect(m_frame->ClientToScreen(wxPoint(0, 0)), m_frame->GetClientSize());
+        wxBitmap shot(rect.GetSize(), 24);
+        {
+            wxMemoryDC memory(shot);
+            memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+        }
+        shot.ConvertToImage().SaveFile(std::string(shots) + "/p20-frame-explorer.png", wxBITMAP_TYPE_PNG);
+        wxBitmap panel;
+        explorer->renderToBitmap(panel);
+        if (panel.IsOk())
+            panel.ConvertToImage().SaveFile(std::string(shots) + "/p20-explorer-panel.png", wxBITMAP_TYPE_PNG);
+    }
 
     const String path = osString(m_folder / "explorer.zelp");
     ASSERT_TRUE(m_frame->saveProject(path));

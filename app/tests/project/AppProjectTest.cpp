@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "app/frame/AppMainFrame.h"
 #include "app/project/ProjectItemLog.h"
@@ -127,6 +128,58 @@ TEST_F(ProjectData, NewProjectStartsEmptyAndSettersMarkOnlyChanges)
     project.setSnapEnabled(false);
     project.setSnapEnabled(false);
     EXPECT_EQ(modified, 4);
+}
+
+TEST_F(ProjectData, ChangesThatMarkTheProjectModifiedAndThoseThatDoNot)
+{
+    AppProject project;
+    int modified = 0;
+    project.modifiedSignal().connect([&] { ++modified; });
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+        bool marks;
+    } cases[] = {
+        {"plot mode", [&] { project.setPlotMode(zel::kPlotDistance); }, true},
+        {"layer configuration", [&] { project.layers().setOpacity(0, 0.25); }, true},
+        {"track", [&] { project.setTrack(zel::Track()); }, true},
+        {"GPS lap beacons", [&] { project.logFiles().setGpsLapBeacons(zel::GpsLapBeacons()); }, true},
+        {"cursor",
+         [&] {
+             project.setCursor(zel::LogCursor{true, zel::kTimeValid, 5, 0});
+         },
+         false},
+        {"view",
+         [&] {
+             project.setViewTime({0, 7});
+         },
+         false},
+        {"selection",
+         [&] {
+             project.setSelectionTime({1, 3});
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        modified = 0;
+        c.apply();
+        EXPECT_EQ(modified > 0, c.marks) << c.change;
+    }
+}
+
+TEST_F(ProjectData, MathLibrariesOutsideTheProjectAreIgnored)
+{
+    AppProject project;
+    zel::MathLibrary content;
+    content.setName(L"replaced");
+    zel::MathLibrary foreign;
+    EXPECT_TRUE(project.setMathLibrary(&project.logFiles().firstLibrary(), content));
+    EXPECT_EQ(project.logFiles().firstLibrary().name(), L"replaced");
+    EXPECT_FALSE(project.setMathLibrary(&foreign, content));
+    EXPECT_FALSE(project.removeMathChannel(&foreign, quor::Uuid()));
+    EXPECT_FALSE(project.removeLookupTable(&foreign, quor::Uuid()));
+    EXPECT_TRUE(project.logFileNameAt(0).empty());
+    EXPECT_EQ(project.logFileModelCount(), 0u);
 }
 
 TEST_F(ProjectData, FolderPathsAndDisplayNames)
