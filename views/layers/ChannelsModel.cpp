@@ -34,6 +34,31 @@ struct ChannelUuidHash {
     }
 };
 
+// Two identities compared as two 8-byte words, without a call.
+bool sameChannelUuid(const quor::Uuid& a, const quor::Uuid& b)
+{
+    uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a.data(), 8);
+    std::memcpy(&a1, a.data() + 8, 8);
+    std::memcpy(&b0, b.data(), 8);
+    std::memcpy(&b1, b.data() + 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+}
+
+// The rebuild reads a few fields of each channel's description, far apart in a large object, and the name's text;
+// the descriptions of a log lie wherever they were made. It asks for the lines of the descriptions a few channels
+// ahead, and for the text of the name a little later (its address is in the description), so the waits overlap.
+constexpr size_t kPrefetchDescriptions = 16;
+constexpr size_t kPrefetchNames = 8;
+
+void prefetchDescription(const LogChannelInfo& info)
+{
+    __builtin_prefetch(&info.name());
+    __builtin_prefetch(&info.identifier());
+    __builtin_prefetch(&info.dataRange());
+    __builtin_prefetch(&info.displayRange());
+}
+
 std::wstring_view channelNameView(const quor::String& name)
 {
     return std::wstring_view(name.wc_str(), name.length());
@@ -192,14 +217,144 @@ void ChannelProperties::serialize(quor::Archive& archive)
 
 // ---- construction and persistence -----------------------------------------------------------------------------
 
+// The name last seen for each channel identity. The rebuild asks for every channel of every log, so the entries lie
+// in one array in the order the rebuild first met them, with their names one after another in one text buffer, and
+// each channel's slot of the last rebuild is kept as a hint: a steady set of logs walks both arrays front to back,
+// instead of one random look-up into a table as large as all the logs' channels together. An open-addressed index
+// by identity finds the slots the hints miss.
 struct ChannelsModel::Identities {
-    // The name of each identity and the rebuild that last saw it.
+    static constexpr uint32_t kNone = ~uint32_t{0};
+
     struct Entry {
-        quor::String name;
+        quor::Uuid id;
+        uint32_t nameOffset = 0;
+        uint32_t nameLength = 0;
+        // The rebuild that last saw the identity.
         uint64_t seen = 0;
+        // The record of the entry's name, once known; records move never and go only when a project is read.
+        ChannelProperties* record = nullptr;
     };
-    std::unordered_map<quor::Uuid, Entry, ChannelUuidHash> names;
+
+    std::vector<Entry> entries;
+    std::vector<wchar_t> names;
+    // Characters of names no entry uses any more.
+    size_t staleChars = 0;
+    // Slots of entries by identity hash, kNone for empty; a power of two, at most half full.
+    std::vector<uint32_t> index;
+    // The slot of each channel of the last rebuild, in pass order.
+    std::vector<uint32_t> hints;
     uint64_t rebuild = 0;
+
+    std::wstring_view name(const Entry& entry) const
+    {
+        return std::wstring_view(names.data() + entry.nameOffset, entry.nameLength);
+    }
+
+    uint32_t find(const quor::Uuid& id) const
+    {
+        if (index.empty())
+            return kNone;
+        const size_t mask = index.size() - 1;
+        for (size_t i = ChannelUuidHash()(id) & mask;; i = (i + 1) & mask) {
+            const uint32_t slot = index[i];
+            if (slot == kNone || sameChannelUuid(entries[slot].id, id))
+                return slot;
+        }
+    }
+
+    // Appends an entry for an identity not held yet; its name is empty and its seen mark 0.
+    uint32_t add(const quor::Uuid& id)
+    {
+        const auto slot = uint32_t(entries.size());
+        entries.push_back(Entry{id});
+        if (2 * entries.size() > index.size())
+            reindex(std::max<size_t>(64, 2 * index.size()));
+        else
+            insertIndex(slot);
+        return slot;
+    }
+
+    void setName(Entry& entry, std::wstring_view text)
+    {
+        staleChars += entry.nameLength;
+        entry.nameLength = 0;
+        if (staleChars > 4096 && staleChars > names.size() / 2)
+            compactNames();
+        entry.nameOffset = uint32_t(names.size());
+        entry.nameLength = uint32_t(text.size());
+        names.insert(names.end(), text.begin(), text.end());
+        entry.record = nullptr;
+    }
+
+    // Drops the entries not seen by the rebuild `seen`, keeping the others in order, and moves the hints along.
+    void dropUnseen(uint64_t seen)
+    {
+        std::vector<uint32_t> moved(entries.size(), kNone);
+        size_t kept = 0;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].seen != seen) {
+                staleChars += entries[i].nameLength;
+                continue;
+            }
+            moved[i] = uint32_t(kept);
+            entries[kept++] = entries[i];
+        }
+        entries.resize(kept);
+        for (uint32_t& hint : hints)
+            hint = hint < moved.size() ? moved[hint] : kNone;
+        if (staleChars > names.size() / 2)
+            compactNames();
+        size_t size = 64;
+        while (size < 2 * entries.size())
+            size *= 2;
+        reindex(size);
+    }
+
+    void forgetRecords()
+    {
+        for (Entry& entry : entries)
+            entry.record = nullptr;
+    }
+
+    void clear()
+    {
+        entries.clear();
+        names.clear();
+        staleChars = 0;
+        index.clear();
+        hints.clear();
+    }
+
+private:
+    void insertIndex(uint32_t slot)
+    {
+        const size_t mask = index.size() - 1;
+        size_t i = ChannelUuidHash()(entries[slot].id) & mask;
+        while (index[i] != kNone)
+            i = (i + 1) & mask;
+        index[i] = slot;
+    }
+
+    void reindex(size_t size)
+    {
+        index.assign(size, kNone);
+        for (size_t slot = 0; slot < entries.size(); ++slot)
+            insertIndex(uint32_t(slot));
+    }
+
+    void compactNames()
+    {
+        std::vector<wchar_t> packed;
+        packed.reserve(names.size() - staleChars);
+        for (Entry& entry : entries) {
+            const auto offset = uint32_t(packed.size());
+            packed.insert(packed.end(), names.begin() + entry.nameOffset,
+                          names.begin() + entry.nameOffset + entry.nameLength);
+            entry.nameOffset = offset;
+        }
+        names.swap(packed);
+        staleChars = 0;
+    }
 };
 
 struct ChannelsModel::RebuildScratch {
@@ -209,6 +364,10 @@ struct ChannelsModel::RebuildScratch {
     std::vector<const quor::String*> newNames;
     // Channels whose name was not listed when the pass met them (log, position).
     std::vector<std::pair<size_t, size_t>> deferred;
+    // The record of each channel in pass order, where the pass knew it (else null).
+    std::vector<ChannelProperties*> records;
+    // Every record in the order made, for the passes over all of them.
+    std::vector<ChannelProperties*> allRecords;
 };
 
 ChannelsModel::ChannelsModel(LogContext* context)
@@ -242,6 +401,8 @@ void ChannelsModel::serialize(quor::Archive& archive)
         }
         m_properties.clear();
         m_scratch->recordIndex.clear();
+        m_scratch->allRecords.clear();
+        m_identities->forgetRecords();
         forEachChannelItem(archive, [&] {
             quor::String key;
             inChannelElement(archive, L"key", [&] { archive.serialize(L"name", key); });
@@ -249,8 +410,10 @@ void ChannelsModel::serialize(quor::Archive& archive)
             archive.serializeElement(L"value", record);
             m_properties.insert_or_assign(key, std::move(record));
         });
-        for (auto& [name, record] : m_properties)
+        for (auto& [name, record] : m_properties) {
             m_scratch->recordIndex.emplace(channelNameView(name), &record);
+            m_scratch->allRecords.push_back(&record);
+        }
     });
 }
 
@@ -430,11 +593,13 @@ int ChannelsModel::rowKind(int row) const
 
 ChannelProperties& ChannelsModel::channelProperties(const quor::String& name)
 {
-    const auto [entry, added] = m_properties.try_emplace(name);
+    const auto known = m_scratch->recordIndex.find(channelNameView(name));
+    if (known != m_scratch->recordIndex.end())
+        return *known->second;
+    const auto entry = m_properties.try_emplace(name).first;
     ChannelProperties& record = entry->second;
-    if (!added)
-        return record;
     m_scratch->recordIndex.emplace(channelNameView(entry->first), &record);
+    m_scratch->allRecords.push_back(&record);
     if (Palette* palette = m_context ? m_context->palette() : nullptr) {
         const uint64_t count = palette->channelCount();
         if (count > 0) {
@@ -619,21 +784,85 @@ template <class F> void ChannelsModel::forEachNamedChannel(const quor::String& n
 void ChannelsModel::applyInterpolation(LogChannel& channel)
 {
     const LogChannelInfoPtr info = channel.info();
-    if (!info || isInternalName(info->name()))
-        return;
-    const LCInterpolation value = channelProperties(info->name()).interpolation;
-    if (value == LCInterpolation::Default)
+    if (info)
+        applyInterpolation(channel, info->name(), nullptr);
+}
+
+ChannelProperties* ChannelsModel::applyInterpolation(LogChannel& channel, const quor::String& name,
+                                                     ChannelProperties* record)
+{
+    if (isInternalName(name))
+        return record;
+    if (!record)
+        record = &channelProperties(name);
+    if (record->interpolation == LCInterpolation::Default)
         channel.resetInterpolation();
     else
-        channel.setInterpolation(int32_t(value));
+        channel.setInterpolation(int32_t(record->interpolation));
+    return record;
 }
 
 void ChannelsModel::applyZeroOffset(LogChannel& channel)
 {
     const LogChannelInfoPtr info = channel.info();
+    if (info)
+        applyZeroOffset(channel, channelProperties(info->name()));
+}
+
+void ChannelsModel::applyZeroOffset(LogChannel& channel, const ChannelProperties& record)
+{
+    channel.setZeroFlags(record.zeroOffset, m_zeroOffsetForAll);
+}
+
+quor::units::UnitID ChannelsModel::baseUnitKey(const LogChannelInfo& info) const
+{
+    quor::units::UnitID key = info.units();
+    if (const std::shared_ptr<quor::units::UnitsModel> units = m_context ? m_context->unitSystem() : nullptr)
+        units->normalise(key);
+    return key.quantity == L"unitless" ? quor::units::UnitID() : key;
+}
+
+void ChannelsModel::setUserBaseUnits(LogChannel* channel, const quor::units::UnitID& unit)
+{
+    const LogChannelInfoPtr info = channel ? channel->info() : nullptr;
     if (!info)
         return;
-    channel.setZeroFlags(channelProperties(info->name()).zeroOffset, m_zeroOffsetForAll);
+    ChannelProperties& record = channelProperties(info->name());
+    const quor::units::UnitID key = baseUnitKey(*info);
+    const auto known = record.baseUnitLookup.find(key);
+    const quor::units::UnitID current = known == record.baseUnitLookup.end() ? quor::units::UnitID() : known->second;
+    if (current == unit && record.userBaseUnits == unit)
+        return;
+    record.baseUnitLookup[key] = unit;
+    record.userBaseUnits = unit;
+    updateUnits();
+    setModified();
+}
+
+void ChannelsModel::applyUserBaseUnits(LogChannel* channel, const quor::units::UnitID& unit)
+{
+    const LogChannelInfoPtr info = channel ? channel->info() : nullptr;
+    if (info && info->hasFlag(kFlagMaths))
+        channel->setUnits(unit);
+    setUserBaseUnits(channel, unit);
+}
+
+void ChannelsModel::applyBaseUnits(LogChannel& channel, const LogChannelInfo& info, const ChannelProperties& record)
+{
+    const auto known = record.baseUnitLookup.find(baseUnitKey(info));
+    const quor::units::UnitID base = known == record.baseUnitLookup.end() ? quor::units::UnitID() : known->second;
+    double gain = 1.0;
+    double offset = 0.0;
+    const std::shared_ptr<quor::units::UnitsModel> units = m_context ? m_context->unitSystem() : nullptr;
+    quor::units::UnitID native = info.units();
+    if (units)
+        units->normalise(native);
+    // No choice, or one the unit system cannot reach from the native units: the channel keeps its native units.
+    if ((base.unit.empty() && base.quantity.empty()) || !units || !units->getConversion(native, base, gain, offset)) {
+        channel.setUserUnits(quor::units::UnitID(), UserScale());
+        return;
+    }
+    channel.setUserUnits(base, UserScale{gain, offset});
 }
 
 void ChannelsModel::setInterpolation(const quor::String& name, LCInterpolation interpolation)
@@ -735,7 +964,7 @@ std::vector<std::vector<ChannelsModel::ChannelEntry>> ChannelsModel::loadedChann
 void ChannelsModel::rebuild()
 {
     if (!m_context) {
-        m_identities->names.clear();
+        m_identities->clear();
         if (!m_rows.empty()) {
             const int last = int(m_rows.size()) - 1;
             m_rows.clear();
@@ -752,43 +981,61 @@ void ChannelsModel::rebuildFrom(const std::vector<std::vector<ChannelEntry>>& lo
 {
     RebuildScratch& scratch = *m_scratch;
     // Identities are updated in place: each entry remembers the rebuild that saw it, and the ones no log has any
-    // more are dropped at the end. A steady set of logs thus costs one look-up per channel.
-    auto& identities = m_identities->names;
-    const uint64_t rebuild = ++m_identities->rebuild;
+    // more are dropped at the end.
+    Identities& identities = *m_identities;
+    const uint64_t rebuild = ++identities.rebuild;
     size_t seen = 0;
+    size_t channelCount = 0;
+    for (const auto& log : logs)
+        channelCount += log.size();
+    identities.hints.resize(channelCount, Identities::kNone);
 
     scratch.newNames.clear();
     scratch.deferred.clear();
+    scratch.records.assign(channelCount, nullptr);
     // Ranges: every record starts afresh, then the listed names merge over every log that has them. A channel
     // merges as the pass meets it, while its description is at hand, once its name is listed.
-    for (auto& [name, record] : m_properties) {
-        record.viewRange.min.enabled = record.viewRange.max.enabled = false;
-        record.autoRange.min.enabled = record.autoRange.max.enabled = false;
-    }
+    invalidateRanges();
     std::vector<std::pair<quor::String, quor::String>> renames;
 
+    size_t k = 0;
     for (size_t log = 0; log < logs.size(); ++log) {
-        for (size_t position = 0; position < logs[log].size(); ++position) {
-            const ChannelEntry& entry = logs[log][position];
+        const std::vector<ChannelEntry>& channels = logs[log];
+        for (size_t position = 0; position < channels.size(); ++position, ++k) {
+            if (position + kPrefetchDescriptions < channels.size())
+                prefetchDescription(*channels[position + kPrefetchDescriptions].info);
+            if (position + kPrefetchNames < channels.size())
+                __builtin_prefetch(channels[position + kPrefetchNames].info->name().wc_str());
+            const ChannelEntry& entry = channels[position];
             const LogChannelInfo& info = *entry.info;
             const quor::String& name = info.name();
+            const std::wstring_view nameView = channelNameView(name);
             const quor::Uuid& id = info.identifier();
-            auto [known, added] = identities.try_emplace(id);
-            Identities::Entry& identity = known->second;
+            uint32_t slot = identities.hints[k];
+            if (slot >= identities.entries.size() || !sameChannelUuid(identities.entries[slot].id, id))
+                slot = identities.find(id);
+            const bool added = slot == Identities::kNone;
+            if (added)
+                slot = identities.add(id);
+            identities.hints[k] = slot;
+            Identities::Entry& identity = identities.entries[slot];
             const bool fromBefore = !added && identity.seen != rebuild;
             if (identity.seen != rebuild) {
                 identity.seen = rebuild;
                 ++seen;
             }
-            if (identity.name != name) {
+            if (added || identities.name(identity) != nameView) {
                 // A rename is an identity known from the rebuild before under another name.
                 if (fromBefore)
-                    renames.emplace_back(identity.name, name);
-                identity.name = name;
+                    renames.emplace_back(quor::String(identities.name(identity).data(), identity.nameLength), name);
+                identities.setName(identity, nameView);
             }
             // A name becomes a row at its first listed channel; its record is made then, in row order.
-            const auto found = scratch.recordIndex.find(channelNameView(name));
-            ChannelProperties* record = found == scratch.recordIndex.end() ? nullptr : found->second;
+            ChannelProperties* record = identity.record;
+            if (!record) {
+                const auto found = scratch.recordIndex.find(nameView);
+                record = found == scratch.recordIndex.end() ? nullptr : found->second;
+            }
             if ((!record || record->rowStamp != rebuild) && info.hasFlag(kFlagListed) && !isInternalName(name)) {
                 if (!record)
                     record = &channelProperties(name);
@@ -800,11 +1047,13 @@ void ChannelsModel::rebuildFrom(const std::vector<std::vector<ChannelEntry>>& lo
             else
                 scratch.deferred.emplace_back(log, position);
             if (entry.channel)
-                applyInterpolation(*entry.channel);
+                record = applyInterpolation(*entry.channel, name, record);
+            identity.record = record;
+            scratch.records[k] = record;
         }
     }
-    if (seen != identities.size())
-        std::erase_if(identities, [rebuild](const auto& entry) { return entry.second.seen != rebuild; });
+    if (seen != identities.entries.size())
+        identities.dropUnseen(rebuild);
     // One identity may meet the same old name twice (a channel in two logs): report a rename once.
     std::sort(renames.begin(), renames.end());
     renames.erase(std::unique(renames.begin(), renames.end()), renames.end());
@@ -838,10 +1087,16 @@ void ChannelsModel::rebuildFrom(const std::vector<std::vector<ChannelEntry>>& lo
     }
 
     applyUnitsToAll();
-    for (const auto& log : logs)
-        for (const ChannelEntry& entry : log)
-            if (entry.channel)
-                applyZeroOffset(*entry.channel);
+    k = 0;
+    for (const auto& log : logs) {
+        for (const ChannelEntry& entry : log) {
+            if (entry.channel) {
+                ChannelProperties* record = scratch.records[k];
+                applyZeroOffset(*entry.channel, record ? *record : channelProperties(entry.info->name()));
+            }
+            ++k;
+        }
+    }
 
     m_layerValues.assign(size_t(layerCount()), {});
     channelsChanged.emit();
@@ -946,15 +1201,20 @@ void ChannelsModel::mergeChannelRange(const LogChannelInfo& info, ChannelPropert
     record.viewRange.max = {true, M, record.viewRange.max.style};
 }
 
+void ChannelsModel::invalidateRanges()
+{
+    for (ChannelProperties* record : m_scratch->allRecords) {
+        record->viewRange.min.enabled = record->viewRange.max.enabled = false;
+        record->autoRange.min.enabled = record->autoRange.max.enabled = false;
+    }
+}
+
 void ChannelsModel::recomputeRanges(const std::vector<ChannelName>& names)
 {
     std::unordered_set<std::wstring_view> wanted;
     for (const ChannelName& name : names)
         wanted.insert(channelNameView(name.name));
-    for (auto& [name, record] : m_properties) {
-        record.viewRange.min.enabled = record.viewRange.max.enabled = false;
-        record.autoRange.min.enabled = record.autoRange.max.enabled = false;
-    }
+    invalidateRanges();
     for (const auto& log : loadedChannels())
         for (const ChannelEntry& entry : log)
             if (wanted.contains(channelNameView(entry.info->name())))
@@ -963,21 +1223,47 @@ void ChannelsModel::recomputeRanges(const std::vector<ChannelName>& names)
 
 void ChannelsModel::recomputeAllRanges()
 {
-    // One name at a time, as a limits change asks for.
-    for (const ChannelName& row : std::deque<ChannelName>(m_rows))
-        recomputeRanges({row});
+    // The result of recomputing one row's name at a time, in one pass: each name merges only its own channels, so
+    // the names do not meet; every computed range ends marked not valid but the last row's, whose recomputation
+    // came last.
+    if (m_rows.empty())
+        return;
+    std::unordered_set<std::wstring_view> wanted;
+    for (const ChannelName& row : m_rows)
+        wanted.insert(channelNameView(row.name));
+    invalidateRanges();
+    for (const auto& log : loadedChannels())
+        for (const ChannelEntry& entry : log)
+            if (wanted.contains(channelNameView(entry.info->name())))
+                mergeChannelRange(*entry.info, channelProperties(entry.info->name()));
+    const ChannelProperties* last = findRecord(m_rows.back().name);
+    for (ChannelProperties* record : m_scratch->allRecords) {
+        if (record == last)
+            continue;
+        record->viewRange.min.enabled = record->viewRange.max.enabled = false;
+        record->autoRange.min.enabled = record->autoRange.max.enabled = false;
+    }
 }
 
 // ---- units ----------------------------------------------------------------------------------------------------
 
 void ChannelsModel::applyUnitsToAll()
 {
-    for (auto& [name, record] : m_properties) {
-        record.unitsPending = true;
-        record.effectiveUnits = {};
-    }
-    if (!m_context)
+    if (!m_context) {
+        for (ChannelProperties* record : m_scratch->allRecords) {
+            record->unitsPending = true;
+            record->effectiveUnits = {};
+        }
         return;
+    }
+    for (const std::vector<ChannelEntry>& log : loadedChannels())
+        for (const ChannelEntry& entry : log)
+            if (entry.channel)
+                applyBaseUnits(*entry.channel, *entry.info, channelProperties(entry.info->name()));
+    for (ChannelProperties* record : m_scratch->allRecords) {
+        record->unitsPending = true;
+        record->effectiveUnits = {};
+    }
     for (LogFile* log : m_context->layers().logFiles()) {
         if (!log || !log->isLoaded())
             continue;
@@ -1030,20 +1316,38 @@ void ChannelsModel::refreshCursorValues()
             if (!record)
                 continue;
             std::vector<CursorValue>& values = m_layerValues[i];
+            for (CursorValue& value : values)
+                value.absent = true;
+            // The log lists its values in the same order at every cursor move, the order the entries were made in:
+            // each value is first tried at the entry after the last one matched, and the entries are indexed by
+            // name only when that fails. The entries never move while the index holds views of their names.
+            values.reserve(values.size() + record->values.size());
             std::unordered_map<std::wstring_view, size_t> positions;
-            positions.reserve(values.size());
-            for (size_t k = 0; k < values.size(); ++k) {
-                positions.emplace(channelNameView(values[k].name), k);
-                values[k].absent = true;
-            }
+            bool indexed = false;
+            size_t next = 0;
             for (const CursorChannelValue& v : record->values) {
-                const auto found = positions.find(channelNameView(v.name));
+                const std::wstring_view key = channelNameView(v.name);
                 CursorValue* entry = nullptr;
-                if (found != positions.end()) {
-                    entry = &values[found->second];
+                if (next < values.size() && channelNameView(values[next].name) == key) {
+                    entry = &values[next++];
                 } else {
+                    if (!indexed) {
+                        positions.reserve(values.size());
+                        for (size_t k = 0; k < values.size(); ++k)
+                            positions.emplace(channelNameView(values[k].name), k);
+                        indexed = true;
+                    }
+                    const auto found = positions.find(key);
+                    if (found != positions.end()) {
+                        entry = &values[found->second];
+                        next = found->second + 1;
+                    }
+                }
+                if (!entry) {
                     entry = &values.emplace_back();
                     entry->name = v.name;
+                    positions.emplace(channelNameView(entry->name), values.size() - 1);
+                    next = values.size();
                     LogChannelPtr channel = log->findChannel(v.name);
                     const LogChannelInfoPtr info = channel ? channel->info() : nullptr;
                     entry->hasEngineering = v.flagBit1 || !info || info->rawType() == 0;

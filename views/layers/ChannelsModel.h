@@ -122,6 +122,15 @@ public:
     const quor::units::UnitID& displayUnits(const quor::String& name);
     // Stores the name's display units; the units of every channel and the texts follow (updateUnits).
     void setDisplayUnits(const quor::String& name, const quor::units::UnitID& units);
+    // The base units a name is shown in, kept per native unit of its channels (so one name recorded in different
+    // units by different logs keeps a choice for each) and pushed into every channel of the name as its user units
+    // with the conversion from its native units. An empty unit goes back to the native units. The channel only
+    // supplies the name and the native units.
+    void setUserBaseUnits(LogChannel* channel, const quor::units::UnitID& unit);
+    // The same, for a maths channel first making the unit its own units.
+    void applyUserBaseUnits(LogChannel* channel, const quor::units::UnitID& unit);
+    // The key of a channel's native units in baseUnitLookup: normalised by the unit system, empty when unitless.
+    quor::units::UnitID baseUnitKey(const LogChannelInfo& info) const;
     void setInterpolation(const quor::String& name, LCInterpolation interpolation);
     bool zeroOffsetForAll() const { return m_zeroOffsetForAll; }
     void setZeroOffsetForAll(bool on);
@@ -202,10 +211,17 @@ public:
 
 private:
     const ChannelProperties* findRecord(const quor::String& name) const;
+    // Marks the computed ranges of every record not valid; their values stay.
+    void invalidateRanges();
     void setModified();
     void mergeChannelRange(const LogChannelInfo& info, ChannelProperties& record);
     void applyInterpolation(LogChannel& channel);
+    // The same for a channel of that name whose record the caller may know (else null); answers the record used,
+    // which stays null for an internal name.
+    ChannelProperties* applyInterpolation(LogChannel& channel, const quor::String& name, ChannelProperties* record);
     void applyZeroOffset(LogChannel& channel);
+    void applyZeroOffset(LogChannel& channel, const ChannelProperties& record);
+    void applyBaseUnits(LogChannel& channel, const LogChannelInfo& info, const ChannelProperties& record);
     // Calls f(channel) for the channel of that name in every loaded log.
     template <class F> void forEachNamedChannel(const quor::String& name, F f);
     // The channel lists of the loaded logs.

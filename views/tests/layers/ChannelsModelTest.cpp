@@ -105,6 +105,79 @@ TEST(ChannelsModel, RenamesAreReportedOnceTheOldNameIsGoneEverywhere)
     EXPECT_EQ(rowsAtSignal, (std::vector<String>{L"Oil Temp", L"Coolant", L"Oil"}));
 }
 
+TEST(ChannelsModel, IdentitiesFollowLogsThatGoComeBackAndMove)
+{
+    ChannelsModel model(nullptr);
+    std::vector<std::pair<String, String>> renamed;
+    model.channelRenamed.connect(
+        [&](zel::ChannelName& from, zel::ChannelName& to) { renamed.emplace_back(from.name, to.name); });
+    const auto log = [](std::initializer_list<std::pair<const wchar_t*, int>> channels) {
+        std::vector<ChannelsModel::ChannelEntry> entries;
+        for (const auto& [name, identity] : channels)
+            entries.push_back({description(name, identity)});
+        return entries;
+    };
+    model.rebuildFrom({log({{L"Oil", 1}, {L"Water", 2}}), log({{L"Speed", 3}})});
+
+    // A log closed forgets its identities: back under another name, identity 1 is new, not renamed.
+    model.rebuildFrom({log({{L"Speed", 3}})});
+    model.rebuildFrom({log({{L"Oil 2", 1}, {L"Water", 2}}), log({{L"Speed", 3}})});
+    EXPECT_TRUE(renamed.empty());
+
+    // The logs in another order and identity 2 renamed: found by identity, not by position.
+    model.rebuildFrom({log({{L"Speed", 3}}), log({{L"Oil 2", 1}, {L"Coolant", 2}})});
+    EXPECT_EQ(renamed, (std::vector<std::pair<String, String>>{{L"Water", L"Coolant"}}));
+    EXPECT_EQ(rowNames(model), (std::vector<String>{L"Speed", L"Oil 2", L"Coolant"}));
+
+    // Many renames in a row: each reports the name the one before gave.
+    renamed.clear();
+    String previous = L"Oil 2";
+    for (int i = 0; i < 300; ++i) {
+        const String name = String::Format(L"A rather long channel name, version %d", i);
+        model.rebuildFrom({log({{L"Speed", 3}}), {{description(name, 1)}, {description(L"Coolant", 2)}}});
+        ASSERT_EQ(renamed.size(), size_t(i + 1));
+        EXPECT_EQ(renamed.back(), (std::pair<String, String>(previous, name)));
+        previous = name;
+    }
+    EXPECT_EQ(rowNames(model)[1], previous);
+}
+
+TEST(ChannelsModel, ARebuildAfterReadingAProjectUsesTheRecordsRead)
+{
+    const auto ranged = [](const String& name, int identity) {
+        zel::LogChannelInfoPtr info = description(name, identity);
+        info->setDataRange({0, 30});
+        return ChannelsModel::ChannelEntry{info, nullptr};
+    };
+    const std::vector<std::vector<ChannelsModel::ChannelEntry>> logs = {{ranged(L"Oil", 1), ranged(L"Fuel", 2)}};
+    ChannelsModel model(nullptr);
+    model.rebuildFrom(logs);
+
+    ChannelsModel saved(nullptr);
+    saved.channelProperties(L"Oil").limits = {{true, -100, 3}, {true, 10, 3}};
+    quor::ArchiveXml writing(quor::Archive::Saving);
+    writing.beginElement(L"channels");
+    saved.serialize(writing);
+    writing.endElement();
+    String xml;
+    writing.toString(xml);
+    quor::ArchiveXml reading(quor::Archive::Loading);
+    reading.fromString(xml);
+    ASSERT_TRUE(reading.beginElement(L"channels"));
+    model.serialize(reading);
+    reading.endElement();
+
+    model.rebuildFrom(logs);
+    double lo = 0;
+    double hi = 0;
+    model.viewRange(L"Oil", &lo, &hi);
+    EXPECT_EQ(lo, -100);
+    EXPECT_EQ(hi, 10);
+    model.viewRange(L"Fuel", &lo, &hi);
+    EXPECT_EQ(hi, 50) << "a record made again for a name the project did not have";
+    EXPECT_EQ(model.properties().size(), 2u);
+}
+
 TEST(ChannelsModel, RangesMergeEveryLogThatHasAListedName)
 {
     const auto ranged = [](const String& name, int identity, bool listed, double lo, double hi) {
