@@ -19,6 +19,7 @@ class wxWindow;
 
 namespace quor::units {
 class UnitsModel;
+class UnitID;
 }
 
 namespace zel {
@@ -93,6 +94,9 @@ public:
     quor::String channelDisplayName(const quor::String& name);
     // [min, max] of the channel's view range in the channels model, the smaller first; {0, 0} without a model.
     std::pair<double, double> channelValueRange(const quor::String& name);
+    // Chooses the base units of the channel's name for the channel's native units (the channels model's
+    // setUserBaseUnits); nothing without a channels model.
+    void setChannelBaseUnits(LogChannel* channel, const quor::units::UnitID& unit);
     // The unit system of the log file model.
     std::shared_ptr<quor::units::UnitsModel> unitSystem();
     void selectChannel(const quor::String& channelName);

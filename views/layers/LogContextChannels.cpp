@@ -23,4 +23,10 @@ std::pair<double, double> LogContext::channelValueRange(const quor::String& name
     return {std::min(low, high), std::max(low, high)};
 }
 
+void LogContext::setChannelBaseUnits(LogChannel* channel, const quor::units::UnitID& unit)
+{
+    if (ChannelsModel* channels = channelsModel())
+        channels->setUserBaseUnits(channel, unit);
+}
+
 } // namespace zel

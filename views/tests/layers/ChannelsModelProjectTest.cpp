@@ -172,6 +172,49 @@ TEST_F(ChannelsModelProject, UnitsTextsAcrossLogs)
     EXPECT_EQ(channels.nameWithUnits(L"Level"), L"Level [m]");
 }
 
+TEST_F(ChannelsModelProject, BaseUnitsAreChosenPerNativeUnit)
+{
+    const LogFilePtr metres = openUnitLog(*context, "base_metres.qlo", u"m");
+    const LogFilePtr kilometres = openUnitLog(*context, "base_kilometres.qlo", u"km");
+    ASSERT_TRUE(metres->isLoaded() && kilometres->isLoaded());
+    context->layers().setMainLayer(metres.get(), -1);
+    context->layers().appendLayer(kilometres.get(), -1);
+    context->m_channels = std::make_unique<ChannelsModel>(context.get());
+    ChannelsModel& channels = *context->m_channels;
+    channels.rebuild();
+    int unitsSignals = 0;
+    channels.unitsChanged.connect([&] { ++unitsSignals; });
+    const int modifiedBefore = context->modified;
+    const auto userUnits = [](const LogFilePtr& log) { return log->findChannel(L"Level")->info()->userUnits().unit; };
+    const auto userGain = [](const LogFilePtr& log) { return log->findChannel(L"Level")->info()->userScale().gain; };
+
+    // Kilometres chosen for the channel recorded in metres: that log's channel converts; the log that records the
+    // name in kilometres has no choice made for its native unit.
+    const quor::units::UnitID km(L"km", L"distance");
+    context->setChannelBaseUnits(metres->findChannel(L"Level").get(), km);
+    EXPECT_EQ(userUnits(metres), L"km");
+    EXPECT_DOUBLE_EQ(userGain(metres), 0.001);
+    EXPECT_TRUE(userUnits(kilometres).empty()) << "no choice made for the native kilometres";
+    EXPECT_EQ(channels.channelProperties(L"Level").userBaseUnits, km);
+    EXPECT_EQ(channels.channelProperties(L"Level").baseUnitLookup.size(), 1u);
+    EXPECT_EQ(unitsSignals, 1);
+    EXPECT_EQ(context->modified, modifiedBefore + 1);
+
+    // The same choice again changes nothing; a channel made again by the next rebuild gets it back.
+    channels.setUserBaseUnits(metres->findChannel(L"Level").get(), km);
+    EXPECT_EQ(unitsSignals, 1);
+    EXPECT_EQ(context->modified, modifiedBefore + 1);
+    channels.rebuild();
+    EXPECT_EQ(userUnits(metres), L"km");
+
+    // An empty choice goes back to the native units; a null channel is ignored.
+    context->setChannelBaseUnits(metres->findChannel(L"Level").get(), quor::units::UnitID());
+    EXPECT_TRUE(userUnits(metres).empty());
+    EXPECT_DOUBLE_EQ(userGain(metres), 1.0);
+    channels.setUserBaseUnits(nullptr, km);
+    EXPECT_EQ(unitsSignals, 2);
+}
+
 TEST_F(ChannelsModelProject, PaletteColoursGoRoundInTheOrderNamesAreAskedFor)
 {
     context->m_channels = std::make_unique<ChannelsModel>(context.get());
