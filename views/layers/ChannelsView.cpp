@@ -370,12 +370,31 @@ void ChannelsView::setProject(AppProject* project)
 
 void ChannelsView::setLogContext(LogContext* context)
 {
+    if (m_context == context && context)
+        return;
+    if (m_context)
+        m_context->removeEventHandler(this);
     m_context = context;
+    if (context)
+        context->addEventHandler(this);
     m_model.setChannelsModel(context ? context->channelsModel() : nullptr);
     m_lastSelected.clear();
     if (m_header)
         m_header->followModel();
     refreshGrid();
+}
+
+void ChannelsView::handle(const events::BaseUnitsChanged&)
+{
+    m_model.notifyChanged();
+    refreshGrid();
+}
+
+void ChannelsView::handle(const events::ContextDestroyed&)
+{
+    // The context is on its way out: nothing of it is asked again, not even to remove this view.
+    m_context = nullptr;
+    setLogContext(nullptr);
 }
 
 void ChannelsView::serialize(quor::Archive& archive)

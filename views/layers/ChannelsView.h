@@ -10,14 +10,17 @@
 #include "core/models/ModelProxyHide.h"
 #include "core/objects/RCPtr.h"
 #include "core/objects/Signal.h"
+#include "core/threads/EventHandlerList.h"
 #include "dock/AppPanel.h"
 #include "gui/grid/AbstractGrid.h"
 #include "gui/grid/GridHeader.h"
 #include "gui/grid/GridKbdFindController.h"
 #include "gui/grid/ModelSearchUI.h"
 #include "gui/wx/IDragHandler.h"
+#include "logdata/source/LogFileEvents.h"
 #include "units/colour/SmartColour.h"
 #include "views/layers/ChannelViewModel.h"
+#include "views/layers/LogContextEvents.h"
 
 #include <wx/weakref.h>
 
@@ -91,7 +94,11 @@ private:
     wxWeakRef<ChannelsViewHeader> m_header;
 };
 
-class ChannelsView : public AppPanel, public quor::gui::wx::IDragSource, public quor::gui::wx::IDragHandler {
+class ChannelsView : public AppPanel,
+                     public quor::gui::wx::IDragSource,
+                     public quor::gui::wx::IDragHandler,
+                     public quor::EventHandler<events::BaseUnitsChanged>,
+                     public quor::EventHandler<events::ContextDestroyed> {
 public:
     // How a view reaches the log context of the project it is bound to; installed at start-up.
     using ContextResolver = std::function<LogContext*(AppProject*)>;
@@ -108,8 +115,13 @@ public:
     void addContextMenuItems(quor::gui::wx::MenuPopup& menu, int style, wxContextMenuEvent* event) override;
     void configure() override;
 
-    // Binds the view to a log context (null unbinds): the model follows the context's channels model.
+    // Binds the view to a log context (null unbinds): the model follows the context's channels model, and the view
+    // hears the context's events while bound.
     void setLogContext(LogContext* context);
+    // Units texts changed: every text is asked again.
+    void handle(const events::BaseUnitsChanged& event) override;
+    // The context goes away: the view unbinds before its channels model is gone.
+    void handle(const events::ContextDestroyed& event) override;
     LogContext* logContext() const { return m_context; }
 
     // ---- options (a change marks the project modified) ----

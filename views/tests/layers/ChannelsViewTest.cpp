@@ -677,6 +677,24 @@ TEST_F(ChannelsViewFixture, MenuItemsFollowTheSelection)
     EXPECT_EQ(ChannelsView::uniqueChannelName(L"RPM", L"Offset", isTaken), L"RPM.Offset.1000");
 }
 
+TEST_F(ChannelsViewFixture, ContextEventsReachTheView)
+{
+    ASSERT_TRUE(quor::test::showWithPointer(*frame));
+    int changes = 0;
+    view->model().changed.connect([&](const quor::ModelSelection&, quor::Model*) { ++changes; });
+    static_cast<quor::EventHandler<events::BaseUnitsChanged>&>(*view).handle(events::BaseUnitsChanged{});
+    EXPECT_EQ(changes, 1) << "units texts are asked again";
+
+    // The context announces its end: the view lets go of it and of its channels model before they are gone.
+    static_cast<quor::EventHandler<events::ContextDestroyed>&>(*view).handle(events::ContextDestroyed{});
+    EXPECT_EQ(view->logContext(), nullptr);
+    EXPECT_EQ(view->model().channelsModel(), nullptr);
+    context->m_channels.reset();
+    paintNow();
+    EXPECT_EQ(view->model().rowCount(quor::ModelIndex::root()), view->model().detailRowCount());
+    EXPECT_TRUE(view->header()->cellText(0, 1).empty());
+}
+
 // Writes the view's window record.
 String saveView(ChannelsView* view)
 {
