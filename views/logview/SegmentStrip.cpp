@@ -127,6 +127,15 @@ quor::String SegmentStrip::shortLabelOf(const quor::String& label)
     return quor::String(text);
 }
 
+quor::String SegmentStrip::fittedLabel(wxDC& dc, const Item& item, int t)
+{
+    if (dc.GetTextExtent(item.label).x + 4 < t)
+        return item.label;
+    if (dc.GetTextExtent(item.shortLabel).x + 4 <= t)
+        return item.shortLabel;
+    return {};
+}
+
 void SegmentStrip::rebuild()
 {
     m_rebuildNeeded = false;
@@ -328,16 +337,11 @@ void SegmentStrip::drawItems(wxDC& dc, const std::vector<Item>& row, bool lapsRo
             if (item.x1 >= left && item.x1 <= f)
                 dc.DrawLine(item.x1, top + 1, item.x1, top + lineLength);
         } else {
-            m_labelText = item.label;
-            wxCoord width = 0;
-            wxCoord height = 0;
-            dc.GetTextExtent(m_labelText, &width, &height);
-            if (width + 4 >= t) {
-                m_labelText = item.shortLabel;
-                dc.GetTextExtent(m_labelText, &width, &height);
-            }
-            if (!m_labelText.empty() && width + 4 <= t)
+            m_labelText = fittedLabel(dc, item, t);
+            if (!m_labelText.empty()) {
+                const wxCoord width = dc.GetTextExtent(m_labelText).x;
                 dc.DrawText(m_labelText, item.x0 + (item.x1 - item.x0) / 2 - width / 2 + 1, top);
+            }
         }
         dc.DestroyClippingRegion();
     }

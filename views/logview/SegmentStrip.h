@@ -105,6 +105,9 @@ public:
     // The hovered box's menu ("Set as Main Layer", "Zoom", "Select"); null when no box of the rows is hovered.
     std::unique_ptr<quor::gui::wx::MenuPopup> buildContextMenu();
 
+    // The text a box shows in a visible width of t pixels with the DC's font: its label when the label's width + 4 < t,
+    // else its short label when that width + 4 <= t, else nothing.
+    static quor::String fittedLabel(wxDC& dc, const Item& item, int t);
     // The first character and the first run of digits after it: "Lap 12" gives "L12", "Out" gives "O".
     static quor::String shortLabelOf(const quor::String& label);
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/panel.h>
@@ -171,6 +172,26 @@ TEST(SegmentStrip, ShortLabels)
     };
     for (const auto& [label, expected] : rows)
         EXPECT_EQ(SegmentStrip::shortLabelOf(label), expected) << quor::String(label);
+}
+
+TEST(SegmentStrip, LabelsThatDoNotFit)
+{
+    if (!quor::test::haveGui())
+        GTEST_SKIP() << "text is measured with the toolkit";
+    wxBitmap bitmap(10, 10, 24);
+    wxMemoryDC dc(bitmap);
+    dc.SetFont(*wxNORMAL_FONT);
+    SegmentStrip::Item item;
+    item.label = L"Lap 12";
+    item.shortLabel = SegmentStrip::shortLabelOf(item.label);
+    const int full = dc.GetTextExtent(item.label).x;
+    const int brief = dc.GetTextExtent(item.shortLabel).x;
+    ASSERT_LT(brief, full);
+    const std::pair<int, const wchar_t*> rows[] = {
+        {full + 5, L"Lap 12"}, {full + 4, L"L12"}, {brief + 4, L"L12"}, {brief + 3, L""}, {0, L""},
+    };
+    for (const auto& [width, expected] : rows)
+        EXPECT_EQ(SegmentStrip::fittedLabel(dc, item, width), expected) << width;
 }
 
 TEST_F(StripFixture, LapBoxesOverATimeAxis)
