@@ -27,6 +27,7 @@
 #include "dock/DockComponent.h"
 #include "dock/MainDockPanelDocking.h"
 #include "gui/wx/CustomDialog.h"
+#include "gui/wx/MessageBox.h"
 #include "tools/demolog/DemoLog.h"
 #include "tools/testmain/TestSupport.h"
 
@@ -217,6 +218,49 @@ TEST_F(MainFrameProject, MissingLogIsAskedAboutToldOnceAndKeptAtTheNextSave)
     const std::string text = fileText(saved);
     EXPECT_NE(text.find("<file name=\"gone/away.qlo\" expanded=\"false\"/>"), std::string::npos) << text;
     EXPECT_NE(text.find("kept.qlo"), std::string::npos);
+}
+
+TEST_F(MainFrameProject, DamagedDataElementsAreRefusedOrSkippedAndTheFileStaysAsItWas)
+{
+    // Unreadable values refuse the whole file with the archive's error; damaged log entries are told and skipped.
+    const struct {
+        const char* name;
+        const char* data;
+        bool opens;
+        const wchar_t* told;
+    } files[] = {
+        {"layers.zelp",
+         "<layers><layer_sets><layer_set name=\"a\" selected=\"maybe\"><layer file=\"x.qlo\" "
+         "lap=\"one\"><user_offset t=\"5qs\" d=\"far\"/></layer></layer_set></layer_sets></layers>",
+         false, L"Failed to open project"},
+        {"channels.zelp",
+         "<channels><is_global_colour_on_all>perhaps</is_global_colour_on_all><properties><item>"
+         "<key>Speed</key><value><decimals>many</decimals></value></item></properties></channels>",
+         false, L"Failed to open project"},
+        {"model.zelp",
+         "<model><files version=\"x\"><file name=\"\"/><file><markers lap_start_beacon=\"junk\"/>"
+         "</file></files></model>",
+         true, L"File not found: "},
+        {"range.zelp", "<view_range min=\"0\" max=\"12qs\"/>", false, L"Timestamp: unknown suffix 'qs'"},
+        {"snap.zelp", "<snap enabled=\"sometimes\" mode=\"x\" divisor=\"-3\"/>", false, L"Failed to open project"},
+    };
+    for (const auto& file : files) {
+        const fs::path path = m_folder / file.name;
+        const std::string text =
+            std::string("<?xml version=\"1.0\"?><project><data>") + file.data + "</data></project>";
+        std::ofstream(path) << text;
+        quor::gui::wx::msgbox::QuietScope quiet;
+        const bool opened = m_frame->openProject(osString(path), true, false);
+        ASSERT_NE(m_frame->project(), nullptr) << file.name;
+        // A refused file leaves the project untitled, so that no save can overwrite it.
+        if (!opened)
+            EXPECT_TRUE(m_frame->project()->filePath().empty()) << file.name;
+        EXPECT_EQ(fileText(path), text) << file.name;
+        EXPECT_EQ(opened, file.opens) << file.name;
+        EXPECT_NE(quor::gui::wx::msgbox::lastSuppressedMessage().find(file.told), String::npos)
+            << file.name << ": " << quor::gui::wx::msgbox::lastSuppressedMessage();
+        m_frame->setModified(false);
+    }
 }
 
 } // namespace frameproject_test
