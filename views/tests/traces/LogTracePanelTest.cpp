@@ -232,6 +232,59 @@ TEST_F(TracePanelFixture, TracesInTheirColoursAtTheRowsOfTheirSignal)
     EXPECT_GT(pureRed, plot.width / 4);
 }
 
+TEST_F(TracePanelFixture, AlarmsSelectionLimitLinesAndTheLegend)
+{
+    log = context->openWaveLog();
+    host->frame->Show();
+    LogLane* lane = panel->addLane();
+    lane->addTrace(traceConfig(L"Wave", quor::Rgba8{255, 0, 0, 255}));
+    ChannelLimits alarms;
+    alarms.max = {true, 80, 0};
+    context->m_channels->setAlarms(L"Wave", alarms);
+    context->setSelection(TimeRange{2'000'000'000, 4'000'000'000});
+    host->options.highlightNonPrimary = false;
+    host->cursor = 150;
+    panel->redraw();
+    ASSERT_TRUE(quor::test::pumpUntil([&] { return panel->allPlotsDone(); }));
+    panel->repaintCanvas();
+    const wxImage image = renderPanel();
+    image.SaveFile(L"/work/shots/t22-panel-decorations.png", wxBITMAP_TYPE_PNG);
+
+    const wxRect plot = lane->plotRect();
+    const quor::Rgba8 background = panel->backgroundColour().value();
+    auto columnOf = [&](double seconds) { return plot.x + int(seconds / 10.0 * plot.width); };
+    auto tinted = [&](int x, int y) {
+        return image.GetRed(x, y) != background.red || image.GetGreen(x, y) != background.green ||
+               image.GetBlue(x, y) != background.blue;
+    };
+    // A row near the bottom that the wave (10 to 90 over 0 to 100) never reaches.
+    const int freeRow = plot.GetBottom() - 3;
+    int selected = 0;
+    int plain = 0;
+    for (int x = columnOf(2.2); x < columnOf(3.8); ++x)
+        selected += tinted(x, freeRow) ? 1 : 0;
+    for (int x = columnOf(4.2); x < columnOf(4.8); ++x)
+        plain += tinted(x, freeRow) ? 1 : 0;
+    EXPECT_GT(selected, (columnOf(3.8) - columnOf(2.2)) * 9 / 10) << "the selection band";
+    EXPECT_LT(plain, (columnOf(4.8) - columnOf(4.2)) / 4) << "outside the selection only grid lines";
+    // The wave is above 80 around 1.25 s: its columns are tinted over the whole height; around 3.75 s it is not.
+    EXPECT_TRUE(tinted(columnOf(1.25), freeRow) && tinted(columnOf(1.25), plot.y + 2));
+    EXPECT_FALSE(tinted(columnOf(4.5) + 1, plot.y + 2) && tinted(columnOf(4.5) + 2, plot.y + 2));
+    // The limit line at 80 crosses the plot.
+    const double h = plot.height - 1;
+    const int limitRow = plot.y + int(std::lround(h - h / 100.0 * 80));
+    EXPECT_TRUE(tinted(columnOf(4.5) + 1, limitRow) && tinted(columnOf(4.5) + 2, limitRow));
+
+    // The legend: one entry at the plot's right, named after the channel.
+    ASSERT_EQ(lane->legendEntries().size(), 1u);
+    const LogLegendEntry& entry = lane->legendEntries()[0];
+    EXPECT_EQ(entry.channelName, L"Wave");
+    EXPECT_TRUE(plot.Contains(entry.hitRect)) << "the legend box lies inside the plot";
+    EXPECT_GT(entry.hitRect.x, plot.x + plot.width / 2);
+    EXPECT_EQ(panel->legendEntryAt(panel->ClientToScreen(entry.hitRect.GetPosition() + wxPoint(3, 3))), &entry);
+    EXPECT_EQ(panel->legendEntryAt(panel->ClientToScreen(wxPoint(plot.x + 3, plot.y + 3))), nullptr);
+}
+
 TEST_F(TracePanelFixture, TheLoadingTextShowsOnlyWhilePlotsArePending)
 {
     log = context->openWaveLog();
@@ -342,6 +395,26 @@ TEST_F(TracePanelFixture, LaneListAndLayout)
     quor::test::pumpUntil([&] { return posted >= before + 3; });
     EXPECT_EQ(posted, before + 3);
     EXPECT_GE(host->changes, 3);
+}
+
+TEST_F(TracePanelFixture, FlashOfAShownChannelOnly)
+{
+    log = context->openWaveLog();
+    host->frame->Show();
+    LogLane* lane = panel->addLane();
+    lane->addTrace(traceConfig(L"Wave", quor::Rgba8{255, 0, 0, 255}));
+    EXPECT_EQ(panel->flashPhase(), 1) << "no flash running";
+    panel->flashChannel(L"Wave");
+    EXPECT_EQ(panel->flashChannelName(), L"Wave");
+    EXPECT_GE(panel->flashPhase(), 0);
+    EXPECT_LT(panel->flashPhase(), 1);
+    // A channel that no lane shows stops the running flash.
+    panel->flashChannel(L"Late");
+    EXPECT_TRUE(panel->flashChannelName().empty());
+    EXPECT_EQ(panel->flashPhase(), 1);
+    // A flash ends by itself after 1.25 seconds.
+    panel->flashChannel(L"Wave");
+    EXPECT_TRUE(quor::test::pumpUntil([&] { return panel->flashChannelName().empty(); }));
 }
 
 } // namespace trace_panel_test
