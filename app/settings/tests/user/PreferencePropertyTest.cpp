@@ -2,16 +2,23 @@
 
 #include "core/objects/GuardedObject.h"
 #include "core/props/EnumTables.h"
+#include "tools/testmain/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/sizer.h>
 #include <wx/textctrl.h>
 
 using quor::String;
@@ -282,5 +289,41 @@ TEST(PreferenceValueTypes, EditorsWriteThroughAndFollowTheValue)
     choiceProperty = nullptr;
     combo->SetSelection(2);
     combo->ProcessWindowEvent(chosen);
+    frame->Destroy();
+}
+
+// TELVIO_SHOTS names a folder for a picture of the preference editors in a window.
+TEST(PreferenceValueTypes, ShotOfTheEditors)
+{
+    const char* shots = std::getenv("TELVIO_SHOTS");
+    if (!shots)
+        GTEST_SKIP();
+    auto* frame = new wxFrame(nullptr, wxID_ANY, L"preferences", wxPoint(40, 40), wxSize(360, 200));
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    quor::YesNoDefault autoSize = quor::YesNoDefault::Default;
+    bool smooth = true;
+    double opacity = 0.5;
+    auto choice = quor::makePreference(prefDescription(L"auto_size_grids"), quor::makeFieldAccessor(autoSize),
+                                       quor::EnumPolicy<quor::YesNoDefault>(quor::YesNoDefault::Yes));
+    auto check = quor::makePreference(prefDescription(L"smooth_video_playback"), quor::makeFieldAccessor(smooth),
+                                      quor::BoolPropertyPolicy());
+    auto real = quor::makePreference(prefDescription(L"grid_selection_opacity"), quor::makeFieldAccessor(opacity),
+                                     quor::preferenceRealPolicy(true, 0.75, 0.1, 0.9, 2, -1, false));
+    for (quor::Property* property :
+         {static_cast<quor::Property*>(choice.get()), static_cast<quor::Property*>(check.get()),
+          static_cast<quor::Property*>(real.get())})
+        sizer->Add(property->createEditor(nullptr, frame), 0, wxEXPAND | wxALL, 6);
+    frame->SetSizer(sizer);
+    frame->Show();
+    frame->Layout();
+    quor::test::pumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    const wxRect rect = frame->GetScreenRect();
+    wxBitmap shot(rect.width, rect.height, 24);
+    {
+        wxScreenDC screen;
+        wxMemoryDC memory(shot);
+        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    }
+    EXPECT_TRUE(shot.ConvertToImage().SaveFile(std::string(shots) + "/st19-preference-editors.png", wxBITMAP_TYPE_PNG));
     frame->Destroy();
 }
