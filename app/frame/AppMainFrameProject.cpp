@@ -314,6 +314,10 @@ bool AppMainFrame::openProject_i(const String& path, bool loadLogs, bool isTempl
         if (!isTemplate)
             addRecentProject(path);
         updateToggleActions();
+        // Logs found at other places make the project differ from its file: once the reading's own events have
+        // run, it is marked modified.
+        if (m_project && m_project->logsRelocated())
+            CallAfter([this] { setModified(true); });
     }
     refreshAll();
     if (ok)

@@ -248,6 +248,8 @@ public:
     // Reads or writes the children of "data" at the archive's current element. The log list is read and written
     // only with withFiles. Elements whose owners come later are kept as read and written back unchanged.
     void serialize(quor::Archive& archive, bool withFiles);
+    // Whether the last reading found logs at other places than the file named (the project then needs saving).
+    bool logsRelocated() const;
     // Called once the whole project file was read or written: drops the images no view took.
     void clearSavedImages();
     void clearSerializationTables() { clearSavedImages(); }

@@ -168,10 +168,7 @@ void AppProject::serialize(quor::Archive& archive, bool withFiles)
         return;
     }
 
-    bool relocated = false;
-    for (size_t i = 0; i < m_projectModel->logEntryCount(); ++i)
-        relocated = relocated || m_projectModel->logEntry(i).relocated;
-    if (relocated && g_appMainFrame && !g_appMainFrame->isModified())
+    if (logsRelocated() && g_appMainFrame && !g_appMainFrame->isModified())
         setModified();
     m_logFileModel->pushLayerEntries();
     if (hasSelection)
@@ -180,6 +177,14 @@ void AppProject::serialize(quor::Archive& archive, bool withFiles)
         setViewTime(view);
     refreshChannels();
     updateStatus();
+}
+
+bool AppProject::logsRelocated() const
+{
+    for (size_t i = 0; i < m_projectModel->logEntryCount(); ++i)
+        if (m_projectModel->logEntry(i).relocated)
+            return true;
+    return false;
 }
 
 void AppProject::serializeSnap(quor::Archive& archive)

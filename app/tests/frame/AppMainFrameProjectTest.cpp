@@ -220,6 +220,19 @@ TEST_F(MainFrameProject, MissingLogIsAskedAboutToldOnceAndKeptAtTheNextSave)
     EXPECT_NE(text.find("kept.qlo"), std::string::npos);
 }
 
+TEST_F(MainFrameProject, ProjectCopiedWithItsLogsBesideItOpensThemAndIsMarkedModified)
+{
+    // Written on Windows: the path is not absolute here and the log is found beside the project file.
+    zel::demo::writeDemoLog(m_folder / "run.qlo");
+    const fs::path path = m_folder / "copied.zelp";
+    std::ofstream(path) << "<?xml version=\"1.0\"?><project><data><model><files version=\"1\">"
+                        << "<file name=\"C:\\Data\\logs\\run.qlo\"/></files></model></data></project>";
+    ASSERT_TRUE(m_frame->openProject(osString(path), true, false));
+    ASSERT_EQ(m_frame->project()->logFileCount(), 1u);
+    EXPECT_EQ(m_frame->project()->logFileAt(0)->filePath(), osString(m_folder / "run.qlo"));
+    EXPECT_TRUE(quor::test::pumpUntil([&] { return m_frame->isModified(); }));
+}
+
 TEST_F(MainFrameProject, DamagedDataElementsAreRefusedOrSkippedAndTheFileStaysAsItWas)
 {
     // Unreadable values refuse the whole file with the archive's error; damaged log entries are told and skipped.
