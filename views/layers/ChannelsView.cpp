@@ -6,6 +6,7 @@
 #include "core/archive/Archive.h"
 #include "core/archive/ArchiveClassRegistry.h"
 #include "core/diag/Logger.h"
+#include "core/props/Property.h"
 #include "core/props/Property2.h"
 #include "core/props/PropertyPolicy.h"
 #include "core/text/NumberText.h"
@@ -55,7 +56,37 @@ constexpr int kValueColumnWidth = 80;
 constexpr int kMaxStoredColumns = 1024;
 constexpr int kMaxStoredColumnWidth = 10000;
 
-using ChannelsViewBoolAccessor = quor::PropertyAccessorMfn<ChannelsView, bool>;
+// One option of a view for the property framework: read and written through the view while it lives; afterwards
+// both raise the framework's expired exception.
+class ChannelsViewOptionAccessor {
+public:
+    using Access = bool;
+    static constexpr int writable = 1;
+
+    ChannelsViewOptionAccessor(ChannelsView* view, bool (ChannelsView::*get)() const, void (ChannelsView::*set)(bool))
+        : m_view(view), m_get(get), m_set(set)
+    {
+    }
+    bool read() const
+    {
+        const ChannelsView* view = m_view.get();
+        if (!view)
+            throw quor::ObjectExpiredException();
+        return (view->*m_get)();
+    }
+    void write(bool value)
+    {
+        ChannelsView* view = m_view.get();
+        if (!view)
+            throw quor::ObjectExpiredException();
+        (view->*m_set)(value);
+    }
+
+private:
+    quor::GuardedPtr<ChannelsView> m_view;
+    bool (ChannelsView::*m_get)() const;
+    void (ChannelsView::*m_set)(bool);
+};
 
 wxWindow* createChannelsViewWindow(wxWindow* parent)
 {
@@ -352,7 +383,7 @@ void ChannelsView::defineProperties(quor::PropertyModel& model)
                          bool (ChannelsView::*get)() const, void (ChannelsView::*set)(bool)) {
         auto description = quor::PropertyDescription::create(name, translate(label), translate(help));
         model.addProperty(
-            quor::makeProperty2<quor::BoolPropertyPolicy>(description, ChannelsViewBoolAccessor(this, get, set)),
+            quor::makeProperty2<quor::BoolPropertyPolicy>(description, ChannelsViewOptionAccessor(this, get, set)),
             appearance);
     };
     add(L"show_search_ui", L"Show Search Filter", L"Enable display of search filter.", &ChannelsView::showSearchFilter,
