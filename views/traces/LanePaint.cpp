@@ -45,47 +45,72 @@ int axisColumnWidth(wxDC& dc)
 
 void LogLane::paint(wxMemoryDC& dc, wxBitmap& bitmap)
 {
+    paintBackground(dc);
+    // The pixels are written directly: the DC lets go of the bitmap meanwhile.
+    dc.SelectObject(wxNullBitmap);
+    LaneCanvas& canvas = LaneCanvas::shared();
+    if (canvas.attach(bitmap, m_plotRect)) {
+        paintPixels();
+        canvas.detach();
+    }
+    dc.SelectObject(bitmap);
+    paintForeground(dc);
+}
+
+void LogLane::paintBackground(wxDC& dc)
+{
     TracePanelHost* laneHost = host();
     if (!laneHost || !m_panel)
         return;
     const wxRect plot = m_plotRect;
-    double minimum = 0;
-    double maximum = 1;
-    visibleRange(minimum, maximum);
-    LanePainter painter(laneHost, m_points, plot.width, plot.height, minimum, maximum,
-                        m_panel->backgroundColour().value());
     if (plot.width > 0) {
+        const RangeVariant range = laneHost->viewRange();
         for (const LogTracePtr& t : m_traces) {
             if (t)
-                t->requestPlots(plot.width, painter.range);
+                t->requestPlots(plot.width, range);
         }
     }
-
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(m_panel->preferenceColour(LogTracePanel::kBackground)));
     dc.DrawRectangle(plot);
-
-    if (plot.width > 0 && plot.height > 0) {
+    if (plot.width > 0 && plot.height > 0)
         paintAxes(dc);
-        // The pixels are written directly: the DC lets go of the bitmap meanwhile.
-        dc.SelectObject(wxNullBitmap);
-        if (painter.canvas.attach(bitmap, plot)) {
-            paintAlarms(painter);
-            paintSelection(painter);
-            paintNonPrimary(painter);
-            paintTraces(painter);
-            paintLimitLines(painter);
-            painter.canvas.detach();
-        }
-        dc.SelectObject(bitmap);
-    }
+}
 
+void LogLane::paintPixels()
+{
+    TracePanelHost* laneHost = host();
+    m_showedLoading = false;
+    if (!laneHost || !m_panel || m_plotRect.width <= 0 || m_plotRect.height <= 0)
+        return;
+    double minimum = 0;
+    double maximum = 1;
+    visibleRange(minimum, maximum);
+    LanePainter painter(laneHost, m_points, m_plotRect.width, m_plotRect.height, minimum, maximum,
+                        m_panel->backgroundColour().value());
+    if (!painter.canvas.isAttached())
+        return;
+    painter.canvas.setArea(m_plotRect);
+    paintAlarms(painter);
+    paintSelection(painter);
+    paintNonPrimary(painter);
+    paintTraces(painter);
+    paintLimitLines(painter);
+    m_showedLoading = painter.loading;
+}
+
+void LogLane::paintForeground(wxDC& dc)
+{
+    TracePanelHost* laneHost = host();
+    if (!laneHost || !m_panel)
+        return;
+    const wxRect plot = m_plotRect;
     dc.SetClippingRegion(plot);
-    if (painter.showMarkers && plot.width > 0) {
+    if (laneHost->traceViewOptions().showMarkers && plot.width > 0) {
         std::vector<int> columns;
         laneHost->markerColumns(plot.width, columns);
         std::vector<bool> drawn(size_t(plot.width), false);
-        wxPen pen(painter.lapMarkerColour.toWxColour(), 1, wxPENSTYLE_USER_DASH);
+        wxPen pen(quor::gui::wx::SmartColour::parse(L"MarkerLap").toWxColour(), 1, wxPENSTYLE_USER_DASH);
         static const wxDash kDashes[] = {4, 4};
         pen.SetDashes(2, kDashes);
         dc.SetPen(pen);
@@ -96,10 +121,9 @@ void LogLane::paint(wxMemoryDC& dc, wxBitmap& bitmap)
             dc.DrawLine(plot.x + c, plot.y, plot.x + c, plot.y + plot.height);
         }
     }
-    m_showedLoading = painter.loading;
-    if (painter.loading) {
+    if (m_showedLoading) {
         dc.SetFont(m_panel->GetFont());
-        dc.SetTextForeground(painter.textColour.toWxColour());
+        dc.SetTextForeground(namedWxColour(L"GraphText"));
         dc.DrawText(L"Generating Preview...", plot.x + 5, plot.y + 5);
     }
     dc.DestroyClippingRegion();

@@ -146,6 +146,12 @@ public:
     // ---- painting (into the panel's base bitmap, and the legend on its overlay) ----
     // dc has bitmap selected; the AGG part deselects it for the time it writes the pixels.
     void paint(wxMemoryDC& dc, wxBitmap& bitmap);
+    // The three passes of paint, for a panel that paints every lane's pixels in one pass: background and axes
+    // through the DC; alarm columns, selection, shading, traces and limit lines through the shared lane canvas,
+    // already attached to the bitmap; marker lines and the loading text through the DC.
+    void paintBackground(wxDC& dc);
+    void paintPixels();
+    void paintForeground(wxDC& dc);
     void paintLegend(wxDC& dc);
     // Whether the last paint wrote "Generating Preview..." (a trace without points was still loading).
     bool showedLoadingText() const { return m_showedLoading; }

@@ -12,6 +12,7 @@
 #include "gui/wx/App.h"
 #include "gui/wx/HandlerBoundary.h"
 #include "logdata/channels/LogChannel.h"
+#include "views/logview/LanePainter.h"
 #include "views/traces/TracePanelHost.h"
 
 namespace zel {
@@ -398,9 +399,25 @@ void LogTracePanel::drawBase(wxBitmap& bitmap)
     dc.SetPen(wxPen(preferenceColour(kAxis), 1));
     dc.DrawLine(m_margin - 1, 0, m_margin - 1, size.y);
 
+    // Every lane's DC parts, then all their pixels in one attachment of the bitmap (taking a GTK bitmap's pixels
+    // converts the whole bitmap), then their DC parts on top.
     for (const LogLanePtr& l : m_lanes) {
         if (l)
-            l->paint(dc, bitmap);
+            l->paintBackground(dc);
+    }
+    dc.SelectObject(wxNullBitmap);
+    LaneCanvas& canvas = LaneCanvas::shared();
+    if (canvas.attach(bitmap, wxRect(size))) {
+        for (const LogLanePtr& l : m_lanes) {
+            if (l)
+                l->paintPixels();
+        }
+        canvas.detach();
+    }
+    dc.SelectObject(bitmap);
+    for (const LogLanePtr& l : m_lanes) {
+        if (l)
+            l->paintForeground(dc);
     }
     dc.SelectObject(wxNullBitmap);
 }
