@@ -1,6 +1,8 @@
 #include "core/archive/ArchiveXml.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <exception>
@@ -20,6 +22,19 @@
 namespace quor {
 
 namespace {
+
+// Puts the data of a written file on the disk before it replaces its target: a rename is ordered before the data
+// on some file systems, and a crash between them would leave an empty target.
+bool syncWrittenFile(const String& path)
+{
+    const int fd = ::open(toUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
+}
+
+ArchiveXml::FileDataSync s_fileDataSync = &syncWrittenFile;
 
 [[noreturn]] void throwOpenForWriting(const String& path, int error)
 {
@@ -166,6 +181,8 @@ void ArchiveXml::finishSaving()
             file->close();
             written = written && !file->fail();
         }
+        // The data reaches the disk before the rename, the rename's folder entry after it (moveFile).
+        written = written && s_fileDataSync(temp);
     }
     if (m_targetProbe)
         m_targetProbe->close();
@@ -186,6 +203,13 @@ void ArchiveXml::finishSaving()
         }
     }
     deleteFile(temp);
+}
+
+ArchiveXml::FileDataSync ArchiveXml::setFileDataSync(FileDataSync sync)
+{
+    const FileDataSync previous = s_fileDataSync;
+    s_fileDataSync = sync ? sync : &syncWrittenFile;
+    return previous;
 }
 
 void ArchiveXml::ownDocument()

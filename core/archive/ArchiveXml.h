@@ -45,6 +45,12 @@ public:
     const ArchiveXmlState& state() const { return m_state; }
     const String& tempFileName() const { return m_tempFileName; }
 
+    // Puts a written temporary file's data on the disk before it replaces the target; false keeps the target.
+    using FileDataSync = bool (*)(const String& path);
+    // Replaces the sync a save runs (nullptr restores the file system's) and gives back the previous one: tests see
+    // when it runs and make it fail.
+    static FileDataSync setFileDataSync(FileDataSync sync);
+
     void readString(String& value) override;
     void writeString(const String& value) override;
     void readWString(std::wstring& value) override;

@@ -235,7 +235,7 @@ Record sampleRecord()
 
 } // namespace
 
-TEST(ArchiveXmlTest, FileRoundTripKeepsEveryValue)
+TEST(ArchiveXml, FileRoundTripKeepsEveryValue)
 {
     const auto folder = quor::test::makeTempFolder("xmlarch");
     const Record written = sampleRecord();
@@ -266,7 +266,7 @@ TEST(ArchiveXmlTest, FileRoundTripKeepsEveryValue)
     EXPECT_EQ(fileCount(folder), 2u);
 }
 
-TEST(ArchiveXmlTest, WritesTheDocumentTheCallsDescribe)
+TEST(ArchiveXml, WritesTheDocumentTheCallsDescribe)
 {
     ArchiveXml saving(Archive::Saving);
     saving.beginElement(L"a");
@@ -317,7 +317,7 @@ TEST(ArchiveXmlTest, WritesTheDocumentTheCallsDescribe)
     EXPECT_EQ(out, String(kDeclaration) + L"<v>12.53</v>");
 }
 
-TEST(ArchiveXmlTest, ReadingOrderOfNamedChildren)
+TEST(ArchiveXml, ReadingOrderOfNamedChildren)
 {
     ArchiveXml archive(Archive::Loading);
     archive.fromString(L"<r><item>1</item><x>9</x><item>2</item><deep><a><b>in</b></a></deep></r>");
@@ -366,7 +366,7 @@ TEST(ArchiveXmlTest, ReadingOrderOfNamedChildren)
     EXPECT_TRUE(archive.hasElement(L"r"));
 }
 
-TEST(ArchiveXmlTest, ValuesAndStructuralRules)
+TEST(ArchiveXml, ValuesAndStructuralRules)
 {
     ArchiveXml archive(Archive::Loading);
     archive.fromString(L"<r><a/><c><![CDATA[t]]></c><m>x<b/>y</m></r>");
@@ -428,7 +428,7 @@ TEST(ArchiveXmlTest, ValuesAndStructuralRules)
     EXPECT_EQ(value, L"x");
 }
 
-TEST(ArchiveXmlTest, SpacesAreUnprotectedOnRequest)
+TEST(ArchiveXml, SpacesAreUnprotectedOnRequest)
 {
     ArchiveXml saving(Archive::Saving);
     saving.setDocumentOption(0);
@@ -439,7 +439,7 @@ TEST(ArchiveXmlTest, SpacesAreUnprotectedOnRequest)
     EXPECT_EQ(out, String(kDeclaration) + L"<e>a  b</e>");
 }
 
-TEST(ArchiveXmlTest, MalformedFilesAreReportedWithTheirPlace)
+TEST(ArchiveXml, MalformedFilesAreReportedWithTheirPlace)
 {
     const auto folder = quor::test::makeTempFolder("xmlbad");
     struct Row {
@@ -487,7 +487,7 @@ TEST(ArchiveXmlTest, MalformedFilesAreReportedWithTheirPlace)
     empty.endElement();
 }
 
-TEST(ArchiveXmlTest, SavingReplacesTheTargetOnlyWithACompleteDocument)
+TEST(ArchiveXml, SavingReplacesTheTargetOnlyWithACompleteDocument)
 {
     const auto folder = quor::test::makeTempFolder("xmlsave");
     const auto target = folder / "doc.xml";
@@ -540,7 +540,69 @@ TEST(ArchiveXmlTest, SavingReplacesTheTargetOnlyWithACompleteDocument)
     }
 }
 
-TEST(ArchiveXmlTest, Utf8TextsAndByteOrderMarks)
+namespace {
+
+// What the data sync of a save saw: the file it was given, that file's content and the target's at that moment.
+struct SaveSyncRecord {
+    std::vector<std::string> files;
+    std::string syncedContent;
+    std::string targetContent;
+    std::filesystem::path target;
+    bool result = true;
+};
+SaveSyncRecord* s_saveSyncRecord = nullptr;
+
+bool recordSaveSync(const String& path)
+{
+    SaveSyncRecord& record = *s_saveSyncRecord;
+    record.files.push_back(toUtf8(path));
+    record.syncedContent = readFile(toUtf8(path));
+    record.targetContent = readFile(record.target);
+    return record.result;
+}
+
+} // namespace
+
+TEST(ArchiveXml, SavingSyncsTheTemporaryFileBeforeItReplacesTheTarget)
+{
+    const auto folder = quor::test::makeTempFolder("xmlsync");
+    const auto target = folder / "doc.xml";
+    writeFile(target, "old content");
+    SaveSyncRecord record;
+    record.target = target;
+    s_saveSyncRecord = &record;
+    const ArchiveXml::FileDataSync previous = ArchiveXml::setFileDataSync(&recordSaveSync);
+    const std::string written = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?><a>new</a>";
+    {
+        ArchiveXml saving(pathText(target), Archive::Saving);
+        String text = L"new";
+        saving.serialize(L"a", text);
+    }
+    // One sync of the closed, complete temporary file while the target still held the old document.
+    ASSERT_EQ(record.files.size(), 1u);
+    EXPECT_NE(record.files[0], target.string());
+    EXPECT_EQ(record.syncedContent, written);
+    EXPECT_EQ(record.targetContent, "old content");
+    EXPECT_EQ(readFile(target), written);
+
+    // A sync that fails keeps the old target and leaves no temporary file.
+    record = SaveSyncRecord{};
+    record.target = target;
+    record.result = false;
+    {
+        ArchiveXml saving(pathText(target), Archive::Saving);
+        String text = L"lost";
+        saving.serialize(L"a", text);
+    }
+    EXPECT_EQ(record.files.size(), 1u);
+    EXPECT_EQ(readFile(target), written);
+    EXPECT_EQ(fileCount(folder), 1u);
+
+    ArchiveXml::setFileDataSync(previous);
+    s_saveSyncRecord = nullptr;
+}
+
+TEST(ArchiveXml, Utf8TextsAndByteOrderMarks)
 {
     const auto folder = quor::test::makeTempFolder("xmlbom");
     ArchiveXml saving(Archive::Saving);
@@ -575,7 +637,7 @@ TEST(ArchiveXmlTest, Utf8TextsAndByteOrderMarks)
 
 // ---- mementos ----
 
-TEST(ArchiveXmlMementoTest, ReadsOnFromWhereItWasMade)
+TEST(ArchiveXmlMemento, ReadsOnFromWhereItWasMade)
 {
     RCPtr<ArchiveMemento> atA;
     RCPtr<ArchiveMemento> afterFirstB;
@@ -630,7 +692,7 @@ TEST(ArchiveXmlMementoTest, ReadsOnFromWhereItWasMade)
               String(kDeclaration) + L"\n<r>\n\t<a x=\"1\">\n\t\t<b>1</b>\n\t\t<b>2</b>\n\t</a>\n</r>\n");
 }
 
-TEST(ArchiveXmlMementoTest, KeptRecordWithEmptyValuesIsWrittenBackUnchanged)
+TEST(ArchiveXmlMemento, KeptRecordWithEmptyValuesIsWrittenBackUnchanged)
 {
     ArchiveXml written(Archive::Saving);
     written.beginElement(L"r");
@@ -665,7 +727,7 @@ TEST(ArchiveXmlMementoTest, KeptRecordWithEmptyValuesIsWrittenBackUnchanged)
     EXPECT_EQ(second, first);
 }
 
-TEST(ArchiveXmlMementoTest, SharesTheDocumentButNotTheCursor)
+TEST(ArchiveXmlMemento, SharesTheDocumentButNotTheCursor)
 {
     ArchiveXml archive(Archive::Saving);
     archive.beginElement(L"r");
@@ -729,7 +791,7 @@ const ArchiveClassRegistration s_xmlOther(typeid(XmlOtherPanel), L"XmlOtherPanel
 
 } // namespace
 
-TEST(ArchiveXmlTest, PolymorphicWindowsComeBackAsTheirClass)
+TEST(ArchiveXml, PolymorphicWindowsComeBackAsTheirClass)
 {
     if (!quor::test::haveGui())
         GTEST_SKIP() << "needs a display";
