@@ -90,6 +90,40 @@ TEST(TraceLayerData, ValueToRowAndColumnWords)
     }
 }
 
+TEST(TraceLayerData, ReprojectionOfThePreviousPicture)
+{
+    struct Case {
+        const char* name;
+        RangeVariant previous;
+        int previousWidth;
+        RangeVariant range;
+        int width;
+        bool valid;
+        double scale, shift;
+    } cases[] = {
+        {"same range, wider", TimeRange{0, 2'000'000'000}, 100, TimeRange{0, 2'000'000'000}, 200, true, 2, 0},
+        {"zoom in by two", TimeRange{0, 2'000'000'000}, 100, TimeRange{0, 1'000'000'000}, 100, true, 2, 0},
+        {"pan right by half", TimeRange{0, 2'000'000'000}, 100, TimeRange{1'000'000'000, 3'000'000'000}, 100, true, 1,
+         -50},
+        {"distance zoom out", DistanceRange{100, 200}, 50, DistanceRange{0, 400}, 100, true, 0.5, 25},
+        {"kinds differ", TimeRange{0, 1}, 100, DistanceRange{0, 1}, 100, false, 0, 0},
+        {"no previous width", TimeRange{0, 1}, 0, TimeRange{0, 2}, 100, false, 0, 0},
+        {"empty new range", TimeRange{0, 10}, 100, TimeRange{5, 5}, 100, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        TraceLayerData::Snapshot previous;
+        previous.range = c.previous;
+        previous.pixelWidth = c.previousWidth;
+        double scale = -1;
+        double shift = -1;
+        ASSERT_EQ(TraceLayerData::reprojection(previous, c.range, c.width, scale, shift), c.valid) << c.name;
+        if (!c.valid)
+            continue;
+        EXPECT_DOUBLE_EQ(scale, c.scale) << c.name;
+        EXPECT_DOUBLE_EQ(shift, c.shift) << c.name;
+    }
+}
+
 TEST_F(TraceLayerDataFixture, AsksOnceAndAgainOnlyWhenTheKeyChanges)
 {
     const RangeVariant range = TimeRange{0, 4'000'000'000};

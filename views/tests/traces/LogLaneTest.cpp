@@ -256,4 +256,34 @@ TEST_F(LogLaneFixture, ZoomFitAndChangeNotification)
     EXPECT_DOUBLE_EQ(hi, 75);
 }
 
+TEST_F(LogLaneFixture, TraceColourPrecedence)
+{
+    LogTraceInfoConfig config;
+    config.channelName = L"Speed";
+    config.userColour = quor::gui::wx::SmartColour(quor::Rgba8{1, 2, 3, 255});
+    LogTrace* trace = lane->addTrace(config);
+    ChannelsModel& channels = *context->m_channels;
+    Layers& layers = context->layers();
+
+    // Neither a global channel colour nor an own colour: the main layer's colour for the trace's position.
+    EXPECT_EQ(trace->colour(0, 0), layers.colourValue(0, 0, &context->m_palette));
+    EXPECT_EQ(trace->colour(2, 0), layers.colourValue(2, 0, &context->m_palette));
+
+    // The trace's own colour.
+    config.colourOverride = true;
+    trace->setConfig(config);
+    EXPECT_EQ(trace->colour(0, 0), (quor::Rgba8{1, 2, 3, 255}));
+    EXPECT_EQ(trace->smartColour(0).value(), (quor::Rgba8{1, 2, 3, 255}));
+
+    // The channel's global colour wins over both.
+    channels.setChannelColour(L"Speed", quor::gui::wx::SmartColour(quor::Rgba8{200, 100, 50, 255}));
+    channels.setColourOverride(L"Speed", true);
+    trace->refreshChannelColour();
+    EXPECT_TRUE(trace->config().channelHasColour);
+    EXPECT_EQ(trace->colour(0, 0), (quor::Rgba8{200, 100, 50, 255}));
+    channels.setColourOverride(L"Speed", false);
+    trace->refreshChannelColour();
+    EXPECT_EQ(trace->colour(0, 0), (quor::Rgba8{1, 2, 3, 255}));
+}
+
 } // namespace log_lane_test
