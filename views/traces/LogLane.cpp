@@ -616,6 +616,16 @@ void LogLane::serialize(quor::Archive& archive)
                 m_traces.push_back(trace);
                 trace->init(this, LogTraceInfoConfig{});
                 trace->serialize(archive);
+                const quor::String& name = trace->config().channelName;
+                ChannelsModel* channels = channelsModel();
+                if (name.empty()) {
+                    // A trace without a channel can never show anything.
+                    logLaneWarning(L"Log view: a stored trace without a channel name was dropped");
+                    m_traces.pop_back();
+                } else if (channels && !channels->findName(name)) {
+                    // Kept: a log opened later may have the channel.
+                    logLaneWarning(L"Log view: the stored trace channel \"" + name + L"\" is in none of the logs");
+                }
             }
             archive.endElement();
         } while (archive.beginNextChild());

@@ -181,6 +181,25 @@ TEST_F(LogLaneFixture, DamagedValuesReadAsDefaultsWithAWarning)
     }
 }
 
+TEST_F(LogLaneFixture, StoredTracesOfUnknownOrMissingChannels)
+{
+    quor::test::CapturedLog captured;
+    LogLane* read = panel->addLane();
+    load(*read, L"<lane><trace><channel>Nope</channel></trace><trace><minimum>3</minimum></trace>"
+                L"<trace><channel>Speed</channel></trace></lane>");
+    ASSERT_EQ(read->traceCount(), 2u) << "the trace without a channel is dropped";
+    EXPECT_EQ(read->traceAt(0)->config().channelName, L"Nope") << "kept for a log that may have it";
+    EXPECT_EQ(read->traceAt(1)->config().channelName, L"Speed");
+    std::vector<std::string> warnings;
+    for (const std::string& line : captured.levelTexts()) {
+        if (line.find("Log view") != std::string::npos)
+            warnings.push_back(line);
+    }
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("Nope"), std::string::npos);
+    EXPECT_NE(warnings[1].find("without a channel"), std::string::npos);
+}
+
 TEST_F(LogLaneFixture, ChannelsAddedAndRemoved)
 {
     EXPECT_TRUE(lane->addChannel(L"Speed"));
