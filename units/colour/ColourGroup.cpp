@@ -1,6 +1,7 @@
 #include "units/colour/ColourGroup.h"
 
 #include <cstdint>
+#include <unordered_set>
 
 #include <wx/settings.h>
 
@@ -316,6 +317,8 @@ ColourGroupCustomBase::~ColourGroupCustomBase()
     // Later members may follow earlier ones: take them down newest first.
     while (!m_members.empty())
         m_members.pop_back();
+    while (!m_retired.empty())
+        m_retired.pop_back();
 }
 
 IColourSource* ColourGroupCustomBase::at(int index) const
@@ -326,6 +329,21 @@ IColourSource* ColourGroupCustomBase::at(int index) const
 void ColourGroupCustomBase::add(std::unique_ptr<IColourSource> source)
 {
     m_members.push_back(std::move(source));
+}
+
+void ColourGroupCustomBase::retire(const std::vector<IColourSource*>& sources)
+{
+    if (sources.empty())
+        return;
+    const std::unordered_set<const IColourSource*> leaving(sources.begin(), sources.end());
+    size_t kept = 0;
+    for (auto& member : m_members) {
+        if (leaving.count(member.get()))
+            m_retired.push_back(std::move(member));
+        else
+            m_members[kept++] = std::move(member);
+    }
+    m_members.resize(kept);
 }
 
 ColourGroupPreferences& ColourGroupPreferences::instance()

@@ -82,9 +82,14 @@ public:
     IColourSource* at(int index) const override;
     // Appends an owned source.
     void add(std::unique_ptr<IColourSource> source);
+    // Takes the members among sources out of the group (the others keep their order); sources that are not members
+    // are ignored. A source handed out earlier keeps working: the group keeps the retired ones alive with it.
+    void retire(const std::vector<IColourSource*>& sources);
 
 protected:
     std::vector<std::unique_ptr<IColourSource>> m_members;
+    // Members taken out by retire, destroyed with the group.
+    std::vector<std::unique_ptr<IColourSource>> m_retired;
 };
 
 // "Preferences": the theme colours, each published under its entry name.

@@ -119,7 +119,7 @@ ThemeColourSettings::ThemeColourSettings(const String& themeName)
 
     const String prefix = *theme + L"-";
     for (const Entry& entry : entries())
-        quor::gui::wx::addPreferenceColour(entry.item, prefix + entry.name);
+        publish(entry.item, prefix + entry.name);
 
     named(undefined, L"Magenta");
     setBaseColours();
@@ -133,14 +133,22 @@ ThemeColourSettings::ThemeColourSettings(const String& themeName)
     if (active) {
         quor::gui::wx::followScheme(quor::gui::wx::codeColourSchemeCurrent(), mathsEditor);
         for (const Entry& entry : entries())
-            quor::gui::wx::addPreferenceColour(entry.item, entry.name);
+            publish(entry.item, entry.name);
     }
     m_building = false;
 }
 
 ThemeColourSettings::~ThemeColourSettings()
 {
+    // Its colours leave the Preferences group with the set, so sets made later do not search past them; a published
+    // source someone holds keeps working on what the colour followed.
+    quor::gui::wx::ColourGroupPreferences::instance().retire(m_published);
     watch.clear();
+}
+
+void ThemeColourSettings::publish(quor::gui::wx::IColourSource* colour, const String& name)
+{
+    m_published.push_back(quor::gui::wx::addPreferenceColour(colour, name));
 }
 
 void ThemeColourSettings::observe(SmartColour& colour)
@@ -432,7 +440,7 @@ void ThemeColourSettings::setBaseColours()
 
     const String prefix = *theme + L"-";
     for (const Base& base : bases)
-        quor::gui::wx::addPreferenceColour(&base.colour, prefix + base.name);
+        publish(&base.colour, prefix + base.name);
 }
 
 void ThemeColourSettings::setEntryDefaults()

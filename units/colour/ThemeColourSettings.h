@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "core/objects/Signal.h"
 #include "core/text/String.h"
@@ -227,7 +228,11 @@ private:
     void registerEntries();
     void setBaseColours();
     void setEntryDefaults();
+    // Adds a Preferences member following colour under name and remembers it for the destructor.
+    void publish(quor::gui::wx::IColourSource* colour, const quor::String& name);
 
+    // The Preferences members this set added; they leave the group with the set.
+    std::vector<quor::gui::wx::IColourSource*> m_published;
     // While the constructor runs nothing can listen yet: changes are not broadcast.
     bool m_building = true;
 };

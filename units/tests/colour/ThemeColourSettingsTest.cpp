@@ -130,6 +130,38 @@ TEST(ThemeColourSettings, PublishesThemeNamesAndOnlyTheActiveThemePlainNames)
     EXPECT_EQ(SmartColour::parse(L"Preferences/GridBackground").source()->source(), &themes.dark->gridBackground);
 }
 
+TEST(ThemeColourSettings, DestroyedSetsLeaveThePreferencesGroup)
+{
+    test::SharedThemes& themes = test::sharedThemes();
+    ColourGroupPreferences& group = ColourGroupPreferences::instance();
+    const int before = group.count();
+    std::vector<const IColourSource*> members;
+    for (int i = 0; i < before; ++i)
+        members.push_back(group.at(i));
+
+    // Sets made and dropped one after another, and several alive at once: the group grows while they live and
+    // comes back to the members it had, in their order. Print sets only: a System or Dark set would take over the
+    // code editor's schemes from the shared sets.
+    for (int round = 0; round < 20; ++round) {
+        auto set = std::make_unique<ThemeColourSettings>(themeNamePrint());
+        EXPECT_GT(group.count(), before);
+        EXPECT_EQ(publishedNames(set->entries().front().item).size(), 1u);
+    }
+    EXPECT_EQ(group.count(), before);
+    {
+        std::vector<std::unique_ptr<ThemeColourSettings>> alive;
+        for (int i = 0; i < 3; ++i)
+            alive.push_back(std::make_unique<ThemeColourSettings>(themeNamePrint()));
+        alive.erase(alive.begin() + 1);
+        EXPECT_GT(group.count(), before);
+    }
+    ASSERT_EQ(group.count(), before);
+    for (int i = 0; i < before; ++i)
+        EXPECT_EQ(group.at(i), members[static_cast<size_t>(i)]) << i;
+    // The shared sets' names still lead to their colours.
+    EXPECT_EQ(SmartColour::parse(L"Preferences/GridBackground").source()->source(), &themes.dark->gridBackground);
+}
+
 TEST(ThemeColourSettings, ThemeNamesAreIdentities)
 {
     EXPECT_EQ(themeNameDark(), String(L"Dark"));
