@@ -795,6 +795,14 @@ ChannelProperties* ChannelsModel::applyInterpolation(LogChannel& channel, const 
         return record;
     if (!record)
         record = &channelProperties(name);
+    // Each change gives the channel a new copy of its description: a channel that has the value already is left
+    // alone.
+    if (const LogChannelInfoPtr info = channel.info()) {
+        const int32_t wanted = record->interpolation == LCInterpolation::Default ? info->declaredInterpolation()
+                                                                                 : int32_t(record->interpolation);
+        if (info->interpolation() == wanted)
+            return record;
+    }
     if (record->interpolation == LCInterpolation::Default)
         channel.resetInterpolation();
     else
@@ -811,6 +819,10 @@ void ChannelsModel::applyZeroOffset(LogChannel& channel)
 
 void ChannelsModel::applyZeroOffset(LogChannel& channel, const ChannelProperties& record)
 {
+    const LogChannelInfoPtr info = channel.info();
+    if (info && info->hasFlag(FlagZeroOffsetA) == record.zeroOffset &&
+        info->hasFlag(FlagZeroOffsetB) == m_zeroOffsetForAll)
+        return;
     channel.setZeroFlags(record.zeroOffset, m_zeroOffsetForAll);
 }
 
@@ -858,11 +870,16 @@ void ChannelsModel::applyBaseUnits(LogChannel& channel, const LogChannelInfo& in
     if (units)
         units->normalise(native);
     // No choice, or one the unit system cannot reach from the native units: the channel keeps its native units.
-    if ((base.unit.empty() && base.quantity.empty()) || !units || !units->getConversion(native, base, gain, offset)) {
-        channel.setUserUnits(quor::units::UnitID(), UserScale());
+    quor::units::UnitID user = base;
+    UserScale scale{gain, offset};
+    if ((base.unit.empty() && base.quantity.empty()) || !units || !units->getConversion(native, base, gain, offset))
+        user = quor::units::UnitID();
+    else
+        scale = UserScale{gain, offset};
+    const LogChannelInfoPtr current = channel.info();
+    if (current && current->userUnits() == user && current->userScale() == scale)
         return;
-    }
-    channel.setUserUnits(base, UserScale{gain, offset});
+    channel.setUserUnits(user, scale);
 }
 
 void ChannelsModel::setInterpolation(const quor::String& name, LCInterpolation interpolation)

@@ -9,6 +9,8 @@
 #include <memory>
 
 #include "core/text/CodePage.h"
+#include "logdata/channels/LogChannel.h"
+#include "logdata/channels/LogChannelInfo.h"
 #include "units/palette/Palette.h"
 #include "units/units/UnitID.h"
 #include "views/layers/Layer.h"
@@ -213,6 +215,24 @@ TEST_F(ChannelsModelProject, BaseUnitsAreChosenPerNativeUnit)
     EXPECT_DOUBLE_EQ(userGain(metres), 1.0);
     channels.setUserBaseUnits(nullptr, km);
     EXPECT_EQ(unitsSignals, 2);
+
+    // Interpolation and zero offset reach the channels of the name in both logs, and a rebuild keeps them.
+    const auto level = [](const LogFilePtr& log) { return log->findChannel(L"Level")->info(); };
+    const int32_t declared = level(metres)->declaredInterpolation();
+    const auto other = declared == int32_t(LCInterpolation::Linear) ? LCInterpolation::Hold : LCInterpolation::Linear;
+    channels.setInterpolation(L"Level", other);
+    channels.setZeroOffset(L"Level", false);
+    channels.rebuild();
+    for (const LogFilePtr& log : {metres, kilometres}) {
+        EXPECT_EQ(level(log)->interpolation(), int32_t(other));
+        EXPECT_FALSE(level(log)->hasFlag(FlagZeroOffsetA));
+        EXPECT_TRUE(level(log)->hasFlag(FlagZeroOffsetB));
+    }
+    channels.setInterpolation(L"Level", LCInterpolation::Default);
+    channels.setZeroOffsetForAll(false);
+    channels.rebuild();
+    EXPECT_EQ(level(kilometres)->interpolation(), level(kilometres)->declaredInterpolation());
+    EXPECT_FALSE(level(kilometres)->hasFlag(FlagZeroOffsetB));
 }
 
 TEST_F(ChannelsModelProject, PaletteColoursGoRoundInTheOrderNamesAreAskedFor)
