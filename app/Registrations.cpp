@@ -1,9 +1,14 @@
 #include "app/Registrations.h"
 
+#include "app/frame/AppMainFrame.h"
+#include "app/project/AppProject.h"
+
 #include "dock/MainDocumentPanel.h"
 #include "dock/RegisterDockClasses.h"
 #include "dock/WorkPage.h"
 #include "gui/wx/RegisterGuiClasses.h"
+#include "views/layers/ChannelsView.h"
+#include "views/logview/LogViewPanel.h"
 
 void registerAppClasses()
 {
@@ -16,5 +21,8 @@ void registerAppClasses()
     registerDockClasses();
     // The document area's tabs are work pages.
     MainDocumentPanel::setPageFactory([](wxWindow* parent) -> MainDockPanel* { return new WorkPage(parent); });
-    // The application's own window classes register here as they are built (explorer, layers, channel views).
+    // The views on loaded logs: the channel list (docked "&Channels" and the work page's "Channel List") and the
+    // log view, each reaching the project's log context.
+    zel::registerChannelsViews<AppMainFrame, AppProject>(ToolPanelKind::Channels);
+    zel::registerLogViews<AppProject>();
 }

@@ -50,8 +50,10 @@ String withShortcut(const String& label, const wchar_t* action)
     return shortcut.empty() ? label : label + L"\t" + shortcut;
 }
 
-using TitleAccessor =
-    quor::PropertyAccessorMfn<AppPanel, const String&, String (AppPanel::*)(), void (AppPanel::*)(const String&)>;
+// The title property holds the panel through a guarded pointer: a property model kept after the panel was destroyed
+// reports the property as expired instead of reading freed memory.
+using TitleAccessor = quor::PropertyAccessorGuardedMfn<AppPanel, const String&, String (AppPanel::*)(),
+                                                       void (AppPanel::*)(const String&)>;
 
 void drawChildren(wxWindow& parent, wxDC& dc, const wxPoint& origin);
 
