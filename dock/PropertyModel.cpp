@@ -53,7 +53,8 @@ void PropertyModel::serializeNode(Archive& archive, Node& node)
         const RCPtr<Property> property = child.property;
         if (!property)
             throw Exception(L"PropertyModel::serializeNode: null property");
-        if (archive.isSaving() && !property->shouldSerialize())
+        // A property whose owner has gone has no value to save or to take.
+        if (property->isExpired() || (archive.isSaving() && !property->shouldSerialize()))
             continue;
         const String name = property->name();
         if (name.empty())

@@ -1,6 +1,7 @@
 #include "dock/tests/support/DockTestClasses.h"
 
 #include "dock/DockEvents.h"
+#include "dock/PropertyModel.h"
 #include "gui/tests/support/GuiTestWindows.h"
 #include "gui/wx/DragDropEvent.h"
 #include "gui/wx/IDragHandler.h"
@@ -145,6 +146,23 @@ TEST(AppPanel, PropertiesRecordHoldsTheTitle)
     // A record without properties leaves the title.
     loadXml(L"<root/>", [&](Archive& archive) { read.serialize(archive); });
     EXPECT_EQ(read.title(), L"Speed & <trace>");
+}
+
+TEST(AppPanel, TitlePropertyOutlivingItsPanelIsExpired)
+{
+    quor::PropertyModel model;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, L"props");
+    auto* view = new TestView(frame);
+    view->setTitle(L"Speed");
+    view->defineProperties(model);
+    EXPECT_TRUE(saveXml([&](Archive& archive) { model.serialize(archive); }).Contains(L"Speed"));
+
+    delete frame;
+    // Saving or reading the model skips the expired property instead of reaching the destroyed panel.
+    const String text = saveXml([&](Archive& archive) { model.serialize(archive); });
+    EXPECT_FALSE(text.Contains(L"Speed")) << text;
+    EXPECT_NO_THROW(loadXml(L"<root><appearance><title value=\"Brake\"/></appearance></root>",
+                            [&](Archive& archive) { model.serialize(archive); }));
 }
 
 TEST(AppPanel, WindowRecordNeedsAViewAndAParent)
