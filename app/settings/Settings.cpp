@@ -202,18 +202,25 @@ void Settings::serializeValues(Archive& archive)
         addSettingsFromJson(text, m_values);
         return;
     }
-    String text;
     if (archive.isSaving()) {
         size_t skipped = 0;
-        text = settingsMapToJson(m_values, &skipped);
+        // ASCII bytes: the XML archive keeps them as they are; other archives get the text.
+        std::string json = settingsMapToJsonAscii(m_values, &skipped);
         if (skipped != 0)
             if (logging::Logger* logger = logging::globalLogger())
                 logger->log(logging::Level::Warning, "Settings: ", static_cast<unsigned>(skipped),
                             " values without a text form were not written.");
+        ArchiveElementScope kvp(archive);
+        if (!kvp.begin(L"kvp"))
+            return;
+        const ArchiveCDataScope cdata(archive);
+        if (dynamic_cast<ArchiveXml*>(&archive)) {
+            archive.writeUtf8(json);
+        } else {
+            String text(std::wstring(json.begin(), json.end()));
+            archive.serializeValue(text);
+        }
     }
-    if (!archive.serializeText(L"kvp", text) || archive.isSaving())
-        return;
-    addSettingsFromJson(text, m_values);
 }
 
 RecentFileList* Settings::recentFileList(const String& kind)

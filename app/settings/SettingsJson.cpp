@@ -20,29 +20,44 @@ namespace {
 
 using T = Variant::Type;
 
-// The text being written: straight appends to the String that is handed out at the end, so no second copy of a
-// large text is made.
+// The text being written, always ASCII (every other character is escaped): narrow appends to a byte string, which
+// the XML archive takes as it is and the wide forms widen once at the end.
 class Out {
 public:
-    explicit Out(String& text) : m_text(text) {}
+    explicit Out(std::string& text) : m_text(text) {}
     Out& operator+=(wchar_t c)
     {
-        m_text.append(&c, 1);
+        m_text.push_back(static_cast<char>(c));
         return *this;
     }
     Out& operator+=(const wchar_t* literal)
     {
-        m_text.append(literal, std::wcslen(literal));
+        for (; *literal; ++literal)
+            m_text.push_back(static_cast<char>(*literal));
         return *this;
     }
-    void append(const wchar_t* data, size_t length) { m_text.append(data, length); }
-    void append(const std::wstring& text) { m_text.append(text.data(), text.size()); }
+    // Characters below 128 only.
+    void append(const wchar_t* data, size_t length)
+    {
+        const size_t at = m_text.size();
+        m_text.resize(at + length);
+        char* to = m_text.data() + at;
+        for (size_t i = 0; i < length; ++i)
+            to[i] = static_cast<char>(data[i]);
+    }
+    void append(const std::wstring& text) { append(text.data(), text.size()); }
+    void appendAscii(const char* data, size_t length) { m_text.append(data, length); }
     size_t length() const { return m_text.length(); }
-    void resize(size_t length) { m_text.erase(length); }
+    void resize(size_t length) { m_text.resize(length); }
 
 private:
-    String& m_text;
+    std::string& m_text;
 };
+
+String widenAscii(const std::string& text)
+{
+    return String(std::wstring(text.begin(), text.end()));
+}
 
 void appendEscapedUnit(Out& out, unsigned unit)
 {
@@ -101,13 +116,9 @@ void appendText(Out& out, const String& text)
     out.append(text.wc_str(), text.length());
 }
 
-// ASCII characters of a number, widened.
 void appendAscii(Out& out, const char* text, size_t length)
 {
-    wchar_t wide[64];
-    for (size_t i = 0; i < length; ++i)
-        wide[i] = static_cast<wchar_t>(text[i]);
-    out.append(wide, length);
+    out.appendAscii(text, length);
 }
 
 template <class Integer> void appendInteger(Out& out, Integer value)
@@ -167,11 +178,15 @@ bool appendValue(Out& out, const Variant& value)
     case T::String:
     case T::StdString:
     case T::Bytes:
-        appendJsonString(out, value.toString());
+        if (const String* text = value.stringIf())
+            appendJsonString(out, *text);
+        else
+            appendJsonString(out, value.toString());
         return true;
     case T::Map: {
-        bool ok = false;
-        const VariantMap map = value.toMap(&ok);
+        const VariantMap* view = value.mapIf();
+        const VariantMap copy = view ? VariantMap() : value.toMap();
+        const VariantMap& map = view ? *view : copy;
         out += L'{';
         bool first = true;
         for (const auto& [key, member] : map) {
@@ -187,8 +202,9 @@ bool appendValue(Out& out, const Variant& value)
         return true;
     }
     case T::List: {
-        bool ok = false;
-        const VariantList list = value.toList(&ok);
+        const VariantList* view = value.listIf();
+        const VariantList copy = view ? VariantList() : value.toList();
+        const VariantList& list = view ? *view : copy;
         out += L'[';
         for (size_t i = 0; i < list.size(); ++i) {
             if (i)
@@ -551,17 +567,17 @@ template <class Ch> bool addMembers(Reader<Ch>& reader, VariantMap& values)
 
 bool settingsValueToJson(const Variant& value, String& out)
 {
-    String text;
+    std::string text;
     Out sink(text);
     if (!appendValue(sink, value))
         return false;
-    out = std::move(text);
+    out = widenAscii(text);
     return true;
 }
 
-String settingsMapToJson(const VariantMap& values, size_t* skipped)
+std::string settingsMapToJsonAscii(const VariantMap& values, size_t* skipped)
 {
-    String text;
+    std::string text;
     text.reserve(values.size() * 48 + 2);
     Out out(text);
     out += L'{';
@@ -581,6 +597,11 @@ String settingsMapToJson(const VariantMap& values, size_t* skipped)
     if (skipped)
         *skipped = left;
     return text;
+}
+
+String settingsMapToJson(const VariantMap& values, size_t* skipped)
+{
+    return widenAscii(settingsMapToJsonAscii(values, skipped));
 }
 
 bool addSettingsFromJson(const String& text, VariantMap& values)

@@ -2,6 +2,8 @@
 // as "\x" and four hexadecimal digits, and a reader that keeps the members completed before any damage.
 #pragma once
 
+#include <string>
+
 #include "core/text/String.h"
 #include "core/value/Variant.h"
 
@@ -11,6 +13,8 @@ namespace quor {
 // bitmaps, fonts, reals that are not finite, also inside a list or map) are left out; skipped, when given, counts
 // them.
 String settingsMapToJson(const VariantMap& values, size_t* skipped = nullptr);
+// The same text as bytes: it is ASCII, every other character escaped.
+std::string settingsMapToJsonAscii(const VariantMap& values, size_t* skipped = nullptr);
 
 // The JSON text of one value; false (and out unchanged in meaning) when it has no text form.
 bool settingsValueToJson(const Variant& value, String& out);

@@ -279,7 +279,9 @@ void ArchiveXml::readUtf8(std::string& value)
 
 void ArchiveXml::writeUtf8(const std::string& value)
 {
-    m_state.writeValue(String::fromMultiByte(CP_UTF8, value.data(), value.size()));
+    // Large ASCII texts (JSON) in CDATA sections skip the wide copy.
+    if (!m_state.writeAsciiCData(value))
+        m_state.writeValue(String::fromMultiByte(CP_UTF8, value.data(), value.size()));
 }
 
 void ArchiveXml::writeComment(const String& text)

@@ -318,6 +318,24 @@ void ArchiveXmlState::writeValue(const String& value)
     parent->appendChild(std::move(text));
 }
 
+bool ArchiveXmlState::writeAsciiCData(const std::string& value)
+{
+    DomNode* node = writeCursor.node();
+    if (!node || !cdataOpen || !attributeName.empty())
+        return false;
+    DomComposite* parent = node->asComposite();
+    if (!parent)
+        return false;
+    // A second write into the section appends to its String form, as writeValue does.
+    if (DomNode* last = parent->lastChild(); last && last->asCDATA())
+        return false;
+    for (const char c : value)
+        if (static_cast<unsigned char>(c) > 127)
+            return false;
+    parent->appendChild(std::make_unique<DomCDATA>(DomString::fromAscii(value.data(), value.size())));
+    return true;
+}
+
 void ArchiveXmlState::writeComment(const String& text)
 {
     DomNode* node = writeCursor.node();

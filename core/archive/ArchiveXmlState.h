@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -110,6 +111,9 @@ struct ArchiveXmlState {
     // when that is text or CDATA); false, leaving value untouched, when there is none.
     bool readValue(String& value) const;
     void writeValue(const String& value);
+    // A value in bytes: into an open CDATA section that starts with it, ASCII text goes into the document as it is
+    // and true is answered; false (nothing written) otherwise, and the caller writes it as a String.
+    bool writeAsciiCData(const std::string& value);
     void writeComment(const String& text);
     // The content at the read position (attributes and children, not the node's own tag) written into target.
     void copyContentTo(Archive& target) const;

@@ -133,6 +133,10 @@ Variant::Variant(const String& value) : m_type(T::String)
 {
     m_value.string = new String(value);
 }
+Variant::Variant(String&& value) : m_type(T::String)
+{
+    m_value.string = new String(std::move(value));
+}
 Variant::Variant(const wxString& value) : m_type(T::String)
 {
     m_value.string = new String(value);

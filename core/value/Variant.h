@@ -74,6 +74,8 @@ public:
     Variant(double value) noexcept : m_type(Type::Double) { m_value.d = value; }
     Variant(float value) noexcept : m_type(Type::Float) { m_value.f = value; }
     Variant(const String& value);
+    // Takes the text's storage.
+    Variant(String&& value);
     Variant(const wxString& value);
     Variant(const wchar_t* value);
     Variant(wchar_t* value) : Variant(static_cast<const wchar_t*>(value)) {}
@@ -126,6 +128,12 @@ public:
     void setNull();
     // Kind Invalid.
     void reset();
+
+    // Read-only views of the stored text (kind String), list (kind List) and map (kind Map) without a copy; null for
+    // every other kind (no conversion). Valid until the variant changes.
+    const String* stringIf() const { return m_type == Type::String ? m_value.string : nullptr; }
+    const VariantList* listIf() const { return m_type == Type::List ? m_value.list : nullptr; }
+    const VariantMap* mapIf() const { return m_type == Type::Map ? m_value.map : nullptr; }
 
     // The payload of the kinds Pointer, OpaqueA and OpaqueB; null for every other kind.
     void* pointer() const;

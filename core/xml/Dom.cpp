@@ -42,6 +42,19 @@ DomString::DomString(const String& text)
     encode(text);
 }
 
+DomString DomString::fromAscii(const char* data, size_t size)
+{
+    DomString text;
+    if (size == 0)
+        return text;
+    char* bytes = new char[size];
+    std::memcpy(bytes, data, size);
+    text.m_bytes = bytes;
+    text.m_size = static_cast<uint32_t>(size);
+    text.m_flags = static_cast<uint8_t>(kOwnsBytes | kAscii);
+    return text;
+}
+
 void DomString::encode(const String& text)
 {
     // Text given through the API is kept in the internal form too: a quarter of the wide form for most texts, and

@@ -40,6 +40,8 @@ class DomString {
 public:
     DomString() = default;
     explicit DomString(const String& text);
+    // ASCII bytes taken as they are (they are their own internal form), without a wide copy.
+    static DomString fromAscii(const char* data, size_t size);
     DomString(const DomString& other);
     DomString(DomString&& other);
     DomString& operator=(const DomString& other);
@@ -461,6 +463,7 @@ private:
 class DomCDATA : public DomNode {
 public:
     explicit DomCDATA(const String& text = String()) : m_text(text) {}
+    explicit DomCDATA(DomString&& text) : m_text(std::move(text)) {}
     DomCDATA(const DomCDATA&) = default;
     std::unique_ptr<DomNode> clone() const override;
     void clear() override { m_text.clear(); }

@@ -635,6 +635,58 @@ TEST(ArchiveXml, Utf8TextsAndByteOrderMarks)
     EXPECT_EQ(value, L"\u00e9");
 }
 
+TEST(ArchiveXml, Utf8TextsInCDataSectionsWriteAsTheWideFormDoes)
+{
+    // Each case is written once as bytes and once as a String into a CDATA section of <c>; the documents match and
+    // read back the same text. A section made of one ASCII write keeps its bytes in the tree, never a String.
+    struct Case {
+        std::vector<std::string> writes;
+        bool keptAsBytes;
+    };
+    const Case cases[] = {
+        {{"{\"a\":[1,\"x]]>y\"]}"}, true},
+        {{""}, true},
+        {{"\xce\xbb"}, false},
+        {{"first", "second"}, false},
+    };
+    for (const Case& c : cases) {
+        ArchiveXml bytes(Archive::Saving);
+        ArchiveXml wide(Archive::Saving);
+        for (ArchiveXml* archive : {&bytes, &wide}) {
+            ArchiveElementScope scope(*archive);
+            scope.begin(L"c");
+            const ArchiveCDataScope cdata(*archive);
+            for (const std::string& write : c.writes) {
+                if (archive == &bytes) {
+                    archive->writeUtf8(write);
+                } else {
+                    String text = String::fromMultiByte(CP_UTF8, write.data(), write.size());
+                    archive->serializeValue(text);
+                }
+            }
+        }
+        String bytesText;
+        String wideText;
+        bytes.toString(bytesText);
+        wide.toString(wideText);
+        EXPECT_EQ(bytesText, wideText) << c.writes.front();
+        const DomNode* element = bytes.document()->documentRoot()->firstChild();
+        const DomNode* section = element && element->asComposite() ? element->asComposite()->firstChild() : nullptr;
+        ASSERT_TRUE(section && section->asCDATA()) << c.writes.front();
+        if (c.keptAsBytes)
+            EXPECT_EQ(section->asCDATA()->textData().stringForm(), nullptr) << c.writes.front();
+
+        ArchiveXml loading(Archive::Loading);
+        loading.fromString(bytesText);
+        String back;
+        EXPECT_TRUE(loading.serializeText(L"c", back));
+        std::string joined;
+        for (const std::string& write : c.writes)
+            joined += write;
+        EXPECT_EQ(toUtf8(back), joined);
+    }
+}
+
 // ---- mementos ----
 
 TEST(ArchiveXmlMemento, ReadsOnFromWhereItWasMade)
