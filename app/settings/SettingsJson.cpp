@@ -47,6 +47,13 @@ public:
     }
     void append(const std::wstring& text) { append(text.data(), text.size()); }
     void appendAscii(const char* data, size_t length) { m_text.append(data, length); }
+    // Room for count more characters at the end, to be written through the pointer.
+    char* grow(size_t count)
+    {
+        const size_t at = m_text.size();
+        m_text.resize(at + count);
+        return m_text.data() + at;
+    }
     size_t length() const { return m_text.length(); }
     void resize(size_t length) { m_text.resize(length); }
 
@@ -80,11 +87,27 @@ bool needsEscape(uint32_t c)
 // above 127 as \x and the four digits of each of its UTF-16 code units. Runs of plain characters go in one piece.
 void appendJsonString(Out& out, const String& text)
 {
-    out += L'"';
     const wchar_t* data = text.wc_str();
     const size_t length = text.length();
-    size_t run = 0;
-    for (size_t i = 0; i < length; ++i) {
+    // Most texts need no escape: narrowed in one pass into room made for the whole quoted text.
+    const size_t start = out.length();
+    char* to = out.grow(length + 2);
+    *to++ = '"';
+    size_t plain = 0;
+    for (; plain < length; ++plain) {
+        const auto c = static_cast<uint32_t>(data[plain]);
+        if (needsEscape(c))
+            break;
+        *to++ = static_cast<char>(c);
+    }
+    if (plain == length) {
+        *to = '"';
+        return;
+    }
+    // From the first escape on, piece by piece.
+    out.resize(start + 1 + plain);
+    size_t run = plain;
+    for (size_t i = plain; i < length; ++i) {
         const auto c = static_cast<uint32_t>(data[i]);
         if (!needsEscape(c))
             continue;
