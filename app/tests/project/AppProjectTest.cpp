@@ -10,6 +10,8 @@
 #include <fstream>
 #include <functional>
 
+#include <wx/bitmap.h>
+
 #include "app/frame/AppMainFrame.h"
 #include "app/project/ProjectItemLog.h"
 #include "core/archive/ArchiveXml.h"
@@ -180,6 +182,20 @@ TEST_F(ProjectData, MathLibrariesOutsideTheProjectAreIgnored)
     EXPECT_FALSE(project.removeLookupTable(&foreign, quor::Uuid()));
     EXPECT_TRUE(project.logFileNameAt(0).empty());
     EXPECT_EQ(project.logFileModelCount(), 0u);
+}
+
+TEST_F(ProjectData, ImageCacheSharesPathsOfEitherCaseAndForgetsImagesNoGaugeHolds)
+{
+    AppProject project;
+    auto bitmap = std::make_shared<wxBitmap>(4, 4);
+    project.cacheImage(L"/img/Logo.PNG", bitmap);
+    EXPECT_EQ(project.cachedImage(L"/img/logo.png"), bitmap);
+    EXPECT_EQ(project.cachedImage(L"/IMG/LOGO.png"), bitmap);
+    auto other = std::make_shared<wxBitmap>(2, 2);
+    project.cacheImage(L"/img/logo.png", other);
+    EXPECT_EQ(project.cachedImage(L"/img/Logo.PNG"), other) << "one entry for both spellings";
+    other.reset();
+    EXPECT_EQ(project.cachedImage(L"/img/logo.png"), nullptr) << "no gauge holds it any more";
 }
 
 TEST_F(ProjectData, FolderPathsAndDisplayNames)

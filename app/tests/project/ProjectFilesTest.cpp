@@ -107,7 +107,9 @@ public:
 protected:
     int Enter(wxDialog* dialog) override
     {
-        ADD_FAILURE() << "unexpected dialog \"" << dialog->GetTitle() << "\": " << typeid(*dialog).name();
+        const auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+        ADD_FAILURE() << "unexpected dialog \"" << dialog->GetTitle() << "\": " << typeid(*dialog).name() << " "
+                      << (box ? box->GetMessage() : wxString());
         return wxID_CANCEL;
     }
     void Exit(wxDialog*) override {}
