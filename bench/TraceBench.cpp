@@ -5,15 +5,25 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include <wx/app.h>
+#include <wx/evtloop.h>
+
+#include "bench/support/BenchToolkit.h"
+#include "core/objects/MessageDelegate.h"
+#include "core/objects/MessageDelegateServer.h"
 #include "logdata/channels/LogChannel.h"
+#include "logdata/source/LogFile.h"
+#include "views/logview/LogViewLoader.h"
 #include "views/traces/LogTraceAsync.h"
 #include "views/traces/TracePlotPool.h"
 
@@ -243,5 +253,101 @@ void BM_TracePlotZoomShortLog(benchmark::State& state)
     plotAll(state, shortLog, kZoomStart, 10000 * kPeriod, false);
 }
 BENCHMARK(BM_TracePlotZoomShortLog)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- through the log view's loader to the GUI thread ----
+
+// The GUI thread's loop runs until every trace of a round has reached it and was taken. Every call the loader posts
+// is timed from its posting to its run: the longest such wait of the benchmark is reported (ms).
+struct GuiRound {
+    std::atomic<int64_t> longestWaitNs{0};
+};
+
+int64_t nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The log view's loader plots the 10 traces over [start, start + span], 2,000 columns wide; the GUI thread takes
+// each trace's final points when told. The time ends when the last trace was taken on the GUI thread (the lanes'
+// raster is not part of it).
+void paintAll(benchmark::State& state, const Log& log, int64_t start, int64_t span, bool usePeak)
+{
+    wxEventLoopBase& loop = quor::bench::startToolkit("bench_Trace");
+    GuiRound round;
+    zel::LogViewAsync loader;
+    loader.setPoster([&round](std::function<void()> call) {
+        const int64_t posted = nowNs();
+        auto timed = [&round, posted, call = std::move(call)] {
+            const int64_t waited = nowNs() - posted;
+            int64_t longest = round.longestWaitNs.load();
+            while (waited > longest && !round.longestWaitNs.compare_exchange_weak(longest, waited)) {
+            }
+            call();
+        };
+        quor::MessageDelegateServer::instance().post(new quor::MessageDelegate0<std::function<void()>>(timed));
+    });
+    const zel::LogFilePtr file(new zel::LogFile(nullptr, nullptr));
+    std::vector<zel::LogTraceFuturePtr> futures;
+    int taken = 0;
+    uint64_t points = 0;
+    loader.tracesDone().connect([&] {
+        for (zel::LogTraceFuturePtr& future : futures) {
+            if (!future || !future->isDone())
+                continue;
+            zel::LogTraceData data;
+            if (loader.takeResults(future, data)) {
+                points += data.points.size();
+                ++taken;
+                future = nullptr;
+            }
+        }
+    });
+    loader.start();
+    for (auto _ : state) {
+        taken = 0;
+        futures.clear();
+        for (const zel::LogChannelPtr& channel : log.channels) {
+            zel::LogTraceRequest request;
+            request.pointCount = kColumns;
+            request.range.kind = 0;
+            request.range.timeStart = start;
+            request.range.timeEnd = start + span;
+            request.channel = channel;
+            request.logFile = file;
+            request.usePeakData = usePeak;
+            futures.push_back(loader.requestTrace(request));
+        }
+        while (taken < kChannels) {
+            while (loop.Pending())
+                loop.Dispatch();
+            wxTheApp->ProcessPendingEvents();
+            std::this_thread::yield();
+        }
+    }
+    state.counters["points"] = double(points) / double(state.iterations());
+    state.counters["cores"] = double(std::thread::hardware_concurrency());
+    state.counters["gui_wait_max_ms"] = double(round.longestWaitNs.load()) / 1e6;
+}
+
+void BM_TracePaint(benchmark::State& state)
+{
+    const bool usePeak = state.range(0) != 0;
+    paintAll(state, bigLog(usePeak), 0, logEnd(kSamples), usePeak);
+}
+BENCHMARK(BM_TracePaint)->ArgName("peak")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TracePaintZoom(benchmark::State& state)
+{
+    paintAll(state, bigLog(false), kZoomStart, 10000 * kPeriod, false);
+}
+BENCHMARK(BM_TracePaintZoom)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TracePaintZoomShortLog(benchmark::State& state)
+{
+    static const Log shortLog = makeLog(kSamples / 10, false);
+    paintAll(state, shortLog, kZoomStart, 10000 * kPeriod, false);
+}
+BENCHMARK(BM_TracePaintZoomShortLog)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

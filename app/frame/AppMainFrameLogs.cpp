@@ -24,12 +24,21 @@
 #include "core/diag/Logger.h"
 #include "core/io/FileInfo.h"
 #include "core/io/PathText.h"
+#include "dock/AddView.h"
+#include "dock/AppPanel.h"
+#include "dock/DockComponent.h"
+#include "dock/DockLayout.h"
+#include "dock/MainDocumentPanel.h"
+#include "dock/WorkPage.h"
 #include "gui/wx/Action.h"
 #include "gui/wx/ActionHandler.h"
 #include "gui/wx/App.h"
+#include "gui/wx/AuiToolBar.h"
 #include "gui/wx/MessageBox.h"
 #include "logdata/source/LogFile.h"
 #include "logdata/source/LogFileType.h"
+#include "views/logview/LogViewImpl.h"
+#include "views/logview/LogViewPanel.h"
 
 using quor::String;
 using quor::translate;
@@ -88,6 +97,53 @@ int fileTypeOf(const String& path)
     } catch (const quor::Exception&) {
         return 0;
     }
+}
+
+// A view of the registered kind on the current work page, tried twice; null when it cannot be made.
+AppPanel* addDefaultView(const wchar_t* kindName, AppProject* project)
+{
+    const AddViewKind* kind = AddViewKinds::instance().find(kindName);
+    if (!kind)
+        return nullptr;
+    for (int attempt = 0; attempt < 2; ++attempt)
+        if (AppPanel* view = WorkPage::addView(*kind, project))
+            return view;
+    return nullptr;
+}
+
+// The default layout of the first log loaded into an empty workspace: a trace filling the page with a Channel List
+// at its right edge. Skipped silently when no page can be made or a view cannot be added.
+bool buildDefaultLayout(MainDocumentPanel* documents, AppProject* project)
+{
+    if (!documents || !documents->isWorkspaceEmpty())
+        return true;
+    documents->ensureTab();
+    auto* page = dynamic_cast<WorkPage*>(documents->currentTab());
+    if (!page)
+        return false;
+    AppPanel* channels = addDefaultView(L"ChannelsView", project);
+    if (!channels)
+        return false;
+    const wxSize client = page->GetClientSize();
+    DockComponent* list = channels->dockComponent();
+    int listWidth = 0;
+    if (list) {
+        list->updateSizeHints();
+        listWidth = std::clamp(list->dockLayout().horz.best > 0 ? list->dockLayout().horz.best : 250, 50,
+                               std::max(50, client.x / 2));
+        list->setRect(client.x - listWidth, 0, listWidth, client.y, 3);
+    }
+    AppPanel* trace = addDefaultView(L"LogView", project);
+    if (!trace)
+        return true;
+    if (DockComponent* component = trace->dockComponent())
+        component->setRect(0, 0, std::max(1, client.x - listWidth), client.y, 3);
+    page->layout();
+    trace->Show();
+    trace->Layout();
+    if (auto* view = dynamic_cast<zel::LogView*>(trace))
+        view->impl().resetLanes();
+    return true;
 }
 
 } // namespace
@@ -473,6 +529,10 @@ void AppMainFrame::onLogLoaded(const zel::events::LogLoaded& event)
     } else if (m_project) {
         if (event.logFile)
             addRecentLogFile(event.logFile->filePath());
+        if (!buildDefaultLayout(documentPanel(), m_project)) {
+            updateTitleLater();
+            return;
+        }
     }
     updateTitleLater();
     updateLogFileMenus();

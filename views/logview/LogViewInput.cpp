@@ -147,8 +147,11 @@ void LogViewInput::onDragMove(const gw::DragInfo& info)
     });
 }
 
-void LogViewInput::onDragEnd(bool, const gw::DragInfo&)
+void LogViewInput::onDragEnd(bool, const gw::DragInfo& info)
 {
+    // The release point counts: a pan ends where the button came up.
+    if (m_panning)
+        onDragMove(info);
     m_panning = false;
 }
 
