@@ -2,12 +2,14 @@
 
 #include "app/frame/AppMainFrame.h"
 #include "app/project/AppProject.h"
+#include "app/project/SnapSettings.h"
 
 #include "dock/MainDocumentPanel.h"
 #include "dock/RegisterDockClasses.h"
 #include "dock/WorkPage.h"
 #include "gui/wx/RegisterGuiClasses.h"
 #include "views/layers/ChannelsView.h"
+#include "views/logview/LogViewImpl.h"
 #include "views/logview/LogViewPanel.h"
 
 void registerAppClasses()
@@ -25,4 +27,13 @@ void registerAppClasses()
     // log view, each reaching the project's log context.
     zel::registerChannelsViews<AppMainFrame, AppProject>(ToolPanelKind::Channels);
     zel::registerLogViews<AppProject>();
+    // The log view's cursor snaps as the project's snap record says.
+    zel::LogViewImpl::setSnapReader([](zel::LogContext& context, int32_t& mode, uint32_t& divisor) {
+        const zel::SnapSettings* snap = context.snapSettings();
+        if (!snap || !snap->enabled)
+            return false;
+        mode = snap->mode;
+        divisor = snap->divisor;
+        return true;
+    });
 }

@@ -29,8 +29,11 @@ void logBadValue(const wchar_t* name, double value)
 void transferFraction(Archive& archive, const wchar_t* name, double& field)
 {
     if (archive.isSaving()) {
+        // A window reaching past its area gives a fraction above 1, which reading refuses: the stored fraction is
+        // kept within 0 to 1 so that a saved layout always reads back.
+        double value = std::isfinite(field) ? std::clamp(field, 0.0, 1.0) : 0.0;
         const ArchiveAttributeScope scope(archive, name);
-        archive.transfer(field);
+        archive.transfer(value);
         return;
     }
     field = 0.0;

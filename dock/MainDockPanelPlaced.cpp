@@ -1152,10 +1152,24 @@ void MainDockPanelPlaced::onCanvasSize(wxSizeEvent& event)
     quor::gui::wx::callAtBoundary([&] {
         if (m_virtualSizePending)
             return;
-        if (m_stretchMode)
-            relayoutByFractions();
+        if (m_stretchMode) {
+            m_followingCanvasSize = true;
+            try {
+                relayoutByFractions();
+            } catch (...) {
+                m_followingCanvasSize = false;
+                throw;
+            }
+            m_followingCanvasSize = false;
+        }
         updateSelectionFrame();
     });
+}
+
+void MainDockPanelPlaced::notifyLayoutChanged()
+{
+    if (!m_followingCanvasSize)
+        MainDockPanel::notifyLayoutChanged();
 }
 
 void MainDockPanelPlaced::onCanvasScroll(wxScrollWinEvent& event)

@@ -158,6 +158,8 @@ public:
     // Sets every window from its fractions of the client size; an axis on which any window would leave its
     // minimum or maximum size is left as it is, and degenerate fractions stop the whole relayout.
     void relayoutByFractions();
+    // Windows that follow the canvas's size are not a change of the layout: no layout-changed announcement then.
+    void notifyLayoutChanged() override;
     // The canvas's virtual size becomes the extent of the windows (at least 1 × 1), the view start kept inside it.
     // Deferred while a selection moves.
     void updateVirtualSize();
@@ -234,6 +236,7 @@ private:
     wxSize m_selectionMinSize{kSelectionMinExtent, kSelectionMinExtent};
     std::vector<wxRect> m_scratchRects;
     bool m_stretchMode = true;
+    bool m_followingCanvasSize = false;
     wxPoint m_cascadePoint;
     wxPoint m_lastCanvasScreenPos{-1, -1};
     wxWeakRef<wxWindow> m_dragFrame;

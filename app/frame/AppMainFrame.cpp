@@ -1,5 +1,7 @@
 #include "app/frame/AppMainFrame.h"
 
+#include "app/LapStrip.h"
+
 #include "app/App.h"
 #include "app/AppConstants.h"
 #include "app/ShutdownChecker.h"
@@ -149,6 +151,10 @@ AppMainFrame::AppMainFrame()
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     if (m_toolBar)
         sizer->Add(m_toolBar, 0, wxEXPAND);
+    // The laps of the main log under the toolbar, following the current project.
+    m_lapStrip = new LapStrip(this);
+    sizer->Add(m_lapStrip, 0, wxEXPAND);
+    projectChanged.connect(m_lapStrip, &LapStrip::setProject);
     sizer->Add(m_docking, 1, wxEXPAND);
     SetSizer(sizer);
 

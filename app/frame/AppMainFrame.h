@@ -18,6 +18,7 @@ class wxArrayString;
 class AppProject;
 class MainDockPanelDocking;
 class MainDocumentPanel;
+class LapStrip;
 class StatusBar;
 class wxCloseEvent;
 class wxTimer;
@@ -426,6 +427,7 @@ private:
     // Guarded: reading a workspace may destroy the panel; documentPanel() finds the one that replaced it.
     mutable quor::GuardedPtr<MainDocumentPanel> m_documents;
     StatusBar* m_statusBar = nullptr;
+    LapStrip* m_lapStrip = nullptr;
     quor::gui::wx::AuiToolBar* m_toolBar = nullptr;
     std::unique_ptr<ModalDepthHook> m_modalDepth;
     bool m_startupDone = false;

@@ -14,13 +14,8 @@
 #include "gui/wx/Action.h"
 #include "gui/wx/App.h"
 #include "gui/wx/MessageBox.h"
-#include "views/logview/LogViewPanel.h"
 
 namespace {
-
-// The log view's workspace class and its work page entries, bound to the project's log context. The application's
-// registration function is the place for this call; until it makes it, the frame's views file does.
-[[maybe_unused]] const bool s_logViewsRegistered = (zel::registerLogViews<AppProject>(), true);
 
 // The view kind registered under the name; a kind whose view comes later says so and gives null.
 const AddViewKind* viewKindOrSay(const wchar_t* name, const wchar_t* feature, wxWindow* parent)

@@ -55,6 +55,20 @@ TEST(DockComponent, DefaultLayoutWritesEveryAttributeButNoZeroState)
     EXPECT_FALSE(hidden.Contains(L"unhidden=")) << hidden; // unhidden is Docked, 0
 }
 
+TEST(DockComponent, FractionsAreSavedWithinZeroToOne)
+{
+    // A window reaching past its area computes fractions outside [0, 1]; reading refuses those, so saving keeps
+    // them within range and the layout reads back.
+    dock_test::registerTestClasses();
+    DockComponentRef leaf(new TestLeaf);
+    leaf->dockLayout().vert.frac1 = -0.25;
+    leaf->dockLayout().vert.frac2 = 1.0321199143469;
+    const String text = saveXml([&](Archive& archive) { leaf->serializeLayout(archive); });
+    EXPECT_TRUE(text.Contains(L"<vert ")) << text;
+    EXPECT_TRUE(text.Contains(L"frac1=\"0\"")) << text;
+    EXPECT_TRUE(text.Contains(L"frac2=\"1\"")) << text;
+}
+
 TEST(DockComponent, LayoutRecordRoundTripsAndReadsItsState)
 {
     dock_test::registerTestClasses();

@@ -365,7 +365,7 @@ void LogViewImpl::syncTraceOptions()
 
 void LogViewImpl::markModified()
 {
-    if (m_context)
+    if (m_context && !m_reading)
         m_context->setModified();
 }
 
@@ -591,7 +591,13 @@ void LogViewImpl::serialize(quor::Archive& archive)
         return;
     }
 
-    // Reading: the context first, then the keys the archive has; corrupt values keep the defaults.
+    // Reading: the context first, then the keys the archive has; corrupt values keep the defaults. What the record
+    // sets up comes from the file, so it does not mark the project modified.
+    m_reading = true;
+    struct ReadingEnd {
+        bool& flag;
+        ~ReadingEnd() { flag = false; }
+    } readingEnd{m_reading};
     for (size_t i = archive.contextDepth(); i-- > 0;) {
         if (auto* context = dynamic_cast<LogContext*>(archive.contextObjectAt(i))) {
             setLogContext(context);

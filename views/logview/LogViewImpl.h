@@ -308,6 +308,7 @@ private:
     std::unique_ptr<RangeAsync> m_localRange;
     quor::GuardedPtr<Layer> m_zoomLayer;
     bool m_emittingCursor = false;
+    bool m_reading = false;
     LogViewOptions m_options;
     TraceViewOptions m_traceOptions;
     int m_marginSize = 0;
