@@ -529,7 +529,15 @@ void AppMainFrame::onLogLoaded(const zel::events::LogLoaded& event)
     } else if (m_project) {
         if (event.logFile)
             addRecentLogFile(event.logFile->filePath());
-        if (!buildDefaultLayout(documentPanel(), m_project)) {
+        // The first views of a log that a project read opened come with the project, not from the user: laying
+        // them out leaves an unmodified project unmodified. A log the user opened has marked it already.
+        const bool quiet = !isModified();
+        if (quiet)
+            suppressModified(true);
+        const bool built = buildDefaultLayout(documentPanel(), m_project);
+        if (quiet)
+            suppressModified(false);
+        if (!built) {
             updateTitleLater();
             return;
         }

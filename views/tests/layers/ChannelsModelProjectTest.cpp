@@ -121,10 +121,14 @@ TEST_F(ChannelsModelProject, ValuesAtTheCursorInEveryLayer)
     channels.cellText(text, value, alarm, L"Speed", 0, -1, 0);
     EXPECT_TRUE(alarm);
 
-    // The ranges of a name cover both logs: the speed's data range rounded outwards.
+    // The ranges of a name cover both logs: the speed's data range rounded outwards, once the logs' background
+    // statistics have arrived.
     double lo = 0;
     double hi = 0;
-    channels.viewRange(L"Speed", &lo, &hi);
+    EXPECT_TRUE(quor::test::pumpUntil([&] {
+        channels.viewRange(L"Speed", &lo, &hi);
+        return hi >= 99;
+    }));
     EXPECT_LE(lo, 0);
     EXPECT_GE(hi, 99);
 }
