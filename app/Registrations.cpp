@@ -2,14 +2,12 @@
 
 #include "app/frame/AppMainFrame.h"
 #include "app/project/AppProject.h"
-#include "app/project/SnapSettings.h"
 
 #include "dock/MainDocumentPanel.h"
 #include "dock/RegisterDockClasses.h"
 #include "dock/WorkPage.h"
 #include "gui/wx/RegisterGuiClasses.h"
 #include "views/layers/ChannelsView.h"
-#include "views/logview/LogViewImpl.h"
 #include "views/logview/LogViewPanel.h"
 
 void registerAppClasses()
@@ -25,15 +23,8 @@ void registerAppClasses()
     MainDocumentPanel::setPageFactory([](wxWindow* parent) -> MainDockPanel* { return new WorkPage(parent); });
     // The views on loaded logs: the channel list (docked "&Channels" and the work page's "Channel List") and the
     // log view, each reaching the project's log context.
-    zel::registerChannelsViews<AppMainFrame, AppProject>(ToolPanelKind::Channels);
-    zel::registerLogViews<AppProject>();
-    // The log view's cursor snaps as the project's snap record says.
-    zel::LogViewImpl::setSnapReader([](zel::LogContext& context, int32_t& mode, uint32_t& divisor) {
-        const zel::SnapSettings* snap = context.snapSettings();
-        if (!snap || !snap->enabled)
-            return false;
-        mode = snap->mode;
-        divisor = snap->divisor;
-        return true;
-    });
+    zel::setProjectContextResolver([](AppProject* project) -> zel::LogContext* { return project; });
+    zel::registerChannelsViewClasses();
+    AppMainFrame::setToolPanelFactory(ToolPanelKind::Channels, &zel::createChannelsViewDocked);
+    zel::registerLogViewClasses();
 }

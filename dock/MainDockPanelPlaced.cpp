@@ -1154,13 +1154,11 @@ void MainDockPanelPlaced::onCanvasSize(wxSizeEvent& event)
             return;
         if (m_stretchMode) {
             m_followingCanvasSize = true;
-            try {
-                relayoutByFractions();
-            } catch (...) {
-                m_followingCanvasSize = false;
-                throw;
-            }
-            m_followingCanvasSize = false;
+            struct Following {
+                bool& flag;
+                ~Following() { flag = false; }
+            } following{m_followingCanvasSize};
+            relayoutByFractions();
         }
         updateSelectionFrame();
     });

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/project/ProjectModel.h"
-#include "app/project/SnapSettings.h"
 #include "app/settings/Settings.h"
 #include "core/objects/GuardedObject.h"
 #include "core/objects/RCPtr.h"
@@ -26,6 +25,7 @@
 #include "views/layers/LogContextEvents.h"
 #include "views/layers/LogFileModel.h"
 #include "views/layers/Ranges.h"
+#include "views/layers/SnapSettings.h"
 
 class wxBitmap;
 class wxFont;

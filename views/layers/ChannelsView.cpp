@@ -41,12 +41,6 @@ namespace gw = quor::gui::wx;
 
 namespace {
 
-ChannelsView::ContextResolver& channelsViewResolver()
-{
-    static ChannelsView::ContextResolver s_resolver;
-    return s_resolver;
-}
-
 ChannelsViewDocked* s_dockedChannelsView = nullptr;
 
 // Widths of the list's columns at 96 DPI, as the workspace stores them.
@@ -296,11 +290,6 @@ void ChannelsViewHeaderAdapter::scrollTo(int position)
 
 // ---- ChannelsView ------------------------------------------------------------------------------------------------
 
-void ChannelsView::setContextResolver(ContextResolver resolver)
-{
-    channelsViewResolver() = std::move(resolver);
-}
-
 ChannelsView::ChannelsView(wxWindow* parent)
     : AppPanel(parent, L"ChannelsView"), m_alarmBackground(gw::SmartColour::parse(L"Preferences/GridAlarmBackground")),
       m_gridBackground(gw::SmartColour::parse(L"Preferences/GridBackground")),
@@ -395,8 +384,7 @@ void ChannelsView::defineProperties(quor::PropertyModel& model)
 void ChannelsView::setProject(AppProject* project)
 {
     AppPanel::setProject(project);
-    const ContextResolver& resolver = channelsViewResolver();
-    setLogContext(project && resolver ? resolver(project) : nullptr);
+    setLogContext(projectLogContext(project));
 }
 
 void ChannelsView::setLogContext(LogContext* context)

@@ -100,10 +100,6 @@ class ChannelsView : public AppPanel,
                      public quor::EventHandler<events::BaseUnitsChanged>,
                      public quor::EventHandler<events::ContextDestroyed> {
 public:
-    // How a view reaches the log context of the project it is bound to; installed at start-up.
-    using ContextResolver = std::function<LogContext*(AppProject*)>;
-    static void setContextResolver(ContextResolver resolver);
-
     explicit ChannelsView(wxWindow* parent);
     ~ChannelsView() override;
 
@@ -264,16 +260,5 @@ public:
 void registerChannelsViewClasses();
 // The docked view's factory for the main window's "&Channels" command.
 AppPanel* createChannelsViewDocked(wxWindow* parent);
-
-// The start-up registration: the classes and the entry above, the docked view as the main window's channels tool
-// panel (Frame::setToolPanelFactory with kind) and the lookup of a project's log context (Project must derive from
-// LogContext). Called once by main().
-template <class Frame, class Project, class Kind> void registerChannelsViews(Kind kind)
-{
-    registerChannelsViewClasses();
-    Frame::setToolPanelFactory(kind, &createChannelsViewDocked);
-    ChannelsView::setContextResolver(
-        [](AppProject* project) -> LogContext* { return dynamic_cast<LogContext*>(static_cast<Project*>(project)); });
-}
 
 } // namespace zel

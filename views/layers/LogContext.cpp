@@ -7,6 +7,27 @@
 
 namespace zel {
 
+namespace {
+
+ProjectContextResolver& projectContextResolver()
+{
+    static ProjectContextResolver s_resolver;
+    return s_resolver;
+}
+
+} // namespace
+
+void setProjectContextResolver(ProjectContextResolver resolver)
+{
+    projectContextResolver() = std::move(resolver);
+}
+
+LogContext* projectLogContext(AppProject* project)
+{
+    const ProjectContextResolver& resolver = projectContextResolver();
+    return project && resolver ? resolver(project) : nullptr;
+}
+
 LogFilePtr LogContext::findLogFile(const quor::String& name)
 {
     LogFileModel* model = logFileModel();

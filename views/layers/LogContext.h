@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -15,12 +16,13 @@
 #include "views/layers/LogTypes.h"
 #include "views/layers/Ranges.h"
 
+class AppProject;
 class wxWindow;
 
 namespace quor::units {
 class UnitsModel;
 class UnitID;
-}
+} // namespace quor::units
 
 namespace zel {
 
@@ -103,5 +105,11 @@ public:
     TrackPtr track();
     void setTrack(const Track& track);
 };
+
+// The log context of the project a view is bound to: views know the project by name only, so the application
+// installs the lookup once at start-up. Null without a project or before the lookup is installed.
+using ProjectContextResolver = std::function<LogContext*(AppProject*)>;
+void setProjectContextResolver(ProjectContextResolver resolver);
+LogContext* projectLogContext(AppProject* project);
 
 } // namespace zel

@@ -19,6 +19,7 @@
 #include "views/layers/Layer.h"
 #include "views/layers/LogContext.h"
 #include "views/layers/LogFileModel.h"
+#include "views/layers/SnapSettings.h"
 #include "views/logview/LogViewInput.h"
 #include "views/logview/LogViewShared.h"
 #include "views/logview/RangeConversion.h"
@@ -30,12 +31,6 @@
 namespace zel {
 
 namespace {
-
-LogViewImpl::SnapReader& snapReaderSlot()
-{
-    static LogViewImpl::SnapReader reader;
-    return reader;
-}
 
 // Reads a value from an attribute when the archive has it, or writes it.
 template <class T> bool transferAttribute(quor::Archive& archive, const wchar_t* name, T& value)
@@ -97,17 +92,15 @@ MarkerColour markerColourOf(uint8_t markerType)
     }
 }
 
-void LogViewImpl::setSnapReader(SnapReader reader)
-{
-    snapReaderSlot() = std::move(reader);
-}
-
+// Whether the context's snapping is on, with its mode (0 fastest sample rate, 1 ruler line) and divisor.
 bool readSnapSettings(LogContext* context, int32_t& mode, uint32_t& divisor)
 {
-    const LogViewImpl::SnapReader& reader = snapReaderSlot();
-    if (!context || !reader)
+    const SnapSettings* snap = context ? context->snapSettings() : nullptr;
+    if (!snap || !snap->enabled)
         return false;
-    return reader(*context, mode, divisor);
+    mode = snap->mode;
+    divisor = snap->divisor;
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

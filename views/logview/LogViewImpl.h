@@ -106,10 +106,6 @@ public:
     // ---- binding ----
     void setLogContext(LogContext* context);
     LogContext* context() const { return m_context; }
-    // How snapping reads the project's snap settings (the project lives above the views): whether snapping is on,
-    // with its mode (0 fastest sample rate, 1 ruler line) and divisor. Without a reader snapping is off.
-    using SnapReader = std::function<bool(LogContext& context, int32_t& mode, uint32_t& divisor)>;
-    static void setSnapReader(SnapReader reader);
     wxWindow* parentWindow() const { return m_parent; }
 
     // ---- children ----

@@ -20,23 +20,12 @@ namespace zel {
 
 namespace {
 
-LogView::ContextResolver& contextResolver()
-{
-    static LogView::ContextResolver resolver;
-    return resolver;
-}
-
 wxWindow* createLogViewWindow(wxWindow* parent)
 {
     return new LogView(parent);
 }
 
 } // namespace
-
-void LogView::setContextResolver(ContextResolver resolver)
-{
-    contextResolver() = std::move(resolver);
-}
 
 LogView::LogView(wxWindow* parent) : AppPanel(parent)
 {
@@ -64,8 +53,7 @@ void LogView::setProject(AppProject* project)
 {
     m_impl->setLogContext(nullptr);
     AppPanel::setProject(project);
-    const ContextResolver& resolver = contextResolver();
-    m_impl->setLogContext(project && resolver ? resolver(project) : nullptr);
+    m_impl->setLogContext(projectLogContext(project));
 }
 
 void LogView::setLogContext(LogContext* context)

@@ -2,7 +2,6 @@
 // context, serves the main window's view actions and stores the view in the workspace under "LogView".
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include "core/archive/Archive.h"
@@ -16,10 +15,6 @@ class LogViewImpl;
 
 class LogView : public AppPanel {
 public:
-    // How a view reaches the log context of the project it is bound to; installed at start-up.
-    using ContextResolver = std::function<LogContext*(AppProject*)>;
-    static void setContextResolver(ContextResolver resolver);
-
     explicit LogView(wxWindow* parent);
     ~LogView() override;
 
@@ -57,14 +52,5 @@ private:
 
 // Registers the workspace class "LogView" and the work page's "Trace" entry.
 void registerLogViewClasses();
-
-// The start-up registration: the classes above and the lookup of a project's log context (Project must derive from
-// LogContext). Called once by main().
-template <class Project> void registerLogViews()
-{
-    registerLogViewClasses();
-    LogView::setContextResolver(
-        [](AppProject* project) -> LogContext* { return dynamic_cast<LogContext*>(static_cast<Project*>(project)); });
-}
 
 } // namespace zel

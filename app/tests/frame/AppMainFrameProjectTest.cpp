@@ -23,6 +23,7 @@
 #include "app/project/ProjectModel.h"
 #include "app/project/ProjectTreeGrid.h"
 #include "app/settings/UserSettings.h"
+#include "app/tests/support/TestFiles.h"
 #include "core/io/PathText.h"
 #include "dock/DockComponent.h"
 #include "dock/MainDockPanelDocking.h"
@@ -36,18 +37,8 @@ namespace frameproject_test {
 namespace fs = std::filesystem;
 using quor::String;
 
-String osString(const fs::path& path)
-{
-    return quor::fromOsPath(path.string().c_str());
-}
-
-std::string fileText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using app_test::fileText;
+using app_test::osString;
 
 // Every window of that type under the window, the window included.
 template <class T> int countWindows(wxWindow* window)

@@ -58,8 +58,8 @@ protected:
         if (!quor::test::haveGui())
             GTEST_SKIP() << "the main window needs a display";
         registerAppClasses();
-        zel::registerLogViews<AppProject>();
-        zel::registerChannelsViews<AppMainFrame, AppProject>(ToolPanelKind::Channels);
+        // Other tests of this program replace the main window's tool panel factories.
+        AppMainFrame::setToolPanelFactory(ToolPanelKind::Channels, &zel::createChannelsViewDocked);
         frame = new AppMainFrame;
         frame->SetSize(20, 20, 1400, 900);
         frame->Show();

@@ -14,6 +14,7 @@
 
 #include "app/frame/AppMainFrame.h"
 #include "app/project/ProjectItemLog.h"
+#include "app/tests/support/TestFiles.h"
 #include "core/archive/ArchiveXml.h"
 #include "core/diag/Exception.h"
 #include "core/io/PathText.h"
@@ -28,11 +29,7 @@ namespace appproject_test {
 namespace fs = std::filesystem;
 using quor::String;
 
-String osString(const fs::path& path)
-{
-    return quor::fromOsPath(path.string().c_str());
-}
-
+using app_test::osString;
 // The "data" element of a project file as another program version wrote it: the children whose owners come later
 // and children this version does not know are kept as they are.
 const wchar_t* const kForeignData = L"<project><data>"

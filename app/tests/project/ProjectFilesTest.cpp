@@ -32,6 +32,7 @@
 #include "app/project/AppProject.h"
 #include "app/settings/RecentFileList.h"
 #include "app/settings/UserSettings.h"
+#include "app/tests/support/TestFiles.h"
 #include "core/io/PathText.h"
 #include "gui/wx/Action.h"
 #include "gui/wx/CustomDialog.h"
@@ -46,18 +47,8 @@ namespace msgbox = quor::gui::wx::msgbox;
 
 namespace {
 
-String osString(const fs::path& path)
-{
-    return quor::fromOsPath(path.string().c_str());
-}
-
-std::string fileText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using app_test::fileText;
+using app_test::osString;
 
 // Answers the task dialog with a fixed id and records what it offered.
 class TaskAnswer : public wxExpectModalBase<TaskDialog, TaskAnswer> {
