@@ -2,6 +2,7 @@
 // range is in LogViewRange.cpp, the cursor and the markers in LogViewCursor.cpp.
 #include "views/logview/LogViewImpl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -13,6 +14,7 @@
 #include "core/diag/Logger.h"
 #include "core/text/String.h"
 #include "gui/wx/DpiScale.h"
+#include "gui/wx/FreezeScope.h"
 #include "gui/wx/ZoomScrollBar2.h"
 #include "logdata/source/LogDataSource.h"
 #include "units/palette/Palette.h"
@@ -20,6 +22,7 @@
 #include "views/layers/LogContext.h"
 #include "views/layers/LogFileModel.h"
 #include "views/layers/SnapSettings.h"
+#include "views/logview/LaneTree.h"
 #include "views/logview/LogViewInput.h"
 #include "views/logview/LogViewShared.h"
 #include "views/logview/RangeConversion.h"
@@ -203,6 +206,7 @@ LogViewImpl::~LogViewImpl()
         m_context->removeEventHandler(this);
         m_context = nullptr;
     }
+    m_paletteConnection.disconnect();
     if (m_segmentStrip)
         m_segmentStrip->setLogContext(nullptr);
     m_parent->SetSizer(nullptr);
@@ -230,13 +234,22 @@ void LogViewImpl::guardedCall(const char* where, const std::function<void()>& ca
 void LogViewImpl::setLogContext(LogContext* context)
 {
     LogContext* old = m_context;
-    if (old && old != context)
+    if (old && old != context) {
         old->removeEventHandler(this);
+        m_paletteConnection.disconnect();
+    }
     if (m_segmentStrip)
         m_segmentStrip->setLogContext(nullptr);
     m_context = context;
-    if (context && context != old)
+    if (context && context != old) {
         context->addEventHandler(this);
+        // Trace colours come from the palette when they are drawn: a changed cell only needs a redraw.
+        if (Palette* contextPalette = context->palette())
+            m_paletteConnection =
+                contextPalette->changed.connect(this, [this](const quor::ModelSelection&, quor::Model*) {
+                    guardedCall("palette changed", [this] { redraw(); });
+                });
+    }
     if (m_tracePanel && m_tracePanel->laneCount() == 0)
         m_tracePanel->addLane();
     recomputeDistanceExtent();
@@ -284,6 +297,10 @@ void LogViewImpl::recomputeDistanceExtent()
         LogFile* log = layer->logFile();
         if (log && log->isLoaded())
             m_zoomLayer = layer;
+        // The extent counts from the distance origin of the main layer: the distance at its lap's start, moved by
+        // its offsets, from which the log file model also measures the cursor, the view ranges and the selections
+        // in distance mode. The model keeps the main log's range in those terms (the distance channel at the log's
+        // start and end); an origin of its own here would shift the extent against every other distance.
         m_distanceExtent = m_context->mainDistanceRange();
         if (m_distanceExtent.end < m_distanceExtent.start)
             std::swap(m_distanceExtent.start, m_distanceExtent.end);
@@ -372,14 +389,20 @@ void LogViewImpl::viewChanged()
     m_lanesChanged.emit();
 }
 
+// Each option setter compares first: an unchanged option changes nothing and leaves the project unmodified.
+
 void LogViewImpl::setTrackGlobalViewRange(bool on)
 {
+    if (m_options.trackGlobalViewRange == on)
+        return;
     m_options.trackGlobalViewRange = on;
     markModified();
 }
 
 void LogViewImpl::setShowViewBox(bool on)
 {
+    if (m_options.showViewBox == on)
+        return;
     m_options.showViewBox = on;
     syncTraceOptions();
     repaint();
@@ -388,6 +411,8 @@ void LogViewImpl::setShowViewBox(bool on)
 
 void LogViewImpl::setShowMarkers(bool on)
 {
+    if (m_options.showMarkers == on)
+        return;
     m_options.showMarkers = on;
     syncTraceOptions();
     if (m_ruler)
@@ -398,6 +423,8 @@ void LogViewImpl::setShowMarkers(bool on)
 
 void LogViewImpl::setShowLegends(bool on)
 {
+    if (m_options.showLegends == on)
+        return;
     m_options.showLegends = on;
     syncTraceOptions();
     repaint();
@@ -406,6 +433,8 @@ void LogViewImpl::setShowLegends(bool on)
 
 void LogViewImpl::setHighlightNonPrimary(bool on)
 {
+    if (m_options.highlightNonPrimary == on)
+        return;
     m_options.highlightNonPrimary = on;
     syncTraceOptions();
     markModified();
@@ -414,6 +443,8 @@ void LogViewImpl::setHighlightNonPrimary(bool on)
 
 void LogViewImpl::setShowSamplePoints(bool on)
 {
+    if (m_options.showSamplePoints == on)
+        return;
     m_options.showSamplePoints = on;
     syncTraceOptions();
     markModified();
@@ -422,6 +453,8 @@ void LogViewImpl::setShowSamplePoints(bool on)
 
 void LogViewImpl::setShowLapStrip(bool on)
 {
+    if (m_options.showLapStrip == on)
+        return;
     m_options.showLapStrip = on;
     markModified();
     if (m_segmentStrip)
@@ -431,6 +464,8 @@ void LogViewImpl::setShowLapStrip(bool on)
 
 void LogViewImpl::setShowSegmentStrip(bool on)
 {
+    if (m_options.showSegmentStrip == on)
+        return;
     m_options.showSegmentStrip = on;
     markModified();
     if (m_segmentStrip)
@@ -440,6 +475,8 @@ void LogViewImpl::setShowSegmentStrip(bool on)
 
 void LogViewImpl::setShowLayers(bool on)
 {
+    if (m_options.showLayers == on)
+        return;
     m_options.showLayers = on;
     syncTraceOptions();
     markModified();
@@ -487,6 +524,11 @@ size_t LogViewImpl::laneCount() const
     return m_tracePanel ? m_tracePanel->laneCount() : 0;
 }
 
+LogLane* LogViewImpl::laneAtScreenPoint(const wxPoint& screenPoint) const
+{
+    return m_tracePanel ? m_tracePanel->laneAt(m_tracePanel->ScreenToClient(screenPoint)) : nullptr;
+}
+
 void LogViewImpl::expandAllLanes()
 {
     for (size_t i = 0; i < laneCount(); ++i)
@@ -499,7 +541,7 @@ void LogViewImpl::unexpandAllLanes()
 {
     for (size_t i = 0; i < laneCount(); ++i)
         if (LogLane* lane = laneAt(i))
-            lane->onSliderRange(1.0, 0.0);
+            lane->resetZoom();
     redraw();
 }
 
@@ -523,6 +565,66 @@ void LogViewImpl::resetLanes()
             applyViewRange();
         }
     }
+    redraw();
+}
+
+void LogViewImpl::fillLaneTree(LaneTree& tree) const
+{
+    tree.clear();
+    for (size_t i = 0; i < laneCount(); ++i) {
+        LogLane* lane = laneAt(i);
+        if (!lane)
+            continue;
+        LaneTreeNode& node = tree.emplace_back();
+        node.lane.nodeKind = 1;
+        node.lane.ownerLane = lane;
+        lane->config(node.lane);
+        for (size_t t = 0; t < lane->traceCount(); ++t)
+            if (LogTrace* trace = lane->traceAt(t))
+                node.traces.push_back(trace->config());
+    }
+}
+
+void LogViewImpl::applyLaneTree(const LaneTree& tree)
+{
+    if (!m_tracePanel)
+        return;
+    const quor::gui::wx::FreezeScope freeze(m_parent);
+    // The lanes the tree names are held here: clearing the panel drops the panel's references to them. A lane of
+    // another view, or one named a second time, is not taken: its node gets a new lane.
+    std::vector<LogLanePtr> reused(tree.size());
+    for (size_t i = 0; i < tree.size(); ++i) {
+        LogLane* lane = tree[i].lane.ownerLane.get();
+        if (!lane || lane->panel() != m_tracePanel)
+            continue;
+        const bool taken = std::any_of(reused.begin(), reused.begin() + ptrdiff_t(i),
+                                       [&](const LogLanePtr& p) { return p.get() == lane; });
+        if (!taken)
+            reused[i] = LogLanePtr(lane);
+    }
+    m_tracePanel->clearLanes();
+    for (size_t i = 0; i < tree.size(); ++i) {
+        LogLane* lane = m_tracePanel->addLane(reused[i].get());
+        lane->clearTraces();
+        lane->applyConfig(tree[i].lane);
+        for (const LogTraceInfoConfig& trace : tree[i].traces) {
+            // A trace without a channel can never show anything (the workspace reader drops it too).
+            if (trace.channelName.empty()) {
+                logWarning("a trace without a channel name was left out of the lanes");
+                continue;
+            }
+            lane->addTrace(trace);
+        }
+    }
+    if (m_tracePanel->laneCount() == 0)
+        m_tracePanel->addLane();
+    m_tracePanel->layout();
+    // Again, now that every lane has its height: a slider's thumb follows the zoom only at its final size.
+    for (size_t i = 0; i < tree.size(); ++i)
+        if (LogLane* lane = laneAt(i))
+            lane->applyConfig(tree[i].lane);
+    m_parent->Layout();
+    m_lanesChanged.emit();
     redraw();
 }
 

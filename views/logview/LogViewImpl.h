@@ -23,6 +23,7 @@
 #include "views/traces/TracePanelHost.h"
 
 class wxBoxSizer;
+class wxPoint;
 class wxWindow;
 
 namespace quor {
@@ -44,6 +45,7 @@ class Palette;
 class RangeAsync;
 class Ruler;
 class SegmentStrip;
+struct LaneTreeNode;
 
 // The minimum spans of a zoom: 100 ns in time, 0.0001 m in distance.
 inline constexpr int64_t kMinimumTimeSpan = 100;
@@ -214,10 +216,18 @@ public:
     // ---- lanes ----
     LogLane* laneAt(size_t index) const;
     size_t laneCount() const;
+    // The lane under a point of the screen, or null.
+    LogLane* laneAtScreenPoint(const wxPoint& screenPoint) const;
     void expandAllLanes();
     void unexpandAllLanes();
     // Three empty lanes; the view range of the main log once it is loaded.
     void resetLanes();
+    // The lanes and traces as a tree of their settings, each node naming the lane or trace it was read from.
+    void fillLaneTree(std::vector<LaneTreeNode>& tree) const;
+    // Replaces the lanes by the tree's: a node's lane is reused while it lives in this view (once), else a new lane
+    // is made; every lane gets the node's settings and one trace per trace record. Emits lanesChanged.
+    void applyLaneTree(const std::vector<LaneTreeNode>& tree);
+    void applyLaneConfiguration(const std::vector<LaneTreeNode>& configuration) { applyLaneTree(configuration); }
     void setShown(bool shown);
     // Recomputes lane layout and repaints the trace panel (only while shown); repaints without layout.
     void redraw();
@@ -311,6 +321,8 @@ private:
     bool m_shown = true;
     quor::Signal<> m_lanesChanged;
     quor::Signal<> m_selectionChanged;
+    // The bound context's palette: a change of its colours redraws the traces.
+    quor::SignalConnection m_paletteConnection;
 };
 
 } // namespace zel

@@ -120,18 +120,21 @@ void LogLane::config(LogTraceInfoConfig& out) const
 void LogLane::applyConfig(const LogTraceInfoConfig& config)
 {
     ChangeScope scope(*this);
+    // Zoom and position are limited as the slider limits them, also without a slider; a NaN keeps the old value.
     if (quor::gui::wx::ZoomScrollBar* slider = m_slider.get()) {
         slider->setRange(config.vzoom, config.voffset);
-    } else {
-        m_vzoom = config.vzoom;
-        m_voffset = config.voffset;
+    } else if (!std::isnan(config.vzoom) && !std::isnan(config.voffset)) {
+        m_vzoom = quor::gui::wx::ZoomScrollBar::clampZoom(config.vzoom);
+        m_voffset = quor::gui::wx::ZoomScrollBar::clamp01(config.voffset);
     }
     setShowLegend(config.showLegend);
     setShowLayerLegend(config.showLayerLegend);
     setShowDeltaLegend(config.showDeltaLegend);
     setMultiAxis(config.multiAxis);
     setAutoMinMax(config.autoMinMax);
-    setUserRange(config.userMinimum, config.userMaximum);
+    // A bound that is not a number would leave nothing to draw: the lane keeps its own.
+    setUserRange(std::isfinite(config.userMinimum) ? config.userMinimum : m_userMinimum,
+                 std::isfinite(config.userMaximum) ? config.userMaximum : m_userMaximum);
 }
 
 namespace {
@@ -454,6 +457,15 @@ void LogLane::onSliderRange(double zoom, double position)
     m_vzoom = zoom;
     m_voffset = position;
     redrawPanel();
+}
+
+void LogLane::resetZoom()
+{
+    if (quor::gui::wx::ZoomScrollBar* slider = m_slider.get()) {
+        slider->setRange(1, 0);
+        return;
+    }
+    onSliderRange(1, 0);
 }
 
 void LogLane::onSliderDoubleClick()

@@ -125,6 +125,8 @@ public:
     void fitToData();
     void onSliderRange(double zoom, double position);
     void onSliderDoubleClick();
+    // Zoom 1 (the whole base range), through the slider while it lives so that its thumb shows it.
+    void resetZoom();
 
     // ---- layout ----
     void setRect(const wxRect& rect, int margin);

@@ -4,16 +4,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 
 #include "core/archive/ArchiveXml.h"
 #include "core/diag/Logger.h"
+#include "gui/grid/ZoomScrollBar.h"
 #include "gui/wx/DragEventHandler.h"
 #include "gui/wx/ZoomScrollBar2.h"
 #include "views/layers/Layer.h"
+#include "views/layers/SnapSettings.h"
+#include "views/logview/LaneTree.h"
 #include "views/logview/LogViewInput.h"
 #include "views/logview/LogViewPanel.h"
 #include "views/logview/Ruler.h"
@@ -41,7 +49,9 @@ public:
         m_ranges.removeEventHandler(handler);
         --subscribed;
     }
+    SnapSettings* snapSettings() override { return snap; }
     int subscribed = 0;
+    SnapSettings* snap = nullptr;
 };
 
 class LogViewEngine : public testing::Test {
@@ -382,6 +392,309 @@ TEST_F(LogViewEngine, KeysStepTheCursorWithAccelerationAndZoom)
     EXPECT_NEAR(double(in.start + (in.end - in.start) / 2), 5e8, 2.0);
     key('+', wxEVT_KEY_UP);
     key(WXK_ESCAPE);
+}
+
+} // namespace log_view_impl_test
+
+namespace log_view_impl_test {
+
+// One line per lane: its settings, then its traces' channels and percent bands.
+String describeLanes(LogViewImpl& view)
+{
+    LaneTree tree;
+    view.fillLaneTree(tree);
+    String text;
+    for (const LaneTreeNode& node : tree) {
+        const LogTraceInfoConfig& l = node.lane;
+        text += String::Format(L"zoom %g/%g legend %d%d%d multi %d auto %d user %g..%g:", l.vzoom, l.voffset,
+                               l.showLegend, l.showLayerLegend, l.showDeltaLegend, l.multiAxis, l.autoMinMax,
+                               l.userMinimum, l.userMaximum);
+        for (const LogTraceInfoConfig& t : node.traces)
+            text += L" " + t.channelName + String::Format(L"@%g", t.percentMul);
+        text += L"\n";
+    }
+    return text;
+}
+
+TEST_F(LogViewEngine, ALaneTreeReusesLiveLanesOnceAndMakesTheRestNew)
+{
+    bindLoadedLog();
+    impl().resetLanes();
+    ASSERT_EQ(impl().laneCount(), 3u);
+    impl().laneAt(0)->addChannel(L"Speed");
+    impl().laneAt(1)->addChannel(L"Distance");
+    LaneTree tree;
+    impl().fillLaneTree(tree);
+    ASSERT_EQ(tree.size(), 3u);
+    EXPECT_EQ(tree[0].lane.nodeKind, 1);
+    ASSERT_EQ(tree[0].traces.size(), 1u);
+    EXPECT_EQ(tree[0].traces[0].ownerTrace.get(), impl().laneAt(0)->traceAt(0));
+
+    LogLane* first = impl().laneAt(0);
+    LogLane* second = impl().laneAt(1);
+    // The lane of the third node is deleted before the tree comes back (a dialog kept it while the user removed it).
+    LaneTreeNode deleted = tree[2];
+    deleted.lane.vzoom = 0.5;
+    impl().tracePanel()->removeLane(impl().laneAt(2));
+    ASSERT_EQ(deleted.lane.ownerLane.get(), nullptr);
+
+    LaneTreeNode fresh;
+    fresh.lane.showLegend = false;
+    LogTraceInfoConfig speed;
+    speed.channelName = L"Speed";
+    speed.percentMul = 50;
+    LogTraceInfoConfig unnamed;
+    fresh.traces = {speed, unnamed};
+
+    struct Row {
+        LaneTreeNode node;
+        LogLane* expectedLane; // null: a new lane
+    };
+    std::vector<Row> rows = {
+        {tree[1], second},  // moved up, the same lane
+        {tree[0], first},   // moved down, the same lane
+        {tree[0], nullptr}, // the same lane a second time: a new one with the same settings and traces
+        {deleted, nullptr}, // its lane is gone
+        {fresh, nullptr},   // never had a lane; its unnamed trace is left out
+    };
+    rows[1].node.lane.autoMinMax = false;
+    rows[1].node.lane.userMinimum = -3;
+    rows[1].node.lane.userMaximum = 7;
+    LaneTree edited;
+    for (const Row& row : rows)
+        edited.push_back(row.node);
+    int lanesChanged = 0;
+    impl().lanesChanged().connect([&] { ++lanesChanged; });
+    impl().applyLaneTree(edited);
+
+    EXPECT_EQ(lanesChanged, 1);
+    ASSERT_EQ(impl().laneCount(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        LogLane* lane = impl().laneAt(i);
+        ASSERT_NE(lane, nullptr) << i;
+        if (rows[i].expectedLane) {
+            EXPECT_EQ(lane, rows[i].expectedLane) << "row " << i;
+        } else {
+            for (size_t j = 0; j < rows.size(); ++j)
+                EXPECT_TRUE(j == i || impl().laneAt(j) != lane) << "row " << i << " shares a lane with " << j;
+        }
+        EXPECT_EQ(lane->slider()->zoom(), lane->vzoom()) << "row " << i << ": the slider shows the zoom";
+    }
+    EXPECT_EQ(describeLanes(impl()), L"zoom 1/0 legend 110 multi 1 auto 1 user 0..1: Distance@100\n"
+                                     L"zoom 1/0 legend 110 multi 1 auto 0 user -3..7: Speed@100\n"
+                                     L"zoom 1/0 legend 110 multi 1 auto 1 user 0..1: Speed@100\n"
+                                     L"zoom 0.5/0 legend 110 multi 1 auto 1 user 0..1:\n"
+                                     L"zoom 1/0 legend 011 multi 1 auto 1 user 0..1: Speed@50\n");
+    EXPECT_EQ(impl().laneAt(1)->traceAt(0)->config().ownerLane.get(), impl().laneAt(1));
+
+    // What was applied is what the workspace keeps.
+    const String applied = describeLanes(impl());
+    const String xml = save();
+    impl().resetLanes();
+    load(xml);
+    EXPECT_EQ(describeLanes(impl()), applied);
+}
+
+TEST_F(LogViewEngine, AnEmptyLaneTreeLeavesOneEmptyLaneAndAnotherViewsLaneIsNotTaken)
+{
+    bindLoadedLog();
+    impl().applyLaneTree({});
+    ASSERT_EQ(impl().laneCount(), 1u);
+    EXPECT_EQ(impl().laneAt(0)->traceCount(), 0u);
+
+    LogView* other = new LogView(frame);
+    other->setLogContext(context.get());
+    LaneTree theirs;
+    other->impl().fillLaneTree(theirs);
+    ASSERT_EQ(theirs.size(), 1u);
+    LogLane* theirLane = other->impl().laneAt(0);
+    impl().applyLaneTree(theirs);
+    ASSERT_EQ(impl().laneCount(), 1u);
+    EXPECT_NE(impl().laneAt(0), theirLane);
+    EXPECT_EQ(impl().laneAt(0)->panel(), impl().tracePanel());
+    EXPECT_EQ(other->impl().laneAt(0), theirLane) << "the other view keeps its lane";
+}
+
+TEST_F(LogViewEngine, APaletteChangeRedrawsTheTracesWhileBound)
+{
+    bindLoadedLog();
+    LogTracePanel* panel = impl().tracePanel();
+    const auto rendered = [&] {
+        wxBitmap bitmap(panel->GetClientSize());
+        wxMemoryDC dc(bitmap);
+        panel->render(dc);
+        return !panel->isBaseDirty();
+    };
+    ASSERT_TRUE(rendered());
+    context->m_palette.setColour(0, 0, quor::gui::wx::SmartColour(quor::Rgba8{255, 0, 0, 255}));
+    EXPECT_TRUE(panel->isBaseDirty());
+    ASSERT_TRUE(rendered());
+    view->setLogContext(nullptr);
+    ASSERT_TRUE(rendered());
+    context->m_palette.setColour(0, 0, quor::gui::wx::SmartColour(quor::Rgba8{0, 255, 0, 255}));
+    EXPECT_FALSE(panel->isBaseDirty()) << "an unbound view no longer hears the palette";
+}
+
+TEST_F(LogViewEngine, LanesUnderScreenPointsAndUnExpand)
+{
+    bindLoadedLog();
+    impl().resetLanes();
+    frame->Layout();
+    quor::test::pumpFor(std::chrono::milliseconds(20));
+    LogTracePanel* panel = impl().tracePanel();
+    for (size_t i = 0; i < impl().laneCount(); ++i) {
+        LogLane* lane = impl().laneAt(i);
+        const wxRect plot = lane->plotRect();
+        ASSERT_FALSE(plot.IsEmpty());
+        EXPECT_EQ(impl().laneAtScreenPoint(panel->ClientToScreen(plot.GetPosition() + plot.GetSize() / 2)), lane) << i;
+    }
+    EXPECT_EQ(impl().laneAtScreenPoint(panel->ClientToScreen(wxPoint(-5, 10))), nullptr);
+
+    // Un-expand: zoom 1 in the lane and on its slider.
+    LogLane* lane = impl().laneAt(1);
+    lane->slider()->setRange(0.25, 0.5);
+    ASSERT_EQ(lane->vzoom(), 0.25);
+    impl().unexpandAllLanes();
+    EXPECT_EQ(lane->vzoom(), 1.0);
+    EXPECT_EQ(lane->slider()->zoom(), 1.0);
+}
+
+TEST_F(LogViewEngine, OnlyAChangedOptionMarksTheProjectModified)
+{
+    bindLoadedLog();
+    using Setter = void (LogViewImpl::*)(bool);
+    using Field = bool LogViewOptions::*;
+    const std::tuple<const char*, Setter, Field> table[] = {
+        {"track", &LogViewImpl::setTrackGlobalViewRange, &LogViewOptions::trackGlobalViewRange},
+        {"view box", &LogViewImpl::setShowViewBox, &LogViewOptions::showViewBox},
+        {"markers", &LogViewImpl::setShowMarkers, &LogViewOptions::showMarkers},
+        {"legends", &LogViewImpl::setShowLegends, &LogViewOptions::showLegends},
+        {"non-primary", &LogViewImpl::setHighlightNonPrimary, &LogViewOptions::highlightNonPrimary},
+        {"sample points", &LogViewImpl::setShowSamplePoints, &LogViewOptions::showSamplePoints},
+        {"lap strip", &LogViewImpl::setShowLapStrip, &LogViewOptions::showLapStrip},
+        {"segment strip", &LogViewImpl::setShowSegmentStrip, &LogViewOptions::showSegmentStrip},
+        {"layers", &LogViewImpl::setShowLayers, &LogViewOptions::showLayers},
+    };
+    for (const auto& [name, setter, field] : table) {
+        const bool now = impl().options().*field;
+        const int before = context->modified;
+        (impl().*setter)(now);
+        EXPECT_EQ(context->modified, before) << name << ": unchanged";
+        (impl().*setter)(!now);
+        EXPECT_EQ(impl().options().*field, !now) << name;
+        EXPECT_EQ(context->modified, before + 1) << name << ": changed";
+        (impl().*setter)(now);
+    }
+}
+
+TEST_F(LogViewEngine, TheDistanceExtentCountsFromTheMainLayersStart)
+{
+    bindLoadedLog();
+    // "Distance" runs 0.5 m every 10 ms: 100 m at the start of lap 1 (2 s), 499.5 m at its last sample.
+    const struct {
+        int32_t lap;
+        double start, end;
+    } table[] = {{-1, 0, 499.5}, {1, -100, 399.5}, {3, -300, 199.5}};
+    for (const auto& row : table) {
+        context->layers().setMainLayer(log.get(), row.lap);
+        // The log's distance channel is set up in the background after the load.
+        quor::test::pumpUntil([&] { return std::abs(impl().distanceExtent().end - row.end) < 0.01; });
+        EXPECT_NEAR(impl().distanceExtent().start, row.start, 0.01) << row.lap;
+        EXPECT_NEAR(impl().distanceExtent().end, row.end, 0.01) << row.lap;
+    }
+}
+
+TEST_F(LogViewEngine, OnePixelStepWithSnappingMovesOneSnapStep)
+{
+    bindLoadedLog();
+    SnapSettings snap;
+    context->snap = &snap;
+    impl().setTrackGlobalViewRange(false);
+    impl().zoomAll();
+    const double pixel = 10e9 / double(impl().rulerWidth());
+    for (const uint32_t divisor : {1u, 2u, 4u}) {
+        snap.divisor = divisor;
+        const int64_t step = int64_t(impl().snapStep());
+        ASSERT_GT(double(step), pixel) << divisor << ": the snap step is wider than a pixel";
+        impl().moveCursorTo(AxisValue::fromTime(4 * step));
+        ASSERT_EQ(impl().cursor().time, 4 * step) << divisor;
+        impl().stepCursorByPixels(1);
+        EXPECT_EQ(impl().cursor().time, 5 * step) << divisor;
+        impl().stepCursorByPixels(-1);
+        EXPECT_EQ(impl().cursor().time, 4 * step) << divisor;
+    }
+    // Snapping off: a pixel's worth.
+    snap.enabled = false;
+    impl().moveCursorTo(AxisValue::fromTime(1'000'000'000));
+    impl().stepCursorByPixels(1);
+    EXPECT_NEAR(double(impl().cursor().time - 1'000'000'000), pixel, 1.0);
+}
+
+} // namespace log_view_impl_test
+
+namespace log_view_impl_test {
+
+// Pixels inside a rectangle of the image whose red (channel 0) or blue (channel 2) component stands out by more than
+// 100 over the other two: the traces' anti-aliased edges count, the grey grid and background do not.
+int countDominant(const wxImage& image, const wxRect& rect, int channel)
+{
+    int count = 0;
+    for (int y = rect.y; y < rect.GetBottom() && y < image.GetHeight(); ++y)
+        for (int x = rect.x; x < rect.GetRight() && x < image.GetWidth(); ++x) {
+            const int rgb[] = {image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)};
+            if (rgb[channel] - std::max(rgb[(channel + 1) % 3], rgb[(channel + 2) % 3]) > 100)
+                ++count;
+        }
+    return count;
+}
+
+TEST_F(LogViewEngine, AppliedLanesDrawTheirTracesInTheirOwnBands)
+{
+    bindLoadedLog();
+    const auto coloured = [](const wchar_t* channel, quor::Rgba8 colour) {
+        LogTraceInfoConfig trace;
+        trace.channelName = channel;
+        trace.colourOverride = true;
+        trace.userColour = quor::gui::wx::SmartColour(colour);
+        return trace;
+    };
+    LaneTree tree(3);
+    tree[0].traces = {coloured(L"Speed", {255, 0, 0, 255})};
+    tree[2].traces = {coloured(L"Distance", {0, 0, 255, 255})};
+    // Red marker lines would cross every lane.
+    impl().setShowMarkers(false);
+    impl().applyLaneTree(tree);
+    frame->Layout();
+    LogTracePanel* panel = impl().tracePanel();
+    wxBitmap bitmap(panel->GetClientSize());
+    const auto render = [&] {
+        wxMemoryDC dc(bitmap);
+        panel->render(dc);
+    };
+    // The plots run on the view's workers; a loaded machine may take a while.
+    ASSERT_TRUE(quor::test::pumpUntil(
+        [&] {
+            render();
+            return panel->allPlotsDone();
+        },
+        std::chrono::milliseconds(20000)));
+    render();
+    // The base picture: lanes and traces without the (blue) cursor line.
+    const wxImage image = panel->baseBitmap().ConvertToImage();
+    constexpr int kRed = 0;
+    constexpr int kBlue = 2;
+    const wxRect bands[] = {impl().laneAt(0)->plotRect(), impl().laneAt(1)->plotRect(), impl().laneAt(2)->plotRect()};
+    EXPECT_GT(countDominant(image, bands[0], kRed), 100);
+    EXPECT_EQ(countDominant(image, bands[0], kBlue), 0);
+    EXPECT_EQ(countDominant(image, bands[1], kRed) + countDominant(image, bands[1], kBlue), 0)
+        << "the middle lane is empty";
+    EXPECT_EQ(countDominant(image, bands[2], kRed), 0);
+    EXPECT_GT(countDominant(image, bands[2], kBlue), 100);
+    if (const char* folder = std::getenv("TELVIO_SHOTS")) {
+        image.SaveFile((std::filesystem::path(folder) / "lanes22-lanetree-base.png").string(), wxBITMAP_TYPE_PNG);
+        bitmap.ConvertToImage().SaveFile((std::filesystem::path(folder) / "lanes22-lanetree.png").string(),
+                                         wxBITMAP_TYPE_PNG);
+    }
 }
 
 } // namespace log_view_impl_test

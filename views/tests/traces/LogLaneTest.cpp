@@ -275,6 +275,48 @@ TEST_F(LogLaneFixture, ZoomFitAndChangeNotification)
     EXPECT_DOUBLE_EQ(hi, 75);
 }
 
+TEST_F(LogLaneFixture, AppliedSettingsAreLimitedAsTheSliderLimitsThem)
+{
+    // With a slider and without one (a lane outside any panel), the same results.
+    LogLanePtr detached(new LogLane(nullptr));
+    ASSERT_EQ(detached->slider(), nullptr);
+    const double nan = std::nan("");
+    const struct {
+        const char* name;
+        double vzoom, voffset, userMinimum, userMaximum;
+        double expectZoom, expectOffset, expectMinimum, expectMaximum;
+    } table[] = {
+        {"plain", 0.5, 0.25, -2, 8, 0.5, 0.25, -2, 8},
+        {"zoom above 1", 3, 0.5, 0, 1, 1, 0.5, 0, 1},
+        {"offset outside", 0.5, -1, 0, 1, 0.5, 0, 0, 1},
+        {"NaN zoom keeps both", nan, 0.5, 0, 1, 0.4, 0.6, 0, 1},
+        {"NaN bound keeps that bound", 0.4, 0.6, nan, 5, 0.4, 0.6, 1, 5},
+    };
+    for (LogLane* target : {lane, detached.get()}) {
+        for (const auto& row : table) {
+            // A known state first.
+            LogTraceInfoConfig start;
+            start.vzoom = 0.4;
+            start.voffset = 0.6;
+            start.autoMinMax = false;
+            start.userMinimum = 1;
+            start.userMaximum = 2;
+            target->applyConfig(start);
+            LogTraceInfoConfig config = start;
+            config.vzoom = row.vzoom;
+            config.voffset = row.voffset;
+            config.userMinimum = row.userMinimum;
+            config.userMaximum = row.userMaximum;
+            target->applyConfig(config);
+            const std::string where = std::string(row.name) + (target->slider() ? " (slider)" : " (no slider)");
+            EXPECT_DOUBLE_EQ(target->vzoom(), row.expectZoom) << where;
+            EXPECT_DOUBLE_EQ(target->voffset(), row.expectOffset) << where;
+            EXPECT_EQ(target->userMinimum(), row.expectMinimum) << where;
+            EXPECT_EQ(target->userMaximum(), row.expectMaximum) << where;
+        }
+    }
+}
+
 TEST_F(LogLaneFixture, TraceColourPrecedence)
 {
     LogTraceInfoConfig config;
