@@ -59,7 +59,12 @@ int LogViewImpl::cursorColumn(int width)
     const AxisValue position = positionOf(m_cursor);
     if (position.kind() != kindOf(m_viewRange) || isEmpty(m_viewRange))
         return -1;
-    return int(std::floor(double(width) * invLerp(m_viewRange, position)));
+    // A cursor far outside a narrow view lies beyond any int: left of the view (or not a number) it has no column;
+    // right of it, the width stands for every column past the plot.
+    const double column = std::floor(double(width) * invLerp(m_viewRange, position));
+    if (!(column >= 0))
+        return -1;
+    return column < double(width) ? int(column) : width;
 }
 
 double LogViewImpl::snapStep()

@@ -698,3 +698,29 @@ TEST_F(LogViewEngine, AppliedLanesDrawTheirTracesInTheirOwnBands)
 }
 
 } // namespace log_view_impl_test
+
+namespace log_view_impl_test {
+
+TEST_F(LogViewEngine, ZoomingAnEmptyViewAndCursorColumnsFarOutside)
+{
+    // Its own range, never set: [0, 0]. Zooming about a point of it gives the minimum span, not garbage.
+    impl().setTrackGlobalViewRange(false);
+    ASSERT_EQ(timeOf(impl().currentViewRange()), (TimeRange{0, 0}));
+    impl().zoomAround(1.0, AxisValue::fromTime(0));
+    const TimeRange zoomed = timeOf(impl().currentViewRange());
+    EXPECT_EQ(zoomed.end - zoomed.start, kMinimumTimeSpan);
+    EXPECT_GE(zoomed.start, 0);
+
+    // A view 1 µs wide: the cursor's column, or -1 left of the view; far right it stays at the width.
+    impl().setViewRange(TimeRange{0, 1000});
+    const struct {
+        int64_t time;
+        int column;
+    } table[] = {{0, 0}, {500, 400}, {999, 799}, {-1, -1}, {-9'000'000'000, -1}, {9'000'000'000, 800}};
+    for (const auto& row : table) {
+        impl().setCursor(LogCursor{true, kTimeValid, row.time, 0});
+        EXPECT_EQ(impl().cursorColumn(800), row.column) << row.time;
+    }
+}
+
+} // namespace log_view_impl_test
