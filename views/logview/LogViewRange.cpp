@@ -175,6 +175,8 @@ void LogViewImpl::centreOnCursor()
     setViewRange(clampRange(positionOf(m_cursor) - half, rangeEnd(m_viewRange) - rangeStart(m_viewRange)));
 }
 
+// The bar runs from 0 to the span of the full range: positions are counted from the full range's start, which in
+// distance lies below 0 when the main layer begins after the log's start.
 void LogViewImpl::updateZoomBar()
 {
     if (!m_zoomBar)
@@ -183,25 +185,33 @@ void LogViewImpl::updateZoomBar()
         m_zoomBar->setValues(0, 1, 2);
         return;
     }
-    LogFileModel* model = m_context->logFileModel();
+    const RangeVariant full = fullRange();
     if (const TimeRange* time = std::get_if<TimeRange>(&m_viewRange)) {
-        const int64_t total = model ? model->mainLogDuration() : 0;
-        m_zoomBar->setValues(time->start, time->end - time->start, total);
+        const TimeRange* extent = std::get_if<TimeRange>(&full);
+        const int64_t start = extent ? extent->start : 0;
+        const int64_t total = extent ? extent->end - extent->start : 0;
+        m_zoomBar->setValues(time->start - start, time->end - time->start, total);
     } else {
         const DistanceRange& distance = std::get<DistanceRange>(m_viewRange);
-        const DistanceRange extent = model ? model->distanceRange() : DistanceRange{};
-        m_zoomBar->setValues(int64_t(distance.start * 1e6), int64_t((distance.end - distance.start) * 1e6),
-                             int64_t((extent.end - extent.start) * 1e6));
+        const DistanceRange* extent = std::get_if<DistanceRange>(&full);
+        const double start = extent ? extent->start : 0.0;
+        const double total = extent ? extent->end - extent->start : 0.0;
+        m_zoomBar->setValues(int64_t((distance.start - start) * 1e6), int64_t((distance.end - distance.start) * 1e6),
+                             int64_t(total * 1e6));
     }
 }
 
 void LogViewImpl::onZoomBarPosition(int64_t position, int64_t thumb)
 {
-    if (m_plotMode == kPlotTime)
-        setViewRange(makeRange(AxisValue::fromTime(position), AxisValue::fromTime(position + thumb)));
-    else
-        setViewRange(makeRange(AxisValue::fromDistance(double(position) / 1e6),
-                               AxisValue::fromDistance(double(position + thumb) / 1e6)));
+    const RangeVariant full = fullRange();
+    if (const TimeRange* extent = std::get_if<TimeRange>(&full)) {
+        const int64_t start = extent->start + position;
+        setViewRange(makeRange(AxisValue::fromTime(start), AxisValue::fromTime(start + thumb)));
+    } else {
+        const double start = std::get<DistanceRange>(full).start;
+        setViewRange(makeRange(AxisValue::fromDistance(start + double(position) / 1e6),
+                               AxisValue::fromDistance(start + double(position + thumb) / 1e6)));
+    }
 }
 
 void LogViewImpl::onZoomBarDoubleClick()

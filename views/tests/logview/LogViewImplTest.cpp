@@ -724,3 +724,27 @@ TEST_F(LogViewEngine, ZoomingAnEmptyViewAndCursorColumnsFarOutside)
 }
 
 } // namespace log_view_impl_test
+
+namespace log_view_impl_test {
+
+TEST_F(LogViewEngine, TheZoomBarCountsFromTheStartOfTheDistanceExtent)
+{
+    bindLoadedLog();
+    // Lap 1 as the main layer: the extent runs from -100 m (the log's start) to 399.5 m.
+    context->layers().setMainLayer(log.get(), 1);
+    ASSERT_TRUE(quor::test::pumpUntil([&] { return impl().distanceExtent().start < -99.9; }));
+    context->setPlotMode(kPlotDistance);
+    ASSERT_EQ(impl().plotMode(), kPlotDistance);
+    impl().setViewRange(DistanceRange{-100, 0});
+    ASSERT_EQ(std::get<DistanceRange>(impl().currentViewRange()), (DistanceRange{-100, 0}));
+    EXPECT_EQ(impl().zoomBar()->position(), 0) << "the view starts where the extent starts";
+    EXPECT_EQ(impl().zoomBar()->length(), 100'000'000);
+    EXPECT_NEAR(double(impl().zoomBar()->total()), 499.5e6, 1e4);
+    // Moving the bar's thumb by 50 m moves the view by 50 m, from the extent's start.
+    impl().onZoomBarPosition(50'000'000, 100'000'000);
+    const DistanceRange moved = std::get<DistanceRange>(impl().currentViewRange());
+    EXPECT_NEAR(moved.start, -50, 1e-6);
+    EXPECT_NEAR(moved.end, 50, 1e-6);
+}
+
+} // namespace log_view_impl_test
