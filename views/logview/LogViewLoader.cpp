@@ -286,6 +286,7 @@ void LogViewAsync::prepareTrace()
         request.boundaryTimes.clear();
     }
     LogTraceAsync* worker = nullptr;
+    LogTraceRequest job;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (auto& slot : m_slots) {
@@ -304,14 +305,18 @@ void LogViewAsync::prepareTrace()
             m_waiting.splice(m_waiting.begin(), item);
             return;
         }
+        // The request is among the working ones before the worker has it: a quick plot's finishTrace must find
+        // it there, or its result would be lost and its ticket left done with nothing to take. The worker gets
+        // the channel, the log and the boundary times; the queue keeps none of them.
+        job.pointCount = request.pointCount;
+        job.usePeakData = request.usePeakData;
+        job.future = request.future;
+        job.channel.swap(request.channel);
+        job.logFile.swap(request.logFile);
+        job.boundaryTimes.swap(request.boundaryTimes);
+        m_working.splice(m_working.end(), item);
     }
-    // The worker takes its own copy; the queue keeps neither the channel nor the log.
-    worker->assign(request, request.future);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    request.channel = nullptr;
-    request.logFile = nullptr;
-    request.boundaryTimes.clear();
-    m_working.splice(m_working.end(), item);
+    worker->assign(job, job.future);
 }
 
 void LogViewAsync::plotMarkers(MarkerRequest& request)

@@ -141,8 +141,12 @@ void LogTraceAsync::run()
         }
         // The request holds the channel: a finished plot keeps nothing of the log alive.
         m_active = LogTraceRequest();
+        // The owner marks the ticket done once it holds the points, so that a done ticket's points can always be
+        // taken; without one (or when stopping) the ticket is marked here.
         if (isRunning() && m_owner)
             m_owner->finishTrace(*this, future);
+        else if (future)
+            future->markDone();
     }
 }
 
@@ -166,8 +170,6 @@ void LogTraceAsync::plot()
     } else {
         m_result.clear();
     }
-    if (m_current)
-        m_current->markDone();
 }
 
 bool LogTraceAsync::plotNow(const LogTraceRequest& request, LogTraceData& result, const LogTraceFuturePtr& future)
@@ -267,18 +269,26 @@ bool LogTraceAsync::plotFromPeakData(Plot& plot, ChannelSampleReader& reader)
     };
 
     const SampleValue* current = entryAt(entry);
-    double lastMin = 0, lastMax = 0;
-    bounds(*current, lastMin, lastMax);
+    // The bounds of the current entry, kept apart from the buffer, which a read past the last entry may overwrite.
+    double currentMin = 0, currentMax = 0;
+    bounds(*current, currentMin, currentMax);
+    double lastMin = currentMin, lastMax = currentMax;
     int64_t currentTime = entryTime(entry);
+    // The last entry's samples reach up to the last sample: the columns up to its time still show that entry.
+    const int64_t lastSampleTime = channel.timeAtIndex(count - 1);
     double pLo = 0, pHi = 0;
     bool exhausted = false;
     for (size_t i = 0; i < plot.columns && !plot.stopped(); ++i) {
-        if (exhausted)
-            break;
         const int64_t end = boundaries[i + 1];
         double minimum = lastMin, maximum = lastMax;
-        if (currentTime <= end) {
-            bounds(*current, minimum, maximum);
+        if (exhausted) {
+            if (boundaries[i] > lastSampleTime)
+                break;
+            minimum = currentMin;
+            maximum = currentMax;
+        } else if (currentTime <= end) {
+            minimum = currentMin;
+            maximum = currentMax;
             for (;;) {
                 const SampleValue* next = entryAt(entry + 1);
                 if (!next || (entry + 1) * interval >= count) {
@@ -288,13 +298,12 @@ bool LogTraceAsync::plotFromPeakData(Plot& plot, ChannelSampleReader& reader)
                 const int64_t nextTime = entryTime(entry + 1);
                 ++entry;
                 current = next;
+                bounds(*current, currentMin, currentMax);
                 currentTime = nextTime;
                 if (nextTime >= end)
                     break;
-                double lo = 0, hi = 0;
-                bounds(*next, lo, hi);
-                minimum = std::min(minimum, lo);
-                maximum = std::max(maximum, hi);
+                minimum = std::min(minimum, currentMin);
+                maximum = std::max(maximum, currentMax);
                 if (plot.stopped())
                     break;
             }

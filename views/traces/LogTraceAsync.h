@@ -25,7 +25,8 @@ public:
     virtual ~ILogTraceOwner() = default;
     // A snapshot of a long plot's points so far.
     virtual void postPartialTrace(const LogTraceFuturePtr& future, const LogTraceData& snapshot) = 0;
-    // The plot of future ended (its result, possibly empty, is taken with takeResult).
+    // The plot of future ended (its result, possibly empty, is taken with takeResult). The owner marks the ticket
+    // done once it has handed the result over.
     virtual void finishTrace(LogTraceAsync& worker, const LogTraceFuturePtr& future) = 0;
 };
 

@@ -83,6 +83,9 @@ void TracePlotPool::finishTrace(LogTraceAsync& worker, const LogTraceFuturePtr& 
         if (!future->isCancelled())
             m_delivery(future, data, true);
     }
+    // Done only now: whoever sees the ticket done has had its points delivered.
+    if (future)
+        future->markDone();
     std::lock_guard<std::mutex> lock(m_mutex);
     m_running.erase(std::remove(m_running.begin(), m_running.end(), future), m_running.end());
     dispatchLocked();

@@ -230,6 +230,32 @@ TEST_F(LogViewLoader, PartialResultsOfARunningPlotAreCopied)
     EXPECT_FALSE(data.points.empty());
 }
 
+TEST_F(LogViewLoader, ADoneTicketsPointsCanBeTakenAtOnce)
+{
+    // Quick plots race their hand-over: a ticket seen done must never leave its points out of reach, or the plot
+    // state that waits for them would wait for ever.
+    LogViewAsync loader(4);
+    loader.start();
+    // A channel per request: the memory channel records its reads and is read by one thread at a time.
+    std::vector<quor::RCPtr<GatedChannel>> channels;
+    for (int i = 0; i < 4; ++i)
+        channels.push_back(gate(true));
+    for (int round = 0; round < 100; ++round) {
+        std::vector<LogTraceFuturePtr> futures;
+        for (int i = 0; i < 4; ++i)
+            futures.push_back(loader.requestTrace(traceRequest(channels[size_t(i)], log, 3)));
+        for (const LogTraceFuturePtr& future : futures) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!future->isDone() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+            ASSERT_TRUE(future->isDone());
+            LogTraceData data;
+            ASSERT_TRUE(loader.takeFinished(future, data)) << "round " << round;
+            EXPECT_FALSE(data.points.empty());
+        }
+    }
+}
+
 // ---- markers ----
 
 class LogViewMarkers : public testing::Test {

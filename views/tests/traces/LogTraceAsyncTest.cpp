@@ -61,7 +61,7 @@ public:
         for (uint64_t k = 0; k < n; ++k) {
             const uint64_t i = request.start + k;
             if (request.times && request.timesCapacity)
-                request.times[k] = m_first + int64_t(i) * m_period;
+                request.times[k] = timeAtIndex(i);
             if (request.samples && request.samplesCapacity)
                 request.samples[k] = TypedSample::fromDouble(value(i));
         }
@@ -74,15 +74,23 @@ public:
         if (time < m_first || m_count == 0)
             return false;
         index = std::min<uint64_t>(uint64_t((time - m_first) / m_period), m_count - 1);
-        return true;
+        while (index > 0 && timeAtIndex(index) > time)
+            --index;
+        return timeAtIndex(index) <= time;
     }
-    int64_t timeAtIndex(uint64_t index) override { return m_first + int64_t(index) * m_period; }
+    // With a jitter, sample i lies up to jitter - 1 ns after its regular time.
+    int64_t timeAtIndex(uint64_t index) override
+    {
+        const int64_t shift = jitter > 0 ? int64_t((index * 2654435761u) % uint64_t(jitter)) : 0;
+        return m_first + int64_t(index) * m_period + shift;
+    }
     bool hasData() override { return m_count > 0; }
     bool onChannelChanged(zel::LogChannel&) override { return false; }
     int64_t duration() override { return m_first + int64_t(m_count) * m_period; }
     bool sourceRange(int64_t*, int64_t*) override { return false; }
     bool isComputed() override { return false; }
 
+    int64_t jitter = 0;
     std::atomic<uint64_t> samplesRead{0};
     std::atomic<bool> failReads{false};
     std::chrono::microseconds delay{0};
@@ -185,6 +193,93 @@ TEST(LogTraceAsync, SamplePathColumns)
     EXPECT_DOUBLE_EQ(result.points[1].value, 7 + (3 - 7) * (650.0 - 550) / 250);
 }
 
+TEST(LogTraceAsync, IrregularChannelDrawsEveryColumnUpToTheLast)
+{
+    // Irregular times around block ends; views that end on the last sample, just after it, inside the data and
+    // past its end. Every column from the first sample on gets a point.
+    for (uint64_t count : {uint64_t(2047), uint64_t(2048), uint64_t(2049), uint64_t(3 * 2048 + 1), uint64_t(10000)}) {
+        quor::RCPtr<GeneratedChannel> channel(new GeneratedChannel(count, 1000));
+        channel->jitter = 300;
+        const int64_t last = channel->timeAtIndex(count - 1);
+        for (int64_t end : {last, last + 1, last / 2, last + 5000, int64_t(count) * 1000}) {
+            for (int64_t columns : {int64_t(7), int64_t(2000)}) {
+                LogTraceData result;
+                ASSERT_TRUE(LogTraceAsync::plotNow(requestFor(channel, zel::timeBoundaries(0, end, columns)), result));
+                const std::vector<int64_t> boundaries = zel::timeBoundaries(0, end, columns);
+                std::vector<int> seen(size_t(columns), 0);
+                for (const TracePoint& p : result.points) {
+                    ASSERT_LT(p.columnIndex(), uint32_t(columns));
+                    ++seen[p.columnIndex()];
+                    // Columns after the last sample repeat its value.
+                    if (boundaries[p.columnIndex()] > last)
+                        EXPECT_EQ(p.value, GeneratedChannel::value(count - 1)) << count << ", column " << p.column;
+                }
+                for (int64_t c = 0; c < columns; ++c)
+                    EXPECT_GT(seen[size_t(c)], 0)
+                        << count << " samples, view end " << end << ", column " << c << " of " << columns;
+            }
+        }
+    }
+}
+
+namespace {
+
+// What an owner sees of a worker's ticket when the worker says a plot ended.
+class TraceTicketOwner : public zel::ILogTraceOwner {
+public:
+    void postPartialTrace(const LogTraceFuturePtr&, const LogTraceData&) override {}
+    void finishTrace(LogTraceAsync& worker, const LogTraceFuturePtr& future) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        doneBeforeHandOver = doneBeforeHandOver || future->isDone();
+        worker.takeResult(result);
+        future->markDone();
+        changed.notify_all();
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool doneBeforeHandOver = false;
+    LogTraceData result;
+};
+
+} // namespace
+
+TEST(LogTraceAsync, TicketIsDoneOnlyOnceItsPointsAreHandedOver)
+{
+    auto channel = MemoryChannel::ofDoubles({0, 10, 20}, {1, 2, 3});
+    {
+        TraceTicketOwner owner;
+        LogTraceAsync worker(&owner);
+        worker.start();
+        LogTraceFuturePtr future(new zel::LogTraceFuture);
+        worker.assign(requestFor(channel, {0, 10, 20, 30}), future);
+        std::unique_lock<std::mutex> lock(owner.mutex);
+        ASSERT_TRUE(owner.changed.wait_for(lock, std::chrono::seconds(20), [&] { return future->isDone(); }));
+        EXPECT_FALSE(owner.doneBeforeHandOver);
+        EXPECT_EQ(owner.result.points.size(), 3u);
+    }
+    // Through the pool: the ticket is not yet done while its points are being delivered, and done after.
+    std::atomic<int> doneAtDelivery{0};
+    std::atomic<int> delivered{0};
+    TracePlotPool pool(
+        [&](const LogTraceFuturePtr& future, const LogTraceData&, bool final) {
+            if (!final)
+                return;
+            doneAtDelivery += future->isDone() ? 1 : 0;
+            ++delivered;
+        },
+        2);
+    // Read by both workers at once: a generated channel records nothing.
+    quor::RCPtr<GeneratedChannel> shared(new GeneratedChannel(3, 10));
+    std::vector<LogTraceFuturePtr> futures;
+    for (int i = 0; i < 20; ++i)
+        futures.push_back(pool.request(requestFor(shared, {0, 10, 20, 30})));
+    for (const LogTraceFuturePtr& future : futures)
+        ASSERT_TRUE(waitDone(future));
+    EXPECT_EQ(delivered.load(), 20);
+    EXPECT_EQ(doneAtDelivery.load(), 0);
+}
+
 TEST(LogTraceAsync, ConstantAndDegenerateRequests)
 {
     // A constant channel: one point per column, two for NaN.
@@ -257,6 +352,38 @@ TEST(LogTraceAsync, PeakDataWhenItGivesAnEntryPerColumn)
         }
         EXPECT_EQ(std::count(seen.begin(), seen.end(), true), columns) << columns;
     }
+}
+
+TEST(LogTraceAsync, PeakDataLastEntryReachesItsLastSample)
+{
+    // Entries of two samples; the last entry (samples at 60 and 200) starts in the first column, but its second
+    // sample lies in the last one. Columns up to that sample show the entry; a column past it shows nothing.
+    auto channel = MemoryChannel::ofDoubles({0, 10, 20, 30, 40, 50, 60, 200}, {1, 2, 3, 4, 5, 6, 7, 9});
+    auto peak = std::make_unique<zel::PeakData>();
+    peak->samplesPerEntry = 2;
+    peak->entries.resize(4);
+    for (uint64_t e = 0; e < 4; ++e) {
+        const double lo = double(e * 2 + 1), hi = e == 3 ? 9.0 : lo + 1;
+        peak->entries.writeOne(e, SampleValue::fromFloats(float((lo + hi) / 2), float((hi - lo) / 2)));
+    }
+    channel->swapPeakData(peak);
+    LogTraceData result;
+    ASSERT_TRUE(LogTraceAsync::plotNow(requestFor(channel, {0, 67, 134, 201, 268}, /*usePeak*/ true), result));
+    EXPECT_EQ(result.sampleCount, 0u) << "drawn from the peak data";
+    std::vector<double> lowest(4, kNaN), highest(4, kNaN);
+    for (const TracePoint& p : result.points) {
+        double& lo = lowest[p.columnIndex()];
+        double& hi = highest[p.columnIndex()];
+        lo = std::isnan(lo) ? p.value : std::min(lo, p.value);
+        hi = std::isnan(hi) ? p.value : std::max(hi, p.value);
+    }
+    EXPECT_EQ(lowest[0], 1.0) << describe(result.points);
+    EXPECT_EQ(highest[0], 9.0);
+    for (size_t column : {size_t(1), size_t(2)}) {
+        EXPECT_EQ(lowest[column], 7.0) << column << ": " << describe(result.points);
+        EXPECT_EQ(highest[column], 9.0) << column;
+    }
+    EXPECT_TRUE(std::isnan(lowest[3])) << "past the last sample: " << describe(result.points);
 }
 
 TEST(LogTraceAsync, ReadsOnlyTheSamplesOfItsRange)
