@@ -65,6 +65,8 @@ struct LaneCanvas::Impl {
     wxRect area;
     wxSize bitmapSize;
     bool attached = false;
+    agg::rgba8 lineColour;
+    double lineWidth = 1;
 };
 
 LaneCanvas& LaneCanvas::shared()
@@ -163,7 +165,9 @@ void LaneCanvas::setLine(double width, quor::Rgba8 colour)
     Impl& d = *m_impl;
     d.profile.width(width);
     d.renderer.profile(d.profile);
-    d.renderer.color(toAgg(colour));
+    d.lineColour = toAgg(colour);
+    d.lineWidth = width;
+    d.renderer.color(d.lineColour);
     d.rasterizer.line_join(width > 1 ? agg::outline_miter_join : agg::outline_no_join);
     d.rasterizer.round_cap(false);
 }
@@ -174,16 +178,31 @@ void LaneCanvas::drawTraceLine(TraceLineSource& source, const wxPoint& offset)
     if (!d.attached)
         return;
     source.rewind();
+    // A stroke within one column, between two vertices on the column's pixel centre line: a line of width 1 there
+    // covers exactly that column's pixels from one vertex row to the other, so it is filled directly. Those strokes
+    // are most of a dense trace's rows, and the anti-aliasing rasterizer costs many times more per row.
+    const bool directStrokes = d.lineWidth <= 1.0;
     double x = 0;
     double y = 0;
+    double lastX = 0;
+    double lastY = 0;
+    bool any = false;
     bool move = false;
     while (source.next(x, y, move)) {
         const double px = x + offset.x;
         const double py = y + offset.y;
-        if (move)
+        if (directStrokes && any && !move && px == lastX) {
+            d.base.blend_vline(int(std::floor(px)), int(std::floor(lastY)), int(std::floor(py)), d.lineColour,
+                               agg::cover_full);
             d.rasterizer.add_vertex(px, py, agg::path_cmd_move_to);
-        else
+        } else if (move) {
+            d.rasterizer.add_vertex(px, py, agg::path_cmd_move_to);
+        } else {
             d.rasterizer.line_to_d(px, py);
+        }
+        lastX = px;
+        lastY = py;
+        any = true;
     }
     d.rasterizer.render(false);
 }

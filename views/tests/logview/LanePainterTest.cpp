@@ -134,6 +134,32 @@ TEST(LanePainter, LinesStayInsideTheAreaAndASinglePointDrawsNothing)
     EXPECT_GE(inkedRows(image, 20).size(), 5u) << "the line leaves the top edge steeply";
 }
 
+TEST(LanePainter, AColumnsStrokeCoversExactlyItsRows)
+{
+    // Two points in column 5 and a flat stretch after it: the stroke from row 10 to row 30 fills column 5 and nothing
+    // beside it; a half-transparent colour is blended once.
+    for (const uint8_t alpha : {uint8_t(255), uint8_t(128)}) {
+        wxBitmap bitmap = whiteBitmap(20, 40);
+        LaneCanvas& canvas = LaneCanvas::shared();
+        ASSERT_TRUE(canvas.attach(bitmap, wxRect(0, 0, 20, 40)));
+        const std::vector<TracePoint> points = {pt(5, 30), pt(5, 10), pt(6, 10), pt(12, 10)};
+        TraceLineSource source{points.data(), points.size(), 0, -100, 140};
+        canvas.setLine(1, quor::Rgba8{255, 0, 0, alpha});
+        canvas.drawTraceLine(source);
+        canvas.detach();
+        const wxImage image = bitmap.ConvertToImage();
+        std::vector<int> rows;
+        for (int y = 10; y <= 30; ++y)
+            rows.push_back(y);
+        EXPECT_EQ(inkedRows(image, 5), rows) << int(alpha);
+        EXPECT_EQ(image.GetRed(5, 20), 255);
+        EXPECT_NEAR(image.GetGreen(5, 20), 255 - alpha, 1) << int(alpha);
+        for (int x : {4, 6})
+            EXPECT_TRUE(isWhite(image, x, 20)) << x << ", alpha " << int(alpha);
+        EXPECT_EQ(inkedRows(image, 9), std::vector<int>{10}) << "the flat stretch goes on";
+    }
+}
+
 TEST(LanePainter, GradientAndBlendedRectangles)
 {
     wxBitmap bitmap = whiteBitmap(8, 256);
