@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -15,15 +16,26 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/evtloop.h>
+#include <wx/frame.h>
+#include <wx/pen.h>
+#include <wx/region.h>
+#include <wx/utils.h>
+#include <wx/window.h>
 
 #include "bench/support/BenchToolkit.h"
 #include "core/objects/MessageDelegate.h"
 #include "core/objects/MessageDelegateServer.h"
 #include "logdata/channels/LogChannel.h"
 #include "logdata/source/LogFile.h"
+#include "views/logview/LanePainter.h"
 #include "views/logview/LogViewLoader.h"
+#include "views/logview/TraceLayerData.h"
 #include "views/traces/LogTraceAsync.h"
 #include "views/traces/TracePlotPool.h"
 
@@ -254,13 +266,10 @@ void BM_TracePlotZoomShortLog(benchmark::State& state)
 }
 BENCHMARK(BM_TracePlotZoomShortLog)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// ---- through the log view's loader to the GUI thread ----
+// ---- through the log view's loader to the lanes' picture on the GUI thread ----
 
-// The GUI thread's loop runs until every trace of a round has reached it and was taken. Every call the loader posts
-// is timed from its posting to its run: the longest such wait of the benchmark is reported (ms).
-struct GuiRound {
-    std::atomic<int64_t> longestWaitNs{0};
-};
+constexpr int kLaneHeight = 80;
+constexpr double kValueTop = 1500; // above every generated value
 
 int64_t nowNs()
 {
@@ -268,20 +277,150 @@ int64_t nowNs()
         .count();
 }
 
-// The log view's loader plots the 10 traces over [start, start + span], 2,000 columns wide; the GUI thread takes
-// each trace's final points when told. The time ends when the last trace was taken on the GUI thread (the lanes'
-// raster is not part of it).
+// Resident memory of the process (MB).
+double residentMegabytes()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
+// Ten lanes of one trace each, drawn into a picture as the trace panel draws its base bitmap, and a window that
+// paints only its damaged rectangles from that picture and the cursor line on top, as the panel does.
+class PlotWindow : public wxWindow {
+public:
+    explicit PlotWindow(wxWindow* parent)
+        : wxWindow(parent, wxID_ANY, wxPoint(0, 0), wxSize(int(kColumns), kChannels * kLaneHeight)),
+          m_picture(int(kColumns), kChannels * kLaneHeight, 24)
+    {
+        SetBackgroundStyle(wxBG_STYLE_PAINT);
+        Bind(wxEVT_PAINT, &PlotWindow::onPaint, this);
+    }
+
+    // Every lane's trace into the picture: background, the points mapped to rows, the anti-aliased line.
+    void paintPicture(const std::vector<zel::LogTraceData>& traces)
+    {
+        zel::LaneCanvas& canvas = zel::LaneCanvas::shared();
+        const wxRect all(m_picture.GetSize());
+        if (!canvas.attach(m_picture, all))
+            return;
+        canvas.blendRect(all, quor::Rgba8{255, 255, 255, 255});
+        for (size_t k = 0; k < traces.size(); ++k) {
+            const std::vector<zel::TracePoint>& points = traces[k].points;
+            m_rows.resize(points.size());
+            for (size_t i = 0; i < points.size(); ++i)
+                m_rows[i] =
+                    zel::TracePoint{points[i].column, zel::valueToRow(points[i].value, kLaneHeight - 1, 0, kValueTop)};
+            canvas.setArea(wxRect(0, int(k) * kLaneHeight, int(kColumns), kLaneHeight));
+            canvas.setLine(1.0, quor::Rgba8{uint8_t(40 * k), 0, uint8_t(255 - 20 * k), 255});
+            zel::TraceLineSource source;
+            source.points = m_rows.data();
+            source.count = m_rows.size();
+            source.upperLimit = kLaneHeight + 100;
+            canvas.drawTraceLine(source, wxPoint(0, int(k) * kLaneHeight));
+        }
+        canvas.detach();
+    }
+    // The traces the window shows: their picture is drawn again at the next paint, as the trace panel redraws its
+    // base bitmap once for any number of arrivals before a paint.
+    void showTraces(const std::vector<zel::LogTraceData>* traces)
+    {
+        m_traces = traces;
+        m_pictureDirty = true;
+        Refresh(false);
+    }
+    // Refreshes the rectangle and returns once the window has painted it.
+    void paintNow(wxEventLoopBase& loop, const wxRect& rect)
+    {
+        const int before = m_paints;
+        RefreshRect(rect, false);
+        Update();
+        while (m_paints == before) {
+            if (!loop.Pending())
+                wxMilliSleep(0);
+            while (loop.Pending())
+                loop.Dispatch();
+            wxTheApp->ProcessPendingEvents();
+        }
+    }
+    // Moves the cursor line by refreshing the 3-pixel strips of the old and the new column.
+    void moveCursor(wxEventLoopBase& loop, int column)
+    {
+        const int old = m_cursor;
+        m_cursor = column;
+        if (old >= 0)
+            RefreshRect(wxRect(old - 1, 0, 3, GetClientSize().y), false);
+        paintNow(loop, wxRect(column - 1, 0, 3, GetClientSize().y));
+    }
+    int paints() const { return m_paints; }
+
+private:
+    void onPaint(wxPaintEvent&)
+    {
+        wxPaintDC dc(this);
+        if (m_pictureDirty && m_traces) {
+            m_pictureDirty = false;
+            paintPicture(*m_traces);
+        }
+        wxMemoryDC source;
+        source.SelectObjectAsSource(m_picture);
+        for (wxRegionIterator it(GetUpdateRegion()); it; ++it) {
+            const wxRect r = it.GetRect();
+            dc.Blit(r.x, r.y, r.width, r.height, &source, r.x, r.y, wxCOPY, false);
+        }
+        if (m_cursor >= 0) {
+            dc.SetPen(*wxRED_PEN);
+            dc.DrawLine(m_cursor, 0, m_cursor, GetClientSize().y);
+        }
+        ++m_paints;
+    }
+
+    wxBitmap m_picture;
+    const std::vector<zel::LogTraceData>* m_traces = nullptr;
+    bool m_pictureDirty = false;
+    std::vector<zel::TracePoint> m_rows;
+    int m_cursor = -1;
+    int m_paints = 0;
+};
+
+// The frame of the plot window, shown once for the whole run.
+PlotWindow& plotWindow()
+{
+    static PlotWindow* s_window = [] {
+        wxEventLoopBase& loop = quor::bench::startToolkit("bench_Trace");
+        auto* frame = new wxFrame(nullptr, wxID_ANY, L"traces", wxPoint(0, 0),
+                                  wxSize(int(kColumns) + 40, kChannels * kLaneHeight + 60));
+        auto* window = new PlotWindow(frame);
+        frame->Show();
+        const int64_t deadline = nowNs() + 5'000'000'000;
+        while (window->paints() == 0 && nowNs() < deadline)
+            quor::bench::pumpEvents(loop, 1);
+        return window;
+    }();
+    return *s_window;
+}
+
+// The log view's loader plots the 10 traces over [start, start + span], 2,000 columns wide. On the GUI thread, as
+// the trace panel does, every finished trace is taken and every arrival (final or partial) repaints the picture
+// with what is held; the time ends when the picture with all 10 final traces is on the screen. Every call the
+// loader posts is timed from its posting to its run: the longest such wait is reported (ms).
 void paintAll(benchmark::State& state, const Log& log, int64_t start, int64_t span, bool usePeak)
 {
     wxEventLoopBase& loop = quor::bench::startToolkit("bench_Trace");
-    GuiRound round;
+    PlotWindow& window = plotWindow();
+    // Shared with the posted calls: one may still be queued when the benchmark ends.
+    auto longestWait = std::make_shared<std::atomic<int64_t>>(0);
     zel::LogViewAsync loader;
-    loader.setPoster([&round](std::function<void()> call) {
+    loader.setPoster([longestWait](std::function<void()> call) {
         const int64_t posted = nowNs();
-        auto timed = [&round, posted, call = std::move(call)] {
+        auto timed = [longestWait, posted, call = std::move(call)] {
             const int64_t waited = nowNs() - posted;
-            int64_t longest = round.longestWaitNs.load();
-            while (waited > longest && !round.longestWaitNs.compare_exchange_weak(longest, waited)) {
+            int64_t longest = longestWait->load();
+            while (waited > longest && !longestWait->compare_exchange_weak(longest, waited)) {
             }
             call();
         };
@@ -289,24 +428,36 @@ void paintAll(benchmark::State& state, const Log& log, int64_t start, int64_t sp
     });
     const zel::LogFilePtr file(new zel::LogFile(nullptr, nullptr));
     std::vector<zel::LogTraceFuturePtr> futures;
+    std::vector<zel::LogTraceData> traces(log.channels.size());
     int taken = 0;
+    bool dirty = false;
     uint64_t points = 0;
     loader.tracesDone().connect([&] {
-        for (zel::LogTraceFuturePtr& future : futures) {
-            if (!future || !future->isDone())
+        for (size_t k = 0; k < futures.size(); ++k) {
+            if (!futures[k] || !futures[k]->isDone())
                 continue;
-            zel::LogTraceData data;
-            if (loader.takeResults(future, data)) {
-                points += data.points.size();
+            if (loader.takeResults(futures[k], traces[k])) {
+                points += traces[k].points.size();
                 ++taken;
-                future = nullptr;
+                futures[k] = nullptr;
+                dirty = true;
             }
         }
     });
+    loader.traceProgress().connect([&](const zel::LogTraceFuturePtr& future) {
+        for (size_t k = 0; k < futures.size(); ++k)
+            if (futures[k] == future) {
+                loader.partialResults(future, traces[k]);
+                dirty = true;
+            }
+    });
     loader.start();
+    const wxRect all(window.GetClientSize());
     for (auto _ : state) {
         taken = 0;
         futures.clear();
+        for (zel::LogTraceData& trace : traces)
+            trace.clear();
         for (const zel::LogChannelPtr& channel : log.channels) {
             zel::LogTraceRequest request;
             request.pointCount = kColumns;
@@ -319,15 +470,24 @@ void paintAll(benchmark::State& state, const Log& log, int64_t start, int64_t sp
             futures.push_back(loader.requestTrace(request));
         }
         while (taken < kChannels) {
+            if (!loop.Pending())
+                wxMilliSleep(0);
             while (loop.Pending())
                 loop.Dispatch();
             wxTheApp->ProcessPendingEvents();
-            std::this_thread::yield();
+            if (dirty && taken < kChannels) {
+                dirty = false;
+                window.showTraces(&traces);
+            }
         }
+        window.showTraces(&traces);
+        window.paintNow(loop, all);
     }
+    window.showTraces(nullptr);
     state.counters["points"] = double(points) / double(state.iterations());
     state.counters["cores"] = double(std::thread::hardware_concurrency());
-    state.counters["gui_wait_max_ms"] = double(round.longestWaitNs.load()) / 1e6;
+    state.counters["gui_wait_max_ms"] = double(longestWait->load()) / 1e6;
+    state.counters["rss_mb"] = residentMegabytes();
 }
 
 void BM_TracePaint(benchmark::State& state)
@@ -349,5 +509,54 @@ void BM_TracePaintZoomShortLog(benchmark::State& state)
     paintAll(state, shortLog, kZoomStart, 10000 * kPeriod, false);
 }
 BENCHMARK(BM_TracePaintZoomShortLog)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The final points of the 10 traces of the whole log, plotted once.
+const std::vector<zel::LogTraceData>& wholeLogTraces()
+{
+    static const std::vector<zel::LogTraceData> s_traces = [] {
+        const Log& log = bigLog(true);
+        std::vector<zel::LogTraceData> traces(log.channels.size());
+        for (size_t k = 0; k < log.channels.size(); ++k) {
+            zel::LogTraceRequest request;
+            request.pointCount = kColumns;
+            request.boundaryTimes = zel::timeBoundaries(0, logEnd(kSamples), kColumns);
+            request.channel = log.channels[k];
+            request.usePeakData = true;
+            zel::LogTraceAsync::plotNow(request, traces[k]);
+        }
+        return traces;
+    }();
+    return s_traces;
+}
+
+// A repaint of the view without new points: every lane's trace drawn again into the picture, the picture shown.
+void BM_TraceRepaint(benchmark::State& state)
+{
+    wxEventLoopBase& loop = quor::bench::startToolkit("bench_Trace");
+    PlotWindow& window = plotWindow();
+    const std::vector<zel::LogTraceData>& traces = wholeLogTraces();
+    const wxRect all(window.GetClientSize());
+    for (auto _ : state) {
+        window.showTraces(&traces);
+        window.paintNow(loop, all);
+    }
+    window.showTraces(nullptr);
+}
+BENCHMARK(BM_TraceRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A cursor move over the same view: the strips of the old and the new line painted from the picture.
+void BM_CursorMove(benchmark::State& state)
+{
+    wxEventLoopBase& loop = quor::bench::startToolkit("bench_Trace");
+    PlotWindow& window = plotWindow();
+    window.showTraces(&wholeLogTraces());
+    window.paintNow(loop, wxRect(window.GetClientSize()));
+    int column = 100;
+    for (auto _ : state) {
+        column = column >= int(kColumns) - 100 ? 100 : column + 7;
+        window.moveCursor(loop, column);
+    }
+}
+BENCHMARK(BM_CursorMove)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
