@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -23,6 +24,8 @@
 #include <wx/dcmemory.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/imagpng.h>
 #include <wx/pen.h>
 #include <wx/region.h>
 #include <wx/utils.h>
@@ -357,6 +360,15 @@ public:
         paintNow(loop, wxRect(column - 1, 0, 3, GetClientSize().y));
     }
     int paints() const { return m_paints; }
+    // With TELVIO_SHOTS set, the picture goes to /work/shots/bench22-<name>.png (to look at what was timed).
+    void savePicture(const char* name) const
+    {
+        if (!std::getenv("TELVIO_SHOTS"))
+            return;
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+            wxImage::AddHandler(new wxPNGHandler);
+        m_picture.ConvertToImage().SaveFile(wxString::Format("/work/shots/bench22-%s.png", name), wxBITMAP_TYPE_PNG);
+    }
 
 private:
     void onPaint(wxPaintEvent&)
@@ -408,7 +420,8 @@ PlotWindow& plotWindow()
 // the trace panel does, every finished trace is taken and every arrival (final or partial) repaints the picture
 // with what is held; the time ends when the picture with all 10 final traces is on the screen. Every call the
 // loader posts is timed from its posting to its run: the longest such wait is reported (ms).
-void paintAll(benchmark::State& state, const Log& log, int64_t start, int64_t span, bool usePeak)
+void paintAll(benchmark::State& state, const Log& log, int64_t start, int64_t span, bool usePeak,
+              const char* shot = nullptr)
 {
     wxEventLoopBase& loop = quor::bench::startToolkit("bench_Trace");
     PlotWindow& window = plotWindow();
@@ -483,6 +496,8 @@ void paintAll(benchmark::State& state, const Log& log, int64_t start, int64_t sp
         window.showTraces(&traces);
         window.paintNow(loop, all);
     }
+    if (shot)
+        window.savePicture(shot);
     window.showTraces(nullptr);
     state.counters["points"] = double(points) / double(state.iterations());
     state.counters["cores"] = double(std::thread::hardware_concurrency());
@@ -493,13 +508,13 @@ void paintAll(benchmark::State& state, const Log& log, int64_t start, int64_t sp
 void BM_TracePaint(benchmark::State& state)
 {
     const bool usePeak = state.range(0) != 0;
-    paintAll(state, bigLog(usePeak), 0, logEnd(kSamples), usePeak);
+    paintAll(state, bigLog(usePeak), 0, logEnd(kSamples), usePeak, usePeak ? "whole" : nullptr);
 }
 BENCHMARK(BM_TracePaint)->ArgName("peak")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_TracePaintZoom(benchmark::State& state)
 {
-    paintAll(state, bigLog(false), kZoomStart, 10000 * kPeriod, false);
+    paintAll(state, bigLog(false), kZoomStart, 10000 * kPeriod, false, "zoom");
 }
 BENCHMARK(BM_TracePaintZoom)->Unit(benchmark::kMillisecond)->UseRealTime();
 
