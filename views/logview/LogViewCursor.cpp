@@ -163,7 +163,9 @@ void LogViewImpl::onAxisDrag(int, int dy, int x, int)
     const int width = rulerWidth();
     x = std::clamp(x, 0, width - 1);
     LogCursor c = m_cursor;
-    if (x != int(cursorPixel(c)))
+    // The cursor may lie far outside the view: its pixel is compared only while it is a column of the ruler.
+    const double pixel = cursorPixel(c);
+    if (!(pixel >= 0 && pixel < double(width)) || x != int(pixel))
         c = cursorOf(valueAtPixel(x));
     c = snapCursor(c);
     if (dy != 0)

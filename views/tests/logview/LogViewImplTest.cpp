@@ -721,6 +721,11 @@ TEST_F(LogViewEngine, ZoomingAnEmptyViewAndCursorColumnsFarOutside)
         impl().setCursor(LogCursor{true, kTimeValid, row.time, 0});
         EXPECT_EQ(impl().cursorColumn(800), row.column) << row.time;
     }
+    // A ruler drag with the cursor far right of the view takes the cursor to the dragged column.
+    impl().setCursor(LogCursor{true, kTimeValid, 9'000'000'000, 0});
+    const int middle = impl().rulerWidth() / 2;
+    impl().onAxisDrag(0, 0, middle, 0);
+    EXPECT_EQ(impl().cursor().time, impl().valueAtPixel(middle).time());
 }
 
 } // namespace log_view_impl_test
