@@ -343,8 +343,9 @@ public:
         RefreshRect(rect, false);
         Update();
         while (m_paints == before) {
-            if (!loop.Pending())
-                wxMilliSleep(0);
+            // Blocks as the toolkit's loop does until something arrives: a posted call wakes it.
+            if (!loop.Pending() && !wxTheApp->HasPendingEvents())
+                loop.DispatchTimeout(1);
             while (loop.Pending())
                 loop.Dispatch();
             wxTheApp->ProcessPendingEvents();
@@ -483,8 +484,9 @@ void paintAll(benchmark::State& state, const Log& log, int64_t start, int64_t sp
             futures.push_back(loader.requestTrace(request));
         }
         while (taken < kChannels) {
-            if (!loop.Pending())
-                wxMilliSleep(0);
+            // Blocks as the toolkit's loop does until something arrives: a posted call wakes it.
+            if (!loop.Pending() && !wxTheApp->HasPendingEvents())
+                loop.DispatchTimeout(1);
             while (loop.Pending())
                 loop.Dispatch();
             wxTheApp->ProcessPendingEvents();

@@ -9,6 +9,10 @@
 #include "core/diag/Logger.h"
 #include "logdata/channels/ChannelSampleReader.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace zel {
 
 namespace {
@@ -17,6 +21,18 @@ int64_t steadyMilliseconds()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// The nice value of the plotting threads: below the GUI thread, which takes their results and paints them while
+// they work.
+constexpr int kPlotThreadNice = 5;
+
+void lowerPlotThreadPriority()
+{
+    // Best effort: lowering the calling thread's priority is always allowed.
+    const id_t tid = static_cast<id_t>(::syscall(SYS_gettid));
+    const int current = ::getpriority(PRIO_PROCESS, tid);
+    ::setpriority(PRIO_PROCESS, tid, std::max(current, kPlotThreadNice));
 }
 
 // One value for every time: decided on the channel's time base, else by its sample count.
@@ -109,6 +125,7 @@ void LogTraceAsync::onStop()
 void LogTraceAsync::run()
 {
     quor::Thread::setName(L"trace plot");
+    lowerPlotThreadPriority();
     while (isRunning()) {
         bool taken = false;
         {
