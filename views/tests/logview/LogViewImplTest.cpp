@@ -236,13 +236,20 @@ TEST_F(LogViewEngine, TheCursorEchoIsIgnoredAndLapCursorsStayInTheLog)
     EXPECT_EQ(impl().clampCursor(LogCursor{true, kTimeValid, -5, 0}).time, 0);
 }
 
-TEST_F(LogViewEngine, StoredZoomAndOffsetGiveTheRangeWhenNoRangeIsStored)
+TEST_F(LogViewEngine, AStoredViewTakesZoomAndOffsetOrTheTrackedGlobalRange)
 {
     bindLoadedLog();
     load(L"<?xml version=\"1.0\"?><view hzoom=\"0.25\" hoffset=\"0.5\" track_global_view_range=\"0\"/>");
     EXPECT_EQ(timeOf(impl().currentViewRange()), (TimeRange{3'750'000'000, 6'250'000'000}));
     EXPECT_FALSE(impl().options().trackGlobalViewRange);
     EXPECT_TRUE(impl().options().showLayers) << "a missing \"show_overlays\" keeps the default";
+
+    // A view that tracks the global range shows the context's range, whatever range it stored.
+    context->setViewRange(TimeRange{2'000'000'000, 3'000'000'000});
+    load(L"<?xml version=\"1.0\"?><view hzoom=\"0.25\" hoffset=\"0.5\" range=\"5000000000,6000000000\" "
+         L"track_global_view_range=\"1\"/>");
+    EXPECT_TRUE(impl().options().trackGlobalViewRange);
+    EXPECT_EQ(timeOf(impl().currentViewRange()), (TimeRange{2'000'000'000, 3'000'000'000}));
 }
 
 TEST_F(LogViewEngine, WorkspaceRecordRoundTripsAndCorruptValuesReadAsDefaults)
