@@ -250,7 +250,9 @@ void RulerBase::setMarkerListProvider(MarkerListProvider provider)
 void RulerBase::setMarkerRecordProvider(MarkerRecordProvider provider)
 {
     m_markerRecordProvider = std::move(provider);
-    updateToolTip(ScreenToClient(wxGetMousePosition()));
+    // A window not on the screen has no pointer over it (and cannot map screen points); its next motion updates it.
+    if (IsShownOnScreen())
+        updateToolTip(ScreenToClient(wxGetMousePosition()));
 }
 
 void RulerBase::invalidateMarkers()
