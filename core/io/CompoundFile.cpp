@@ -1,6 +1,7 @@
 #include "core/io/CompoundFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -30,6 +31,7 @@ constexpr uint32_t kMappedReadLimit = 4096;
 constexpr int64_t kPrefetchBlocks = 8;
 // The most blocks of a page or more, following each other in the file, that one system call reads.
 constexpr int64_t kMaxFollowingBlocks = 64;
+constexpr uint32_t kCacheLine = 64;
 
 uint32_t le32(const uint8_t* p)
 {
@@ -155,25 +157,7 @@ bool CompoundFileStream::enterBlock(int64_t index, int64_t offset)
 {
     if (offset < 0 || offset > INT64_MAX - static_cast<int64_t>(m_blockSize))
         return false;
-    if (const uint8_t* mapped = m_owner.m_mapped;
-        mapped && m_blockSize < kMappedReadLimit && m_cursor.blockIndex >= 0) {
-        // Blocks shorter than a page are read from the mapping. Ask for the start of the block a few steps ahead now,
-        // so that reading it waits less for the memory: where the chain is known, that block; else, for a stream that
-        // takes turns with others, where its blocks lie: about as far apart as its last two.
-        const auto known = static_cast<size_t>(index + kPrefetchBlocks);
-        int64_t ahead;
-        if (known < m_chain.size()) {
-            ahead = m_chain[known];
-        } else {
-            const int64_t stride = offset - m_cursor.blockOffset;
-            if (stride <= static_cast<int64_t>(m_blockSize) ||
-                __builtin_mul_overflow(stride, kPrefetchBlocks, &ahead) ||
-                __builtin_add_overflow(ahead, offset, &ahead))
-                ahead = -1;
-        }
-        if (ahead >= 0 && static_cast<uint64_t>(ahead) + m_blockSize <= m_owner.m_mappedLength)
-            __builtin_prefetch(mapped + ahead);
-    }
+    prefetchAhead(index, offset);
     uint8_t link[kLinkSize];
     if (!readBytes(offset, link, kLinkSize, true))
         return false;
@@ -185,6 +169,144 @@ bool CompoundFileStream::enterBlock(int64_t index, int64_t offset)
         m_chain.push_back(offset);
     // Links only ever point further into the file; anything else is damage (and could loop).
     return m_cursor.next == 0 || m_cursor.next > offset;
+}
+
+void CompoundFileStream::prefetchAhead(int64_t index, int64_t offset) const
+{
+    const uint8_t* mapped = m_owner.m_mapped;
+    if (!mapped || m_blockSize >= kMappedReadLimit || m_cursor.blockIndex < 0)
+        return;
+    // Blocks shorter than a page lie scattered: ask for the block a few steps ahead now, so that reading it waits
+    // less for the memory. Where the chain is known, that block; else, for a stream that takes turns with others,
+    // where its blocks lie: about as far apart as its last two.
+    const auto known = static_cast<size_t>(index + kPrefetchBlocks);
+    int64_t ahead;
+    if (known < m_chain.size()) {
+        ahead = m_chain[known];
+    } else {
+        const int64_t stride = offset - m_cursor.blockOffset;
+        if (stride <= static_cast<int64_t>(m_blockSize) || __builtin_mul_overflow(stride, kPrefetchBlocks, &ahead) ||
+            __builtin_add_overflow(ahead, offset, &ahead))
+            return;
+    }
+    if (ahead < 0 || static_cast<uint64_t>(ahead) + m_blockSize > m_owner.m_mappedLength)
+        return;
+    for (uint32_t line = 0; line < m_blockSize; line += kCacheLine)
+        __builtin_prefetch(mapped + ahead + line);
+}
+
+bool CompoundFileStream::enterNextMappedBlock()
+{
+    if (!hasFirstBlock() || m_cursor.next == 0 || m_payloadSize == 0)
+        return false;
+    const int64_t index = m_cursor.blockIndex + 1;
+    const int64_t offset = m_cursor.blockIndex < 0 ? m_firstBlock : m_cursor.next;
+    const uint64_t mappedLength = m_owner.m_mappedLength;
+    if (offset < 0 || static_cast<uint64_t>(offset) >= mappedLength ||
+        mappedLength - static_cast<uint64_t>(offset) < kLinkSize)
+        return false;
+    prefetchAhead(index, offset);
+    const int64_t next = le64(m_owner.m_mapped + offset);
+    // Links only ever point further into the file; anything else is damage (and could loop).
+    if (next != 0 && next <= offset)
+        return false;
+    // The link is read before the cursor moves, as a jump out of a read whose bytes are gone sees it.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    m_cursor.blockIndex = index;
+    m_cursor.blockOffset = offset;
+    m_cursor.next = next;
+    m_cursor.filePosition = offset + kLinkSize;
+    if (static_cast<size_t>(index) == m_chain.size())
+        m_chain.push_back(offset);
+    return true;
+}
+
+bool CompoundFileStream::readsInPlace() const
+{
+    return m_owner.m_mapped && m_blockSize < kMappedReadLimit;
+}
+
+uint64_t CompoundFileStream::readPieces(uint64_t n, PieceReader take, void* context)
+{
+    if (!readsInPlace())
+        return readCopiedPieces(n, take, context);
+    PieceWalk walk{this, n, take, context, 0};
+    MemoryMappedFile::readGuarded(m_owner.m_mapped, m_owner.m_mappedLength, &walkMappedPieces, &walk);
+    return walk.done;
+}
+
+void CompoundFileStream::walkMappedPieces(void* walk)
+{
+    auto& w = *static_cast<PieceWalk*>(walk);
+    w.stream->walkMapped(w);
+}
+
+void CompoundFileStream::walkMapped(PieceWalk& walk)
+{
+    if (m_cursor.blockIndex < 0 && !enterNextMappedBlock())
+        return;
+    const int64_t pos = position();
+    if (pos > m_length)
+        return;
+    const uint64_t n = std::min(walk.n, static_cast<uint64_t>(m_length - pos));
+    const uint8_t* mapped = m_owner.m_mapped;
+    const uint64_t mappedLength = m_owner.m_mappedLength;
+    while (walk.done < n) {
+        const int64_t left = m_cursor.blockOffset + m_blockSize - m_cursor.filePosition;
+        if (left <= 0) {
+            if (left < 0 || !enterNextMappedBlock())
+                return;
+            continue;
+        }
+        const auto size = static_cast<uint32_t>(std::min(static_cast<uint64_t>(left), n - walk.done));
+        const auto at = static_cast<uint64_t>(m_cursor.filePosition);
+        // Nothing is read past the mapped length.
+        if (at > mappedLength || mappedLength - at < size)
+            return;
+        walk.take(walk.context, mapped + at, size);
+        // The piece is taken whole before the position moves past it.
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        m_cursor.filePosition += size;
+        walk.done += size;
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+    }
+}
+
+uint64_t CompoundFileStream::readCopiedPieces(uint64_t n, PieceReader take, void* context)
+{
+    constexpr uint64_t kCopiedPiece = 256 * 1024;
+    const int64_t pos = position();
+    if (pos > m_length)
+        return 0;
+    n = std::min(n, static_cast<uint64_t>(m_length - pos));
+    uint64_t done = 0;
+    bool blockwise = false;
+    while (done < n) {
+        // Large pieces while reads succeed; where the chain is damaged further on, the bytes before the damage
+        // block by block.
+        uint64_t size = std::min(n - done, kCopiedPiece);
+        if (blockwise) {
+            if (m_cursor.blockIndex >= 0) {
+                const int64_t left = m_cursor.blockOffset + m_blockSize - m_cursor.filePosition;
+                size = std::min<uint64_t>(size, left > 0 ? static_cast<uint64_t>(left) : m_payloadSize);
+            } else {
+                size = std::min<uint64_t>(size, m_payloadSize);
+            }
+        }
+        if (size == 0)
+            break;
+        if (m_pieces.size() < size)
+            m_pieces.resize(size);
+        if (!read(m_pieces.data(), size)) {
+            if (blockwise)
+                break;
+            blockwise = true;
+            continue;
+        }
+        take(context, m_pieces.data(), static_cast<uint32_t>(size));
+        done += size;
+    }
+    return done;
 }
 
 bool CompoundFileStream::readBytes(int64_t offset, void* buffer, uint32_t n, bool fillWindow)

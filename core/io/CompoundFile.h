@@ -92,6 +92,20 @@ public:
     bool atEnd() const;
     int64_t position() const;
 
+    // Receives the pieces of readPieces: size bytes (at least one) of the stream, in order.
+    using PieceReader = void (*)(void* context, const uint8_t* bytes, uint32_t size);
+    // Hands the next n bytes of the stream to take in pieces and moves past them; answers how many were handed over,
+    // fewer than n where the stream ends, its chain is broken or the file was cut short (the position is then just
+    // past the last piece). A mapped file's pieces are not copied: each is the payload of one block, or part of it,
+    // inside the mapping, and take reads it under MemoryMappedFile::readGuarded, so a piece whose bytes are gone
+    // ends the reading before that piece; take therefore holds nothing that needs cleaning up and keeps its results
+    // in memory. Other files' pieces are read into a buffer the stream reuses.
+    uint64_t readPieces(uint64_t n, PieceReader take, void* context);
+    // Whether readPieces hands over views into the mapping: a mapped file whose blocks are shorter than a page. Blocks
+    // of a page or more lie in long runs, which a system call copies faster than a walk through the mapping's pages
+    // reads them where the file's cached pages are mapped a page at a time.
+    bool readsInPlace() const;
+
 private:
     friend class CompoundFile;
 
@@ -124,6 +138,22 @@ private:
     // cannot be entered, or a block it needs is not in the file whole.
     int64_t readFollowing(uint8_t* buffer, uint64_t n);
     bool seekInPlace(int64_t position);
+    // readPieces of a mapped file: walks the blocks from the mapping, under the guard.
+    struct PieceWalk {
+        CompoundFileStream* stream;
+        uint64_t n;
+        PieceReader take;
+        void* context;
+        uint64_t done;
+    };
+    static void walkMappedPieces(void* walk);
+    void walkMapped(PieceWalk& walk);
+    // Enters the next block of a mapped file, its link read straight from the mapping; false (and the cursor as it
+    // was) when there is none or its link is invalid.
+    bool enterNextMappedBlock();
+    // Asks for the memory of the block a few steps ahead of block index at offset of a scattered chain.
+    void prefetchAhead(int64_t index, int64_t offset) const;
+    uint64_t readCopiedPieces(uint64_t n, PieceReader take, void* context);
 
     CompoundFile& m_owner;
     uint32_t m_blockSize;
@@ -141,6 +171,8 @@ private:
     uint32_t m_windowBlocks = 1;
     // Blocks the next read of blocks following each other in the file takes at once (readFollowing).
     int64_t m_followingBlocks = 1;
+    // The pieces of a file that is not mapped.
+    std::vector<uint8_t> m_pieces;
 };
 
 // A compound file opened for reading, with its directory and the stream readers opened on it.

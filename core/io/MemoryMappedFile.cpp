@@ -199,16 +199,38 @@ bool MemoryMappedFile::copyOut(void* destination, const void* view, size_t n)
 {
     const auto begin = reinterpret_cast<uintptr_t>(view);
     const uintptr_t page = s_pageSize;
+    PendingCopy* const outer = t_pendingCopy;
     sigjmp_buf recovery;
     PendingCopy copy{&recovery, begin - begin % page, begin + n};
-    if (sigsetjmp(recovery, 0) != 0)
+    if (sigsetjmp(recovery, 0) != 0) {
+        t_pendingCopy = outer;
         return false;
+    }
     t_pendingCopy = &copy;
     // The fences keep the copy's reads between setting and clearing the pending copy, as the handler sees them.
     std::atomic_signal_fence(std::memory_order_seq_cst);
     std::memcpy(destination, view, n);
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    t_pendingCopy = nullptr;
+    t_pendingCopy = outer;
+    return true;
+}
+
+bool MemoryMappedFile::readGuarded(const void* begin, size_t n, void (*work)(void*), void* context)
+{
+    const auto start = reinterpret_cast<uintptr_t>(begin);
+    const uintptr_t page = s_pageSize;
+    PendingCopy* const outer = t_pendingCopy;
+    sigjmp_buf recovery;
+    PendingCopy guard{&recovery, start - start % page, start + n};
+    if (sigsetjmp(recovery, 0) != 0) {
+        t_pendingCopy = outer;
+        return false;
+    }
+    t_pendingCopy = &guard;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    work(context);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    t_pendingCopy = outer;
     return true;
 }
 

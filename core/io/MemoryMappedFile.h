@@ -50,6 +50,11 @@ public:
     // file behind the view was cut short meanwhile and the bytes are gone (pages of a mapping past the end of its
     // file fault). The destination may then hold part of the bytes. Other threads and other faults are unaffected.
     static bool copyOut(void* destination, const void* view, size_t n);
+    // Runs work(context), which reads views within the n bytes at begin, and answers true; answers false when the
+    // file behind them was cut short meanwhile and a read found its bytes gone: work then ends at that read, by a
+    // jump. So work holds nothing that needs cleaning up, and keeps the progress it reports in memory, separated
+    // from its reads by std::atomic_signal_fence. Reads of views outside the n bytes are not covered.
+    static bool readGuarded(const void* begin, size_t n, void (*work)(void*), void* context);
 
     const String& path() const { return m_path; }
     // The file's size when the mapping was made; 0 when nothing is mapped.

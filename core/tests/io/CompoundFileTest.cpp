@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -636,6 +638,103 @@ TEST_F(CompoundFileTest, ScatteredBlocksAndAFileChangedWhileOpen)
         EXPECT_FALSE(stream->read(bytes.data(), bytes.size() - 2 * 56));
         EXPECT_EQ(stream->position(), 2 * 56);
         EXPECT_EQ(readAll(file, "c"), streams[2].data) << "other streams are untouched";
+    }
+}
+
+// The bytes readPieces hands over, joined in room made beforehand: a piece whose bytes are gone leaves the copy by a
+// jump, so nothing is allocated on the way.
+struct JoinedPieces {
+    std::string room = std::string(65536, '\0');
+    size_t length = 0;
+    uint32_t largest = 0;
+    std::string bytes() const { return room.substr(0, length); }
+    static void take(void* context, const uint8_t* data, uint32_t size)
+    {
+        auto& joined = *static_cast<JoinedPieces*>(context);
+        std::memcpy(joined.room.data() + joined.length, data, size);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        joined.length += size;
+        joined.largest = std::max(joined.largest, size);
+    }
+};
+
+// Pieces give the bytes reads give: views within one block's payload where the stream is read in place (blocks
+// shorter than a page of a mapped file), copies otherwise; a stream that ends, a broken link or a file cut short ends
+// them after the last whole piece before it.
+TEST_F(CompoundFileTest, PiecesGiveTheStreamAsReadsDo)
+{
+    const std::vector<StreamSpec> streams = {
+        {"a", pattern(20000, 1), 64},
+        {"b", pattern(30000, 2), 200},
+        {"c", pattern(9000, 3), 512},
+        {"d", pattern(40000, 4), 4096},
+    };
+    const Image image = buildImage(streams, 128);
+    const int64_t page = ::sysconf(_SC_PAGESIZE);
+    {
+        CompoundFile file;
+        ASSERT_TRUE(openImage(file, image));
+        for (const StreamSpec& spec : streams) {
+            SCOPED_TRACE(spec.name);
+            CompoundFileStream* stream = file.openStream(spec.name);
+            EXPECT_EQ(stream->readsInPlace(), spec.blockSize < page);
+            JoinedPieces joined;
+            uint64_t total = 0;
+            for (uint64_t chunk : {1, 55, 2, 700, 5000}) {
+                total += stream->readPieces(chunk, &JoinedPieces::take, &joined);
+                EXPECT_EQ(stream->position(), static_cast<int64_t>(total));
+            }
+            // Past the end: what is left, then nothing.
+            total += stream->readPieces(spec.data.size(), &JoinedPieces::take, &joined);
+            EXPECT_EQ(total, spec.data.size());
+            EXPECT_EQ(stream->readPieces(10, &JoinedPieces::take, &joined), 0u);
+            EXPECT_EQ(joined.bytes(), spec.data);
+            if (stream->readsInPlace()) {
+                EXPECT_LE(joined.largest, spec.blockSize - 8);
+            }
+            // After a seek, from there on.
+            ASSERT_TRUE(stream->seek(1234));
+            JoinedPieces after;
+            EXPECT_EQ(stream->readPieces(3000, &JoinedPieces::take, &after), 3000u);
+            EXPECT_EQ(after.bytes(), spec.data.substr(1234, 3000));
+        }
+    }
+
+    // The link of block 2 of "a" rewritten to point back: the block cannot be entered, so the two before it.
+    {
+        std::vector<uint8_t> bytes = image.bytes;
+        put64(bytes, static_cast<size_t>(image.streamBlocks[0][2]), static_cast<uint64_t>(image.streamBlocks[0][0]));
+        writeImage(m_path, bytes);
+        CompoundFile file;
+        ASSERT_TRUE(file.open(pathText(m_path)));
+        CompoundFileStream* stream = file.openStream("a");
+        JoinedPieces joined;
+        EXPECT_EQ(stream->readPieces(streams[0].data.size(), &JoinedPieces::take, &joined), 2u * 56);
+        EXPECT_EQ(joined.bytes(), streams[0].data.substr(0, 2 * 56));
+        EXPECT_EQ(stream->position(), 2 * 56);
+    }
+
+    // The file cut short at a page boundary while open: every stream gives the bytes before the cut, as whole pieces,
+    // and stops there without crashing.
+    {
+        CompoundFile file;
+        ASSERT_TRUE(openImage(file, image));
+        const int64_t cut = static_cast<int64_t>(image.bytes.size()) / 2 / page * page;
+        fs::resize_file(m_path, cut);
+        for (size_t s = 0; s < streams.size(); ++s) {
+            SCOPED_TRACE(streams[s].name);
+            CompoundFileStream* stream = file.openStream(streams[s].name);
+            JoinedPieces joined;
+            const uint64_t got = stream->readPieces(streams[s].data.size(), &JoinedPieces::take, &joined);
+            EXPECT_EQ(got, joined.length);
+            EXPECT_EQ(joined.bytes(), streams[s].data.substr(0, got));
+            if (image.streamEnds[s] <= cut) {
+                EXPECT_EQ(got, streams[s].data.size());
+            } else {
+                EXPECT_LT(got, streams[s].data.size());
+            }
+            EXPECT_EQ(stream->position(), static_cast<int64_t>(got));
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -120,6 +121,77 @@ TEST(MemoryMappedFile, CopiesOutOfAViewSurviveTheFileBeingCutShort)
     ASSERT_TRUE(MemoryMappedFile::copyOut(out.data(), view, content.size()));
     EXPECT_EQ(out.substr(0, page + 10), content.substr(0, page + 10));
     EXPECT_EQ(out.substr(page + 10), std::string(content.size() - page - 10, '\0'));
+}
+
+// Work that reads a view under the guard: it ends where a read finds the bytes gone, keeping what it stored before
+// that read, and a copy out of a view inside the work keeps its own answer without ending the work.
+TEST(MemoryMappedFile, GuardedReadsEndWhereTheFileWasCutShort)
+{
+    const fs::path folder = test::makeTempFolder("mmapguard");
+    const fs::path path = folder / "data";
+    MemoryMappedFile file;
+    const uint32_t page = file.granularity();
+    const std::string content = pagesOf(page, 4, 0);
+    test::writeFile(path, content);
+    file.open(pathText(path));
+    const auto* view = static_cast<const char*>(file.mapAll());
+    ASSERT_NE(view, nullptr);
+
+    // Sums the pages one by one, recording each page's sum before the next is read.
+    struct PageSums {
+        const char* view;
+        uint32_t page;
+        uint32_t pages;
+        uint32_t done = 0;
+        uint64_t sums[4] = {};
+        bool innerCopied = true;
+    };
+    const auto sumPages = [](void* context) {
+        auto& work = *static_cast<PageSums*>(context);
+        for (uint32_t p = 0; p < work.pages; ++p) {
+            uint64_t sum = 0;
+            for (uint32_t i = 0; i < work.page; ++i)
+                sum += static_cast<uint8_t>(work.view[static_cast<size_t>(p) * work.page + i]);
+            work.sums[p] = sum;
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+            work.done = p + 1;
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+        }
+    };
+    const auto expectedSum = [&](uint32_t p) {
+        uint64_t sum = 0;
+        for (uint32_t i = 0; i < page; ++i)
+            sum += static_cast<uint8_t>(content[static_cast<size_t>(p) * page + i]);
+        return sum;
+    };
+    PageSums whole{view, page, 4};
+    ASSERT_TRUE(MemoryMappedFile::readGuarded(view, content.size(), sumPages, &whole));
+    EXPECT_EQ(whole.done, 4u);
+
+    fs::resize_file(path, 2 * page + 5);
+    for (int round = 0; round < 2; ++round) {
+        PageSums cut{view, page, 4};
+        EXPECT_FALSE(MemoryMappedFile::readGuarded(view, content.size(), sumPages, &cut));
+        ASSERT_EQ(cut.done, 3u) << "the third page is there in part, the fourth is gone";
+        EXPECT_EQ(cut.sums[0], expectedSum(0));
+        EXPECT_EQ(cut.sums[1], expectedSum(1));
+    }
+
+    // A copy that fails inside guarded work answers false to the work, which goes on.
+    PageSums nested{view, page, 2};
+    const auto copyThenSum = [](void* context) {
+        auto& work = *static_cast<PageSums*>(context);
+        char byte;
+        work.innerCopied = MemoryMappedFile::copyOut(&byte, work.view + 3 * work.page, 1);
+        work.done = 100;
+    };
+    EXPECT_TRUE(MemoryMappedFile::readGuarded(view, content.size(), copyThenSum, &nested));
+    EXPECT_FALSE(nested.innerCopied);
+    EXPECT_EQ(nested.done, 100u);
+    // And the guard still holds after it.
+    PageSums after{view, page, 4};
+    EXPECT_FALSE(MemoryMappedFile::readGuarded(view, content.size(), sumPages, &after));
+    EXPECT_EQ(after.done, 3u);
 }
 
 // Only copies out of views are let off: any other bus error ends the process as before.
