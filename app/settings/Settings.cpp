@@ -122,6 +122,20 @@ void Settings::setLastFolder(const String&, const String&)
     throw Exception(L"Settings::setLastFolder not implemented");
 }
 
+namespace {
+
+std::wstring_view keyView(const String& key)
+{
+    return {key.wc_str(), key.length()};
+}
+
+} // namespace
+
+bool Settings::hasValue(const String& key) const
+{
+    return m_values.contains(keyView(key));
+}
+
 bool Settings::setValueForKey(const String& key, const Variant& value)
 {
     if (value.isNull()) {
@@ -129,8 +143,9 @@ bool Settings::setValueForKey(const String& key, const Variant& value)
         clearValueForKey(key);
         return present;
     }
-    Variant& entry = m_values[key];
-    if (entry.type() == value.type() && entry.equals(value))
+    bool inserted = false;
+    Variant& entry = m_values.obtain(keyView(key), inserted);
+    if (!inserted && entry.type() == value.type() && entry.equals(value))
         return false;
     entry = value;
     markModified();
@@ -139,17 +154,14 @@ bool Settings::setValueForKey(const String& key, const Variant& value)
 
 Variant Settings::valueForKey(const String& key, const Variant& defaultValue) const
 {
-    auto found = m_values.find(key);
-    return found == m_values.end() ? defaultValue : found->second;
+    const Variant* found = m_values.find(keyView(key));
+    return found ? *found : defaultValue;
 }
 
 void Settings::clearValueForKey(const String& key)
 {
-    auto found = m_values.find(key);
-    if (found == m_values.end())
-        return;
-    m_values.erase(found);
-    markModified();
+    if (m_values.erase(keyView(key)))
+        markModified();
 }
 
 void Settings::markModified()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/settings/RecentFileList.h"
+#include "app/settings/SettingsValues.h"
 #include "core/objects/GuardedObject.h"
 #include "core/objects/Signal.h"
 #include "core/props/ISettings.h"
@@ -51,8 +52,8 @@ public:
     Variant valueForKey(const String& key, const Variant& defaultValue) const override;
     // Removes the key and marks the store modified; nothing when the key is absent.
     virtual void clearValueForKey(const String& key);
-    bool hasValue(const String& key) const { return m_values.count(key) != 0; }
-    const std::map<String, Variant>& values() const { return m_values; }
+    bool hasValue(const String& key) const;
+    const SettingsValues& values() const { return m_values; }
 
     // The first change since the last save marks the store and queues one flush on the GUI thread.
     void markModified();
@@ -82,7 +83,7 @@ protected:
 private:
     String m_path;
     bool m_modified = false;
-    std::map<String, Variant> m_values;
+    SettingsValues m_values;
     std::map<String, RecentFileList> m_recentFileLists;
 };
 

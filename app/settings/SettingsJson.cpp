@@ -85,25 +85,27 @@ bool needsEscape(uint32_t c)
 
 // Quote and backslash escaped, tab, line feed and carriage return as \t \n \r, every other character below 32 or
 // above 127 as \x and the four digits of each of its UTF-16 code units. Runs of plain characters go in one piece.
-void appendJsonString(Out& out, const String& text)
+void appendJsonString(Out& out, const wchar_t* data, size_t length)
 {
-    const wchar_t* data = text.wc_str();
-    const size_t length = text.length();
-    // Most texts need no escape: narrowed in one pass into room made for the whole quoted text.
+    // Most texts need no escape: narrowed in one pass without branches into room made for the whole quoted text,
+    // noting on the way whether any character needs one (below 32 or above 127, quote, backslash).
     const size_t start = out.length();
     char* to = out.grow(length + 2);
     *to++ = '"';
-    size_t plain = 0;
-    for (; plain < length; ++plain) {
-        const auto c = static_cast<uint32_t>(data[plain]);
-        if (needsEscape(c))
-            break;
-        *to++ = static_cast<char>(c);
+    uint32_t special = 0;
+    for (size_t i = 0; i < length; ++i) {
+        const auto c = static_cast<uint32_t>(data[i]);
+        special |=
+            static_cast<uint32_t>(c - 32 > 95) | static_cast<uint32_t>(c == '"') | static_cast<uint32_t>(c == '\\');
+        to[i] = static_cast<char>(c);
     }
-    if (plain == length) {
-        *to = '"';
+    if (!special) {
+        to[length] = '"';
         return;
     }
+    size_t plain = 0;
+    while (!needsEscape(static_cast<uint32_t>(data[plain])))
+        ++plain;
     // From the first escape on, piece by piece.
     out.resize(start + 1 + plain);
     size_t run = plain;
@@ -134,9 +136,9 @@ void appendJsonString(Out& out, const String& text)
     out += L'"';
 }
 
-void appendText(Out& out, const String& text)
+void appendJsonString(Out& out, const String& text)
 {
-    out.append(text.wc_str(), text.length());
+    appendJsonString(out, text.wc_str(), text.length());
 }
 
 void appendAscii(Out& out, const char* text, size_t length)
@@ -246,24 +248,41 @@ bool appendValue(Out& out, const Variant& value)
 // Characters of the text being read, as wide units or as UTF-8 bytes; everything the grammar looks at is ASCII.
 template <class Ch> struct Units;
 template <> struct Units<wchar_t> {
-    static void appendRun(String& out, const wchar_t* data, size_t length) { out.append(data, length); }
+    static void appendRun(std::wstring& out, const wchar_t* data, size_t length) { out.append(data, length); }
+    // The index of the first quote or backslash from at on, or end.
+    static size_t nextQuoteOrEscape(const wchar_t* data, size_t at, size_t end)
+    {
+        const wchar_t* quote = std::wmemchr(data + at, L'"', end - at);
+        const size_t stop = quote ? static_cast<size_t>(quote - data) : end;
+        const wchar_t* escape = std::wmemchr(data + at, L'\\', stop - at);
+        return escape ? static_cast<size_t>(escape - data) : stop;
+    }
     static uint32_t unit(wchar_t c) { return static_cast<uint32_t>(c); }
 };
 template <> struct Units<char> {
-    static void appendRun(String& out, const char* data, size_t length)
+    static void appendRun(std::wstring& out, const char* data, size_t length)
     {
+        // ASCII widens in place; a run with other bytes is decoded as UTF-8 instead.
+        const size_t start = out.length();
+        out.resize(start + length);
+        wchar_t* to = out.data() + start;
         for (size_t i = 0; i < length; ++i) {
             if (static_cast<unsigned char>(data[i]) > 127) {
-                out += String::FromUTF8(data, length);
+                out.resize(start);
+                out += String::FromUTF8(data, length).ToStdWstring();
                 return;
             }
+            to[i] = static_cast<wchar_t>(data[i]);
         }
-        const size_t start = out.length();
-        out.append(length, L' ');
-        for (size_t i = 0; i < length; ++i)
-            out[start + i] = static_cast<wchar_t>(data[i]);
     }
     static uint32_t unit(char c) { return static_cast<unsigned char>(c); }
+    static size_t nextQuoteOrEscape(const char* data, size_t at, size_t end)
+    {
+        const auto* quote = static_cast<const char*>(std::memchr(data + at, '"', end - at));
+        const size_t stop = quote ? static_cast<size_t>(quote - data) : end;
+        const auto* escape = static_cast<const char*>(std::memchr(data + at, '\\', stop - at));
+        return escape ? static_cast<size_t>(escape - data) : stop;
+    }
 };
 
 // A reader over the text that stops at the first damage.
@@ -307,18 +326,17 @@ public:
         return m_at < m_end && at(m_at) == c;
     }
 
-    bool readString(String& out)
+    bool readString(std::wstring& out)
     {
         if (!take('"'))
             return false;
         out.clear();
         size_t run = m_at;
         while (m_at < m_end) {
+            m_at = Units<Ch>::nextQuoteOrEscape(m_data, m_at, m_end);
+            if (m_at >= m_end)
+                break;
             const uint32_t c = at(m_at);
-            if (c != '"' && c != '\\') {
-                ++m_at;
-                continue;
-            }
             // Runs without escapes go in one piece.
             Units<Ch>::appendRun(out, m_data + run, m_at - run);
             ++m_at;
@@ -376,7 +394,7 @@ public:
             // The text is read into a buffer kept between values; the variant takes a copy of the right size.
             if (!readString(m_text))
                 return false;
-            out = Variant(m_text);
+            out = Variant(String(m_text));
             return true;
         }
         if (c == '-' || c == '+' || (c >= '0' && c <= '9'))
@@ -386,9 +404,11 @@ public:
             VariantMap map;
             if (!take('}')) {
                 do {
-                    String key;
                     Variant member;
-                    if (!readKey(key) || !take(':') || !readValue(member, depth + 1))
+                    if (!readKey(m_key))
+                        return false;
+                    String key(m_key);
+                    if (!take(':') || !readValue(member, depth + 1))
                         return false;
                     map[key] = std::move(member);
                 } while (take(','));
@@ -436,7 +456,7 @@ public:
     }
 
     // A quoted key, or a bare one made of ASCII letters, digits and "_".
-    bool readKey(String& key)
+    bool readKey(std::wstring& key)
     {
         if (peekIs('"'))
             return readString(key);
@@ -491,7 +511,7 @@ private:
     }
 
     // UTF-16 units back to characters: a high surrogate waits for its low partner.
-    void appendUnit(String& out, unsigned unit)
+    void appendUnit(std::wstring& out, unsigned unit)
     {
         if (m_highSurrogate && unit >= 0xDC00 && unit <= 0xDFFF) {
             const unsigned code = 0x10000 + ((m_highSurrogate - 0xD800) << 10) + (unit - 0xDC00);
@@ -527,63 +547,93 @@ private:
         }
         if (digits == 0)
             return false;
-        // The number's characters are ASCII: copied straight, without a text conversion.
-        std::string number(m_at - start, '\0');
-        for (size_t i = start; i < m_at; ++i)
-            number[i - start] = static_cast<char>(at(i));
-        char* stop = nullptr;
-        errno = 0;
+        // The number's characters are ASCII: read in place from bytes, from a narrow copy of wide units.
+        const size_t length = m_at - start;
+        const char* begin;
+        std::string copy;
+        if constexpr (sizeof(Ch) == 1) {
+            begin = reinterpret_cast<const char*>(m_data + start);
+        } else {
+            copy.resize(length);
+            for (size_t i = 0; i < length; ++i)
+                copy[i] = static_cast<char>(at(start + i));
+            begin = copy.data();
+        }
+        const char* end = begin + length;
+        // The conversions below take no sign "+"; an unsigned number may have one.
+        const char* unsignedBegin = *begin == '+' ? begin + 1 : begin;
         if (real) {
-            const double value = std::strtod(number.c_str(), &stop);
-            if (*stop != '\0')
+            double value = 0;
+            const auto result = std::from_chars(unsignedBegin, end, value);
+            if (result.ptr != end)
+                return false;
+            if (result.ec == std::errc::result_out_of_range)
+                value = outOfRangeReal(begin, length);
+            else if (result.ec != std::errc())
                 return false;
             out = Variant(value);
-        } else if (number[0] == '-') {
-            const long long value = std::strtoll(number.c_str(), &stop, 10);
-            if (*stop != '\0' || errno == ERANGE)
-                out = Variant(std::strtod(number.c_str(), nullptr));
+        } else if (*begin == '-') {
+            long long value = 0;
+            const auto result = std::from_chars(begin, end, value);
+            if (result.ec != std::errc() || result.ptr != end)
+                out = Variant(outOfRangeReal(begin, length));
             else if (value >= INT32_MIN)
                 out = Variant(static_cast<int>(value));
             else
                 out = Variant(value);
         } else {
-            const unsigned long long value = std::strtoull(number.c_str(), &stop, 10);
-            if (*stop != '\0' || errno == ERANGE)
-                out = Variant(std::strtod(number.c_str(), nullptr));
+            unsigned long long value = 0;
+            const auto result = std::from_chars(unsignedBegin, end, value);
+            if (result.ec != std::errc() || result.ptr != end)
+                out = Variant(outOfRangeReal(begin, length));
             else
                 out = Variant(value);
         }
         return true;
     }
 
+    // The value strtod gives a number too large or too small for its kind (infinity, zero or the nearest real).
+    static double outOfRangeReal(const char* begin, size_t length)
+    {
+        const std::string number(begin, length);
+        return std::strtod(number.c_str(), nullptr);
+    }
+
     const Ch* m_data;
     size_t m_at = 0;
     size_t m_end;
     unsigned m_highSurrogate = 0;
-    String m_text;
+    // Buffers kept between strings and keys.
+    std::wstring m_text;
+    std::wstring m_key;
     std::vector<VariantList> m_lists;
 };
 
-template <class Ch> bool addMembers(Reader<Ch>& reader, VariantMap& values)
+template <class Ch> bool addMembers(Reader<Ch>& reader, SettingsValues& values)
 {
     if (!reader.take('{'))
         return false;
     if (reader.take('}'))
         return true;
+    std::wstring key;
     do {
-        String key;
         Variant value;
         if (!reader.readKey(key) || !reader.take(':') || !reader.readValue(value, 1))
             return false;
         if (!value.isValid() || value.isNull())
             continue;
         // Files hold their keys in ascending order: each new key goes after the last one without a search.
-        if (values.empty() || values.rbegin()->first < key)
-            values.emplace_hint(values.end(), std::move(key), std::move(value));
-        else
-            values.emplace(std::move(key), std::move(value));
+        values.addIfAbsent(key, std::move(value));
     } while (reader.take(','));
     return reader.take('}');
+}
+
+// Room for the members of a text of that many characters read into an empty map: an entry takes at least a few
+// dozen characters of text, its key less than half of them.
+void reserveFor(SettingsValues& values, size_t textLength)
+{
+    if (values.empty())
+        values.reserve(textLength / 32, textLength / 2);
 }
 
 } // namespace
@@ -598,7 +648,7 @@ bool settingsValueToJson(const Variant& value, String& out)
     return true;
 }
 
-std::string settingsMapToJsonAscii(const VariantMap& values, size_t* skipped)
+std::string settingsMapToJsonAscii(const SettingsValues& values, size_t* skipped)
 {
     std::string text;
     text.reserve(values.size() * 48 + 2);
@@ -609,7 +659,7 @@ std::string settingsMapToJsonAscii(const VariantMap& values, size_t* skipped)
         const size_t memberStart = out.length();
         if (out.length() > 1)
             out += L',';
-        appendJsonString(out, key);
+        appendJsonString(out, key.data(), key.size());
         out += L':';
         if (!appendValue(out, value)) {
             out.resize(memberStart);
@@ -622,19 +672,21 @@ std::string settingsMapToJsonAscii(const VariantMap& values, size_t* skipped)
     return text;
 }
 
-String settingsMapToJson(const VariantMap& values, size_t* skipped)
+String settingsMapToJson(const SettingsValues& values, size_t* skipped)
 {
     return widenAscii(settingsMapToJsonAscii(values, skipped));
 }
 
-bool addSettingsFromJson(const String& text, VariantMap& values)
+bool addSettingsFromJson(const String& text, SettingsValues& values)
 {
+    reserveFor(values, text.length());
     Reader<wchar_t> reader(text.wc_str(), text.length());
     return addMembers(reader, values);
 }
 
-bool addSettingsFromJsonUtf8(const char* text, size_t length, VariantMap& values)
+bool addSettingsFromJsonUtf8(const char* text, size_t length, SettingsValues& values)
 {
+    reserveFor(values, length);
     Reader<char> reader(text, length);
     return addMembers(reader, values);
 }

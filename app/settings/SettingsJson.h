@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/text/String.h"
+#include "app/settings/SettingsValues.h"
 #include "core/value/Variant.h"
 
 namespace quor {
@@ -12,9 +13,9 @@ namespace quor {
 // The JSON object of the map, members in key order. Entries whose value has no text form (references, icons,
 // bitmaps, fonts, reals that are not finite, also inside a list or map) are left out; skipped, when given, counts
 // them.
-String settingsMapToJson(const VariantMap& values, size_t* skipped = nullptr);
+String settingsMapToJson(const SettingsValues& values, size_t* skipped = nullptr);
 // The same text as bytes: it is ASCII, every other character escaped.
-std::string settingsMapToJsonAscii(const VariantMap& values, size_t* skipped = nullptr);
+std::string settingsMapToJsonAscii(const SettingsValues& values, size_t* skipped = nullptr);
 
 // The JSON text of one value; false (and out unchanged in meaning) when it has no text form.
 bool settingsValueToJson(const Variant& value, String& out);
@@ -22,8 +23,8 @@ bool settingsValueToJson(const Variant& value, String& out);
 // Adds the members of the JSON object in text to values, leaving keys already present alone; members whose value
 // is null are not added. A text that does not begin with an object adds nothing; a text damaged inside the object
 // adds the members completed before the damage. Answers whether the whole object was read without damage.
-bool addSettingsFromJson(const String& text, VariantMap& values);
+bool addSettingsFromJson(const String& text, SettingsValues& values);
 // The same over the UTF-8 bytes of the text.
-bool addSettingsFromJsonUtf8(const char* text, size_t length, VariantMap& values);
+bool addSettingsFromJsonUtf8(const char* text, size_t length, SettingsValues& values);
 
 } // namespace quor

@@ -37,16 +37,16 @@ void ThemeSet::serialize(quor::Archive& archive)
         quor::ArchiveElementScope element(archive);
         if (element.begin(L"colours")) {
             if (archive.isLoading()) {
-                // Reading resets and sets every colour; the set stops listening meanwhile and tells its listeners
-                // once at the end, instead of one settings broadcast per colour changed.
-                colours.watch.clear();
+                // Reading resets and sets every colour; the set is muted meanwhile and tells its listeners once at
+                // the end, instead of one settings broadcast per colour changed.
+                colours.setMuted(true);
                 try {
                     readColours(archive);
                 } catch (...) {
-                    watchColours();
+                    colours.setMuted(false);
                     throw;
                 }
-                watchColours();
+                colours.setMuted(false);
                 colours.changed.emit();
             } else {
                 colours.serialize(archive);
@@ -100,13 +100,6 @@ void ThemeSet::readColours(quor::Archive& archive)
         if (!read[i])
             entries[i].item->resetToDefault();
     quor::gui::wx::SettingsChangedEvent::broadcastDeferred();
-}
-
-void ThemeSet::watchColours()
-{
-    colours.watch.clear();
-    for (const auto& entry : colours.entries())
-        colours.observe(*entry.item);
 }
 
 namespace {

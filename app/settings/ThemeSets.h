@@ -45,7 +45,6 @@ public:
 
 private:
     void readColours(quor::Archive& archive);
-    void watchColours();
 
     // The colour entries by element name, made on the first read.
     std::unordered_map<std::wstring, size_t> m_colourIndex;

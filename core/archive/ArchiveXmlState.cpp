@@ -1,5 +1,6 @@
 #include "core/archive/ArchiveXmlState.h"
 
+#include <cstring>
 #include <iterator>
 
 #include "core/archive/Archive.h"
@@ -329,9 +330,20 @@ bool ArchiveXmlState::writeAsciiCData(const std::string& value)
     // A second write into the section appends to its String form, as writeValue does.
     if (DomNode* last = parent->lastChild(); last && last->asCDATA())
         return false;
-    for (const char c : value)
-        if (static_cast<unsigned char>(c) > 127)
-            return false;
+    // Checked eight bytes at a time, without a branch per byte.
+    const char* bytes = value.data();
+    const size_t size = value.size();
+    uint64_t any = 0;
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        any |= word;
+    }
+    for (; i < size; ++i)
+        any |= static_cast<unsigned char>(bytes[i]);
+    if (any & 0x8080808080808080ull)
+        return false;
     parent->appendChild(std::make_unique<DomCDATA>(DomString::fromAscii(value.data(), value.size())));
     return true;
 }

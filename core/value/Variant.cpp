@@ -244,30 +244,12 @@ Variant::Variant(const Variant& other)
     copyFrom(other);
 }
 
-Variant::Variant(Variant&& other) noexcept : m_type(other.m_type), m_value(other.m_value)
-{
-    other.m_type = T::Null;
-    other.m_value.u64 = 0;
-}
-
 Variant& Variant::operator=(const Variant& other)
 {
     if (this != &other) {
         // Copied first, so that a failed copy leaves this value as it was.
         Variant copy(other);
         *this = std::move(copy);
-    }
-    return *this;
-}
-
-Variant& Variant::operator=(Variant&& other) noexcept
-{
-    if (this != &other) {
-        clear();
-        m_type = other.m_type;
-        m_value = other.m_value;
-        other.m_type = T::Null;
-        other.m_value.u64 = 0;
     }
     return *this;
 }
@@ -308,7 +290,7 @@ void Variant::copyFrom(const Variant& other)
     m_value = value;
 }
 
-void Variant::clear() noexcept
+void Variant::freePayload() noexcept
 {
     switch (m_type) {
     case T::String:

@@ -104,9 +104,23 @@ public:
     static Variant fromIcon(const gui::wx::Icon& icon);
 
     Variant(const Variant& other);
-    Variant(Variant&& other) noexcept;
+    Variant(Variant&& other) noexcept : m_type(other.m_type), m_value(other.m_value)
+    {
+        other.m_type = Type::Null;
+        other.m_value.u64 = 0;
+    }
     Variant& operator=(const Variant& other);
-    Variant& operator=(Variant&& other) noexcept;
+    Variant& operator=(Variant&& other) noexcept
+    {
+        if (this != &other) {
+            clear();
+            m_type = other.m_type;
+            m_value = other.m_value;
+            other.m_type = Type::Null;
+            other.m_value.u64 = 0;
+        }
+        return *this;
+    }
     ~Variant() { clear(); }
 
     Type type() const { return m_type; }
@@ -208,8 +222,13 @@ private:
     };
 
     // Frees the heap object of the owning kinds (a null pointer is tolerated); the kind is left for the caller to
-    // overwrite, so this is never called on its own from outside.
-    void clear() noexcept;
+    // overwrite, so this is never called on its own from outside. The kinds without one cost only the test.
+    void clear() noexcept
+    {
+        if (isOwning())
+            freePayload();
+    }
+    void freePayload() noexcept;
     // Copies the kind and the payload of other into this (which holds no heap object); the new heap object is
     // complete before it is stored.
     void copyFrom(const Variant& other);

@@ -158,7 +158,7 @@ void ThemeColourSettings::observe(SmartColour& colour)
 
 void ThemeColourSettings::colourChanged(quor::gui::wx::IColourSource* /*changed*/)
 {
-    if (m_building)
+    if (m_building || m_muted)
         return;
     quor::gui::wx::SettingsChangedEvent::broadcastDeferred();
     changed.emit();

@@ -224,6 +224,10 @@ public:
     quor::Signal<> changed;
     quor::gui::wx::SmartColourWatchList watch;
 
+    // While muted, changes of the watched colours are neither broadcast nor emitted (a reader that sets them all
+    // tells its listeners once at the end).
+    void setMuted(bool muted) { m_muted = muted; }
+
 private:
     void registerEntries();
     void setBaseColours();
@@ -235,4 +239,5 @@ private:
     std::vector<quor::gui::wx::IColourSource*> m_published;
     // While the constructor runs nothing can listen yet: changes are not broadcast.
     bool m_building = true;
+    bool m_muted = false;
 };

@@ -204,7 +204,7 @@ TEST(Settings, DamagedKvpLoadsWhatCameBeforeTheDamage)
         ASSERT_NO_THROW(store.load(path));
         std::vector<std::wstring> keys;
         for (const auto& [key, value] : store.values())
-            keys.push_back(key.ToStdWstring());
+            keys.push_back(std::wstring(key));
         EXPECT_EQ(keys, c.keys);
     }
 
