@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include <wx/cursor.h>
 #include <wx/event.h>
 #include <wx/window.h>
 
+#include "core/objects/ScopeGuard.h"
 #include "core/threads/AnimTimer.h"
 #include "core/threads/TickSource.h"
 #include "gui/grid/ZoomScrollBar.h"
@@ -103,6 +105,9 @@ void LogViewInput::onMouse(wxMouseEvent& event)
         const wxPoint point = event.GetPosition();
         const wxEventType type = event.GetEventType();
         const bool leftPress = type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK;
+        // The mouse cursor is set once, when the handling ends.
+        wxStockCursor shape = m_shape;
+        auto applyShape = quor::onScopeExit([&] { setShape(shape); });
 
         // A layer being aligned takes every left press: the offset follows the drag.
         LogContext* context = m_view.context();
@@ -110,9 +115,9 @@ void LogViewInput::onMouse(wxMouseEvent& event)
             startOffsetDrag(point);
             return;
         }
-        if (rightButton(event))
+        if (rightButton(event, shape))
             return;
-        if (viewBoxHover(event))
+        if (viewBoxHover(event, shape))
             return;
         if (leftPress && m_viewBoxEdge >= 0 && m_view.options().showViewBox) {
             m_splitter = -1;
@@ -123,26 +128,24 @@ void LogViewInput::onMouse(wxMouseEvent& event)
         stopAutoScroll();
         legendHover(event);
         if (type == wxEVT_ENTER_WINDOW)
-            setShape(wxCURSOR_NONE);
+            shape = wxCURSOR_NONE;
         if (type == wxEVT_LEAVE_WINDOW || type == wxEVT_ENTER_WINDOW)
             return;
 
         const int splitter = m_panel.splitterIndexAt(point);
         if (splitter >= 0 && (type == wxEVT_LEFT_DOWN || !event.ButtonIsDown(wxMOUSE_BTN_ANY))) {
-            setShape(wxCURSOR_SIZENS);
+            shape = wxCURSOR_SIZENS;
             if (type == wxEVT_LEFT_DOWN) {
                 m_splitter = splitter;
                 gw::BeginDrag(this, wxMOUSE_BTN_LEFT, m_panel.ClientToScreen(point));
             }
             return;
         }
-        wxStockCursor shape = m_shape;
         plotPress(event, shape);
-        setShape(shape);
     });
 }
 
-bool LogViewInput::rightButton(wxMouseEvent& event)
+bool LogViewInput::rightButton(wxMouseEvent& event, wxStockCursor& shape)
 {
     const wxEventType type = event.GetEventType();
     const wxPoint point = event.GetPosition();
@@ -151,7 +154,7 @@ bool LogViewInput::rightButton(wxMouseEvent& event)
         m_rightDragStarted = false;
         m_pressPoint = point;
         m_rightLane = m_panel.laneAt(point);
-        setShape(wxCURSOR_NONE);
+        shape = wxCURSOR_NONE;
         return true;
     }
     if (type == wxEVT_RIGHT_UP) {
@@ -199,7 +202,7 @@ bool LogViewInput::viewBoxEdges(int& left, int& right)
     return true;
 }
 
-bool LogViewInput::viewBoxHover(const wxMouseEvent& event)
+bool LogViewInput::viewBoxHover(const wxMouseEvent& event, wxStockCursor& shape)
 {
     if (event.GetEventType() != wxEVT_MOTION || event.ButtonIsDown(wxMOUSE_BTN_ANY))
         return false;
@@ -217,7 +220,7 @@ bool LogViewInput::viewBoxHover(const wxMouseEvent& event)
     } else {
         m_viewBoxEdge = -1;
     }
-    setShape(m_viewBoxEdge >= 0 ? wxCURSOR_SIZEWE : wxCURSOR_NONE);
+    shape = m_viewBoxEdge >= 0 ? wxCURSOR_SIZEWE : wxCURSOR_NONE;
     return m_viewBoxEdge >= 0;
 }
 

@@ -8,7 +8,6 @@
 #include <memory>
 #include <vector>
 
-#include <wx/cursor.h>
 #include <wx/event.h>
 #include <wx/gdicmn.h>
 
@@ -96,8 +95,8 @@ public:
 
 private:
     // The parts of the mouse handling, each answering whether the event was consumed.
-    bool rightButton(wxMouseEvent& event);
-    bool viewBoxHover(const wxMouseEvent& event);
+    bool rightButton(wxMouseEvent& event, wxStockCursor& shape);
+    bool viewBoxHover(const wxMouseEvent& event, wxStockCursor& shape);
     void legendHover(const wxMouseEvent& event);
     void plotPress(wxMouseEvent& event, wxStockCursor& shape);
     void startOffsetDrag(const wxPoint& point);
