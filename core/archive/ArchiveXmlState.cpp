@@ -9,6 +9,13 @@ namespace quor {
 
 // ---- DomCursor ----
 
+namespace {
+
+// Lists with more children than this have their element names indexed at their first search.
+constexpr uint64_t kIndexedChildren = 16;
+
+} // namespace
+
 void DomCursor::reset(Dom& dom)
 {
     m_levels.clear();
@@ -54,6 +61,8 @@ bool DomCursor::descend(const String& name)
         return false;
 
     DomComposite& parent = *level->node;
+    if (level->indexed || parent.childCount() > kIndexedChildren)
+        return descendIndexed(*level, name);
     Remembered* remembered = nullptr;
     for (Remembered& r : level->remembered) {
         if (r.name == name) {
@@ -83,6 +92,40 @@ bool DomCursor::descend(const String& name)
     else if (found)
         level->remembered.push_back(Remembered{name, it});
     return found;
+}
+
+bool DomCursor::descendIndexed(Level& level, const String& name)
+{
+    DomComposite& parent = *level.node;
+    if (!level.indexed) {
+        level.indexed = true;
+        for (auto it = parent.begin(); it != parent.end(); ++it)
+            if (const DomElement* element = (*it)->asElement())
+                level.names.try_emplace(element->name().ToStdWstring(), IndexedName{it, parent.end()});
+    }
+    const auto found = level.names.find(std::wstring_view(name.wc_str(), name.length()));
+    if (found == level.names.end()) {
+        level.position = parent.end();
+        return false;
+    }
+    IndexedName& entry = found->second;
+    DomComposite::Position it;
+    if (!entry.found) {
+        it = entry.first;
+        entry.found = true;
+    } else if (entry.last == parent.end()) {
+        level.position = parent.end();
+        return false; // the name is used up under this parent
+    } else {
+        for (it = std::next(entry.last); it != parent.end(); ++it) {
+            const DomElement* element = (*it)->asElement();
+            if (element && element->name() == name)
+                break;
+        }
+    }
+    entry.last = it;
+    level.position = it;
+    return it != parent.end();
 }
 
 bool DomCursor::descendFirst()

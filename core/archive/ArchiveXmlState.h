@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -53,16 +55,33 @@ private:
         String name;
         DomComposite::Position position;
     };
+    // A name among the children of a long list: its first element, and the one found last (with whether any was).
+    struct IndexedName {
+        DomComposite::Position first;
+        DomComposite::Position last;
+        bool found = false;
+    };
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::wstring_view name) const { return std::hash<std::wstring_view>()(name); }
+    };
     struct Level {
         // Null for a level entered under a node that cannot have children: it is always at its end.
         DomComposite* node = nullptr;
         DomComposite::Position position{};
+        // The names found under a short list, searched in turn.
         std::vector<Remembered> remembered;
+        // Every element name of a long list, made at its first search, so that a search costs no walk over the
+        // siblings before it.
+        std::unordered_map<std::wstring, IndexedName, NameHash, std::equal_to<>> names;
+        bool indexed = false;
         bool atEnd() const { return !node || position == node->end(); }
     };
 
     // Makes a new level for the current node after dropping the levels behind the current one.
     Level& pushLevelForCurrent();
+    // descend within a level of a long list.
+    static bool descendIndexed(Level& level, const String& name);
 
     std::vector<Level> m_levels;
     int m_current = -1;

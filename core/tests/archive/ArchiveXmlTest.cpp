@@ -366,6 +366,39 @@ TEST(ArchiveXml, ReadingOrderOfNamedChildren)
     EXPECT_TRUE(archive.hasElement(L"r"));
 }
 
+TEST(ArchiveXml, ReadingOrderOfNamedChildrenInALongList)
+{
+    // Lists long enough to have their names indexed read as short ones do: any order of names, repeated names in
+    // document order with other names between them, a used-up name stays used up, a missing name is missing.
+    for (const int count : {3, 60}) {
+        SCOPED_TRACE(count);
+        String text = L"<r>";
+        for (int i = 0; i < count; ++i)
+            text += String::Format(L"<n%d>%d</n%d><item>%d</item>", i, i, i, i);
+        text += L"<!-- note --><n0>again</n0></r>";
+        ArchiveXml archive(Archive::Loading);
+        archive.fromString(text);
+        ASSERT_TRUE(archive.beginElement(L"r"));
+        String value;
+        for (int i = count - 1; i >= 0; --i) {
+            EXPECT_TRUE(archive.serialize(String::Format(L"n%d", i).wc_str(), value));
+            EXPECT_EQ(value, String::Format(L"%d", i));
+        }
+        EXPECT_TRUE(archive.serialize(L"n0", value));
+        EXPECT_EQ(value, L"again");
+        EXPECT_FALSE(archive.serialize(L"n0", value));
+        for (int i = 0; i < count; ++i) {
+            EXPECT_TRUE(archive.serialize(L"item", value));
+            EXPECT_EQ(value, String::Format(L"%d", i));
+        }
+        EXPECT_FALSE(archive.serialize(L"item", value));
+        EXPECT_FALSE(archive.serialize(L"item", value));
+        EXPECT_FALSE(archive.serialize(L"missing", value));
+        EXPECT_FALSE(archive.serialize(L"n1", value)); // read once, and there is no other after it
+        archive.endElement();
+    }
+}
+
 TEST(ArchiveXml, ValuesAndStructuralRules)
 {
     ArchiveXml archive(Archive::Loading);
