@@ -288,6 +288,8 @@ TEST_F(TracePanelFixture, AlarmsSelectionLimitLinesAndTheLegend)
 TEST_F(TracePanelFixture, TheLoadingTextShowsOnlyWhilePlotsArePending)
 {
     log = context->openWaveLog();
+    // The log's background work would otherwise supersede the manual request below with a second one.
+    ASSERT_TRUE(zel::test::traces::waitForSteadyKey(context->layers().layerAt(0), L"Wave"));
     zel::test::traces::ManualTraceLoader manual;
     TestPanelHost manualHost(context.get(), &manual);
     auto* manualPanel = new LogTracePanel(&manualHost, 60);
