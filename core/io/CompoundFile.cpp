@@ -31,7 +31,6 @@ constexpr uint32_t kMappedReadLimit = 4096;
 constexpr int64_t kPrefetchBlocks = 8;
 // The most blocks of a page or more, following each other in the file, that one system call reads.
 constexpr int64_t kMaxFollowingBlocks = 64;
-constexpr uint32_t kCacheLine = 64;
 
 uint32_t le32(const uint8_t* p)
 {
@@ -191,8 +190,7 @@ void CompoundFileStream::prefetchAhead(int64_t index, int64_t offset) const
     }
     if (ahead < 0 || static_cast<uint64_t>(ahead) + m_blockSize > m_owner.m_mappedLength)
         return;
-    for (uint32_t line = 0; line < m_blockSize; line += kCacheLine)
-        __builtin_prefetch(mapped + ahead + line);
+    __builtin_prefetch(mapped + ahead);
 }
 
 bool CompoundFileStream::enterNextMappedBlock()

@@ -1,7 +1,6 @@
 #include "logdata/formats/compound/QloReaderStream.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -471,20 +470,6 @@ uint32_t QloReaderStream::read(const Target& target, uint32_t count)
 
 uint32_t QloReaderStream::decodeBuffered(const Target& target, uint32_t at, uint64_t pos, uint32_t n)
 {
-    if (!m_data->readsInPlace())
-        return decodeCopied(target, at, pos, n);
-    // Reading on where the data stream stands needs no seek, which would enter the next block ahead of the read.
-    const auto from = static_cast<int64_t>(pos);
-    if (m_data->position() != from && !m_data->seek(from))
-        return 0;
-    PieceDecode decode{this, &target, at,
-                       m_fixedRate ? saturatingAdd(m_blockKey, (pos - m_blockStart) / m_recordSize) : m_blockKey};
-    m_data->readPieces(static_cast<uint64_t>(n) * m_recordSize, &decodePiece, &decode);
-    return decode.done;
-}
-
-uint32_t QloReaderStream::decodeCopied(const Target& target, uint32_t at, uint64_t pos, uint32_t n)
-{
     const uint64_t first = m_fixedRate ? saturatingAdd(m_blockKey, (pos - m_blockStart) / m_recordSize) : m_blockKey;
     uint32_t done = 0;
     while (done < n) {
@@ -538,39 +523,6 @@ bool QloReaderStream::fillRun(uint64_t from, uint64_t wanted)
             return false;
         length = std::max<uint64_t>(length / 2 / m_recordSize * m_recordSize, m_recordSize);
     }
-}
-
-void QloReaderStream::decodePiece(void* context, const uint8_t* bytes, uint32_t size)
-{
-    auto& d = *static_cast<PieceDecode*>(context);
-    const QloReaderStream& self = *d.stream;
-    const uint32_t recordSize = self.m_recordSize;
-    const auto decode = [&](const uint8_t* records, uint32_t n) {
-        self.decodeRecords(*d.target, d.at + d.done, records, n,
-                           self.m_fixedRate ? saturatingAdd(d.firstTick, d.done) : d.firstTick);
-        // The records are written before they are counted, as a jump out of a read whose bytes are gone sees it.
-        std::atomic_signal_fence(std::memory_order_seq_cst);
-        d.done += n;
-        std::atomic_signal_fence(std::memory_order_seq_cst);
-    };
-    if (d.carried > 0) {
-        // A record cut by the end of the last piece: completed from this one.
-        const uint32_t take = std::min(recordSize - d.carried, size);
-        std::memcpy(d.carry + d.carried, bytes, take);
-        d.carried += take;
-        bytes += take;
-        size -= take;
-        if (d.carried < recordSize)
-            return;
-        d.carried = 0;
-        decode(d.carry, 1);
-    }
-    const uint32_t whole = size / recordSize;
-    if (whole > 0)
-        decode(bytes, whole);
-    const uint32_t rest = size - whole * recordSize;
-    std::memcpy(d.carry, bytes + static_cast<size_t>(whole) * recordSize, rest);
-    d.carried = rest;
 }
 
 void QloReaderStream::decodeRecords(const Target& target, uint32_t at, const uint8_t* records, uint32_t n,

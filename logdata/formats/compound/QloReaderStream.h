@@ -21,9 +21,8 @@ struct TypedSample;
 // blocks, and decodes runs of records (values, and times in microseconds or nanoseconds) straight into caller
 // arrays. One read position: used by one thread at a time.
 //
-// Runs of records are decoded straight from the data stream's pieces where the container reads it in place (views
-// into its mapping), else from a buffer read ahead in runs of whole records; by loops chosen once when the reader is
-// made, one per offset width and value size.
+// The data stream is read ahead in runs of whole records, and a run is decoded by loops chosen once when the reader
+// is made, one per offset width and value size.
 class QloReaderStream {
 public:
     QloReaderStream(const QloReaderStream&) = delete;
@@ -178,26 +177,12 @@ private:
     void setPosition(uint64_t position) { m_reader->setPosition(static_cast<int64_t>(position)); }
     // Decodes up to count records from the read position into target, run by run; answers the records decoded.
     uint32_t read(const Target& target, uint32_t count);
-    // Decodes the n records of a run that starts at the read position pos; answers how many were decoded (fewer when
-    // the data stream cannot give them all). Straight from the data stream's pieces where it reads them in place,
-    // else (decodeCopied) from the run buffer, reading it ahead as needed.
+    // Decodes the n records of a run that starts at the read position pos from the run buffer, reading it ahead as
+    // needed; answers how many were decoded (fewer when the data stream cannot give them all).
     uint32_t decodeBuffered(const Target& target, uint32_t at, uint64_t pos, uint32_t n);
-    uint32_t decodeCopied(const Target& target, uint32_t at, uint64_t pos, uint32_t n);
     // Reads the data stream from byte from into the run buffer: at least wanted bytes where the stream has them,
     // more when reading goes on sequentially. False when not even one record can be read there.
     bool fillRun(uint64_t from, uint64_t wanted);
-    // A run being decoded from the data stream's pieces: the records decoded so far, and the first bytes of a record
-    // that one piece ends inside.
-    struct PieceDecode {
-        const QloReaderStream* stream;
-        const Target* target;
-        uint32_t at;
-        uint64_t firstTick;
-        uint32_t done = 0;
-        uint32_t carried = 0;
-        uint8_t carry[16] = {};
-    };
-    static void decodePiece(void* context, const uint8_t* bytes, uint32_t size);
     // Decodes n whole records into target from element `at` on; the first has tick firstTick when the channel has a
     // fixed rate.
     void decodeRecords(const Target& target, uint32_t at, const uint8_t* records, uint32_t n, uint64_t firstTick) const;
