@@ -255,13 +255,10 @@ bool ArchiveXmlState::beginCData()
 
 bool ArchiveXmlState::beginAttribute(const wchar_t* name)
 {
-    if (!loading) {
-        attributeName = nameOf(name);
-        return true;
-    }
-    if (!hasAttribute(name))
+    // Assigned in place: the name's room is kept between attributes.
+    if (loading && !hasAttribute(name))
         return false;
-    attributeName = nameOf(name);
+    attributeName = name ? name : L"";
     return true;
 }
 
@@ -271,7 +268,7 @@ bool ArchiveXmlState::hasAttribute(const wchar_t* name) const
         return true;
     const DomNode* node = readCursor.node();
     const DomElement* element = node ? node->asElement() : nullptr;
-    return element && element->findAttribute(nameOf(name)) != nullptr;
+    return element && element->findAttribute(name ? name : L"") != nullptr;
 }
 
 bool ArchiveXmlState::beginFirstChild()

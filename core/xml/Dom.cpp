@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <ostream>
 #include <vector>
 
@@ -742,6 +743,16 @@ const DomAttribute* DomElement::findAttribute(const String& name) const
 {
     for (const DomAttribute& a : m_attributes) {
         if (a.first.str() == name)
+            return &a;
+    }
+    return nullptr;
+}
+
+const DomAttribute* DomElement::findAttribute(const wchar_t* name) const
+{
+    for (const DomAttribute& a : m_attributes) {
+        const String& text = a.first.str();
+        if (std::wcscmp(text.wc_str(), name) == 0)
             return &a;
     }
     return nullptr;

@@ -403,6 +403,8 @@ public:
     void setAttribute(const String& name, const String& value);
     // The attribute of that name, or null; makes no String of the value.
     const DomAttribute* findAttribute(const String& name) const;
+    // The same for a name given as characters, without making a String of it.
+    const DomAttribute* findAttribute(const wchar_t* name) const;
     const DomAttributeList& attributes() const { return m_attributes; }
     DomAttributeList& attributes() { return m_attributes; }
 
