@@ -1,11 +1,12 @@
 # Helpers shared by every top-level folder: one static library per folder, one test executable per folder.
 
-# telvio_library(<name> [DEPS <targets>...])
+# telvio_library(<name> [DEPS <targets>...] [JOIN <folders>...] [BATCH <files>])
 # Builds every .cpp below the current folder except those under tests/ and under sub-folders that are libraries of
 # their own (they have a CMakeLists.txt) into the static library telvio_<name>. A library that uses the toolkit
-# lists telvio_wx (or a library that does) among its DEPS; the toolkit's flags reach no other library.
+# lists telvio_wx (or a library that does) among its DEPS; the toolkit's flags reach no other library. JOIN and
+# BATCH shape the unity batches (telvio_unity_groups).
 function(telvio_library name)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "BATCH" "DEPS;JOIN" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     list(FILTER sources EXCLUDE REGEX "/tests/")
     file(GLOB_RECURSE sublibraries CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
@@ -19,40 +20,76 @@ function(telvio_library name)
     add_library(telvio_${name} STATIC ${sources})
     target_include_directories(telvio_${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
     target_link_libraries(telvio_${name} PUBLIC ${ARG_DEPS})
-    telvio_unity_groups(telvio_${name} ${CMAKE_CURRENT_SOURCE_DIR} ${sources})
+    telvio_unity_groups(telvio_${name} ${CMAKE_CURRENT_SOURCE_DIR} ${sources} JOIN ${ARG_JOIN} BATCH ${ARG_BATCH})
 endfunction()
 
-# telvio_unity_groups(<target> <base folder> <sources>...)
+# telvio_unity_groups(<target> <base folder> <sources>... [JOIN <folders>...] [BATCH <files>])
 # Builds the sources as unity batches: one batch per sub-folder of the base folder, split into batches of at most
-# TELVIO_UNITY_BATCH files. Our units cost code generation and a fixed start of several seconds each (the test
-# framework and the toolkit's headers), so a batch of related files costs far less than its files one by one.
+# BATCH files (default TELVIO_UNITY_BATCH). The folders named after JOIN (relative to the base folder, "." for the base
+# folder itself) form one group that is batched like one folder. JOIN and a BATCH above the default are only for
+# folders of one owner whose files keep their file-local names apart: files that never shared a batch may clash.
+# Our units cost code generation and a fixed start of several seconds each (the test framework and the toolkit's
+# headers), so a batch of related files costs far less than its files one by one.
 set(TELVIO_UNITY_BATCH 16 CACHE STRING "Largest number of sources in one unity batch")
 function(telvio_unity_groups target base)
-    set(sources ${ARGN})
+    cmake_parse_arguments(ARG "" "BATCH" "JOIN" ${ARGN})
+    set(sources ${ARG_UNPARSED_ARGUMENTS})
+    set(size ${TELVIO_UNITY_BATCH})
+    if(ARG_BATCH)
+        set(size ${ARG_BATCH})
+    endif()
+    set(joined "")
+    foreach(folder ${ARG_JOIN})
+        if(folder STREQUAL ".")
+            list(APPEND joined "/")
+        else()
+            list(APPEND joined "/${folder}")
+        endif()
+    endforeach()
+    if(NOT sources)
+        return()
+    endif()
     list(SORT sources)
-    set(previous "")
-    set(count 0)
-    set(batch 0)
+    # The sources of every folder, in the order the folders first appear ("/" stands for the base folder itself).
+    set(folders "")
     foreach(source ${sources})
         file(RELATIVE_PATH relative ${base} ${source})
-        get_filename_component(folder ${relative} DIRECTORY)
-        if(NOT folder STREQUAL previous OR count EQUAL TELVIO_UNITY_BATCH)
-            math(EXPR batch "${batch} + 1")
-            set(count 0)
-            set(previous ${folder})
+        get_filename_component(folder "${relative}" DIRECTORY)
+        set(folder "/${folder}")
+        if(folder IN_LIST joined)
+            set(folder "/ joined")
         endif()
-        math(EXPR count "${count} + 1")
-        set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "batch${batch}")
+        list(FIND folders "${folder}" index)
+        if(index EQUAL -1)
+            list(LENGTH folders index)
+            list(APPEND folders "${folder}")
+            set(files${index} "")
+        endif()
+        list(APPEND files${index} ${source})
+    endforeach()
+    set(batch 0)
+    list(LENGTH folders folderCount)
+    math(EXPR lastFolder "${folderCount} - 1")
+    foreach(index RANGE ${lastFolder})
+        list(LENGTH files${index} n)
+        math(EXPR parts "(${n} + ${size} - 1) / ${size}")
+        set(i 0)
+        foreach(source ${files${index}})
+            math(EXPR group "${batch} + ${i} / ${size}")
+            set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "batch${group}")
+            math(EXPR i "${i} + 1")
+        endforeach()
+        math(EXPR batch "${batch} + ${parts}")
     endforeach()
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 endfunction()
 
-# telvio_tests(<name> [DEPS <targets>...])
+# telvio_tests(<name> [DEPS <targets>...] [JOIN <folders>...])
 # Builds every .cpp under the current folder's tests/ into <name>_tests and registers it with CTest in shards.
 # The sources under tests/support/ are the library <name>_testsupport instead, which tests, benchmarks and fuzz
 # programs link.
 function(telvio_tests name)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "BATCH" "DEPS;JOIN" ${ARGN})
     file(GLOB_RECURSE support_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp)
     if(support_sources AND (TELVIO_TESTS OR TELVIO_BENCH OR TELVIO_FUZZ))
         add_library(${name}_testsupport STATIC ${support_sources})
@@ -69,7 +106,7 @@ function(telvio_tests name)
     endif()
     add_executable(${name}_tests ${sources})
     target_link_libraries(${name}_tests PRIVATE telvio_testmain ${ARG_DEPS} GTest::gtest)
-    telvio_unity_groups(${name}_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests ${sources})
+    telvio_unity_groups(${name}_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests ${sources} JOIN ${ARG_JOIN} BATCH ${ARG_BATCH})
     # A handful of shards per executable instead of one process per case: every process start pays for the
     # sanitizer runtime and the toolkit set-up, which would soon cost more than the cases themselves.
     set(shards 4)
