@@ -1,9 +1,8 @@
+// The widget library's variant of the test main, shared by the docking framework's: the library's application base.
 #include "tools/testmain/GuiTestApp.h"
 
 #include "gui/wx/RegisterGuiClasses.h"
-#ifdef TELVIO_TEST_DOCK_CLASSES
-#include "dock/RegisterDockClasses.h"
-#endif
+#include "tools/testmain/TestMainHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -35,14 +34,17 @@ void failOnToolkitAssert(const wxString& file, int line, const wxString& functio
 
 } // namespace
 
-wxApp* createGuiTestApp()
+wxApp* createTestApp()
 {
     quor::gui::wx::registerGuiClasses();
-#ifdef TELVIO_TEST_DOCK_CLASSES
-    registerDockClasses();
-#endif
+    registerTestClasses();
     wxSetAssertHandler(&failOnToolkitAssert);
     return new GuiTestApp;
+}
+
+bool usesPrivateDisplay()
+{
+    return true;
 }
 
 } // namespace quor::test

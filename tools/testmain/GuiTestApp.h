@@ -6,8 +6,6 @@
 
 #include <vector>
 
-class wxApp;
-
 namespace quor::test {
 
 class GuiTestApp : public quor::gui::wx::App {
@@ -21,8 +19,5 @@ public:
 
 // The running test application, or null in a test executable without it.
 GuiTestApp* guiTestApp();
-
-// Creates the application object and registers the library's classes; called by the test main.
-wxApp* createGuiTestApp();
 
 } // namespace quor::test

@@ -2,14 +2,12 @@
 //
 // Each run gets a private folder under the system's temporary folder; HOME, the XDG folders and TMPDIR point
 // into it so no test touches the user's files. The toolkit is initialised as a GUI application when a display
-// is present (the test command runs under xvfb-run), and as a console one otherwise. Built with
-// TELVIO_TEST_GUI_APP, the application object is the widget library's application base (GuiTestApp.h).
+// is present (the test command runs under xvfb-run), and as a console one otherwise. The application object and
+// whether the run has an X server of its own come from the variant the executable links (TestMainHooks.h): this file
+// is compiled once for all of them.
 #include "tools/testmain/SanitizerOptions.h"
+#include "tools/testmain/TestMainHooks.h"
 #include "tools/testmain/TestSupport.h"
-
-#ifdef TELVIO_TEST_GUI_APP
-#include "tools/testmain/GuiTestApp.h"
-#endif
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -23,9 +21,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <string>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
@@ -40,20 +38,6 @@ namespace {
 std::filesystem::path s_runFolder;
 bool s_haveGui = false;
 std::atomic<unsigned> s_tempCounter{0};
-
-class TestApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
-wxApp* createTestApp()
-{
-#ifdef TELVIO_TEST_GUI_APP
-    return createGuiTestApp();
-#else
-    return new TestApp;
-#endif
-}
 
 void makePrivateFolders()
 {
@@ -161,17 +145,18 @@ DisplayInputLock::~DisplayInputLock()
         close(m_fd); // releases the lock
 }
 
-#ifdef TELVIO_TEST_GUI_APP
 namespace {
 
 pid_t s_privateServer = 0;
 
 // Starts an X server of this process's own and points DISPLAY at it: the GUI tests move the pointer and rely on
 // the focus following it, which test processes running side by side on one display would take from each other.
-// Nothing changes when the server cannot be started (the shared display stays) or when
-// TELVIO_TEST_SHARED_DISPLAY is set.
+// Nothing changes when the variant does not ask for it, when the server cannot be started (the shared display
+// stays) or when TELVIO_TEST_SHARED_DISPLAY is set.
 void startPrivateDisplay()
 {
+    if (!usesPrivateDisplay())
+        return;
     const char* shared = std::getenv("TELVIO_TEST_SHARED_DISPLAY");
     const char* display = std::getenv("DISPLAY");
     if ((shared && *shared) || !display || !*display || access("/usr/bin/Xvfb", X_OK) != 0)
@@ -230,14 +215,6 @@ void stopPrivateDisplay()
 }
 
 } // namespace
-#else
-void startPrivateDisplay()
-{
-}
-void stopPrivateDisplay()
-{
-}
-#endif
 
 } // namespace quor::test
 
