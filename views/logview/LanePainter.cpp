@@ -32,6 +32,16 @@ agg::rgba8 toAgg(quor::Rgba8 c)
     return agg::rgba8(c.red, c.green, c.blue, c.alpha);
 }
 
+// Blends the colour into one pixel at alpha (0 to 255), as the pixel format's blender does.
+inline void blendLanePixel(agg::int8u* pixel, const agg::rgba8& colour, unsigned alpha)
+{
+    using Order = LanePixelFormat::order_type;
+    const auto a = agg::int8u(alpha);
+    pixel[Order::R] = agg::rgba8::lerp(pixel[Order::R], colour.r, a);
+    pixel[Order::G] = agg::rgba8::lerp(pixel[Order::G], colour.g, a);
+    pixel[Order::B] = agg::rgba8::lerp(pixel[Order::B], colour.b, a);
+}
+
 } // namespace
 
 bool TraceLineSource::next(double& x, double& y, bool& move)
@@ -67,7 +77,53 @@ struct LaneCanvas::Impl {
     bool attached = false;
     agg::rgba8 lineColour;
     double lineWidth = 1;
+    bool directSegments = true;
+
+    void blendPixel(int x, int y, unsigned alpha)
+    {
+        if (area.Contains(x, y))
+            blendLanePixel(buffer.row_ptr(y) + x * 3, lineColour, alpha);
+    }
+    void neighbourSegment(int x0, int y0, int x1, int y1);
+    void drawThinLine(TraceLineSource& source, const wxPoint& offset);
 };
+
+// The segment from pixel (x0, y0) to the pixel (x1, y1) of a neighbouring column, anti-aliased as the outline
+// renderer draws a line of width 1 cut square at both ends: a pixel's cover falls linearly with its distance from
+// the line through the two pixel centres, to none at one pixel. With n = |y1 - y0| and L = sqrt(1 + n²), the pixel k
+// rows from y0 (k = 0..n) has the cover 1 - k / L in the start column and, for k < n, 1 - (n - k) / L in the end
+// column; no other pixel is within one pixel of the segment between its end cuts, and the end pixel belongs to what
+// follows. Each row costs two blended pixels instead of the rasterizer's distance interpolation and span.
+void LaneCanvas::Impl::neighbourSegment(int x0, int y0, int x1, int y1)
+{
+    if (area.IsEmpty())
+        return;
+    const int step = y1 >= y0 ? 1 : -1;
+    const int n = std::abs(y1 - y0);
+    const int top = area.y;
+    const int bottom = area.GetBottom();
+    // Rows of the segment inside the area: k from kFirst to kLast.
+    const int kFirst = std::max(0, step > 0 ? top - y0 : y0 - bottom);
+    const int kLast = std::min(n, step > 0 ? bottom - y0 : y0 - top);
+    if (kFirst > kLast)
+        return;
+    const bool startVisible = x0 >= area.x && x0 <= area.GetRight();
+    const bool endVisible = x1 >= area.x && x1 <= area.GetRight();
+    if (!startVisible && !endVisible)
+        return;
+    const double alphaPerCover = lineColour.a;
+    const double fade = alphaPerCover / std::sqrt(1.0 + double(n) * double(n));
+    const ptrdiff_t rowStep = ptrdiff_t(step) * buffer.stride();
+    agg::int8u* row = buffer.row_ptr(y0 + step * kFirst);
+    agg::int8u* start = row + x0 * 3;
+    agg::int8u* end = row + x1 * 3;
+    for (int k = kFirst; k <= kLast; ++k, start += rowStep, end += rowStep) {
+        if (startVisible)
+            blendLanePixel(start, lineColour, unsigned(alphaPerCover - k * fade + 0.5));
+        if (endVisible && k < n)
+            blendLanePixel(end, lineColour, unsigned(std::max(0.0, alphaPerCover - (n - k) * fade + 0.5)));
+    }
+}
 
 LaneCanvas& LaneCanvas::shared()
 {
@@ -172,39 +228,83 @@ void LaneCanvas::setLine(double width, quor::Rgba8 colour)
     d.rasterizer.round_cap(false);
 }
 
+void LaneCanvas::setDirectSegments(bool direct)
+{
+    m_impl->directSegments = direct;
+}
+
 void LaneCanvas::drawTraceLine(TraceLineSource& source, const wxPoint& offset)
 {
     Impl& d = *m_impl;
     if (!d.attached)
         return;
     source.rewind();
-    // A stroke within one column, between two vertices on the column's pixel centre line: a line of width 1 there
-    // covers exactly that column's pixels from one vertex row to the other, so it is filled directly. Those strokes
-    // are most of a dense trace's rows, and the anti-aliasing rasterizer costs many times more per row.
-    const bool directStrokes = d.lineWidth <= 1.0;
+    if (d.lineWidth <= 1.0) {
+        d.drawThinLine(source, offset);
+        return;
+    }
     double x = 0;
     double y = 0;
-    double lastX = 0;
-    double lastY = 0;
-    bool any = false;
     bool move = false;
     while (source.next(x, y, move)) {
-        const double px = x + offset.x;
-        const double py = y + offset.y;
-        if (directStrokes && any && !move && px == lastX) {
-            d.base.blend_vline(int(std::floor(px)), int(std::floor(lastY)), int(std::floor(py)), d.lineColour,
-                               agg::cover_full);
-            d.rasterizer.add_vertex(px, py, agg::path_cmd_move_to);
-        } else if (move) {
-            d.rasterizer.add_vertex(px, py, agg::path_cmd_move_to);
-        } else {
-            d.rasterizer.line_to_d(px, py);
+        if (move)
+            d.rasterizer.add_vertex(x + offset.x, y + offset.y, agg::path_cmd_move_to);
+        else
+            d.rasterizer.line_to_d(x + offset.x, y + offset.y);
+    }
+    d.rasterizer.render(false);
+}
+
+// A line of width 1 through pixel centres, drawn in three kinds of pieces. A stroke within one column covers exactly
+// that column's pixels from one vertex row to the other and is filled directly; a segment to the neighbouring column
+// is blended row by row (neighbourSegment); only longer segments go through the outline rasterizer. The first two are
+// nearly all of a dense trace, and the rasterizer costs many times more per row. A polyline of two or more vertices
+// also covers its last vertex's pixel, which neither a segment nor the rasterizer draws.
+void LaneCanvas::Impl::drawThinLine(TraceLineSource& source, const wxPoint& offset)
+{
+    double x = 0;
+    double y = 0;
+    bool move = false;
+    int lastX = 0;
+    int lastY = 0;
+    size_t vertices = 0;
+    bool endCovered = false;
+    bool rasterizing = false; // the rasterizer's polyline ends at the last vertex
+    const auto finish = [&] {
+        if (vertices > 1 && !endCovered)
+            blendPixel(lastX, lastY, lineColour.a);
+        rasterizing = false;
+    };
+    while (source.next(x, y, move)) {
+        const int px = int(std::floor(x)) + offset.x;
+        const int py = int(std::floor(y)) + offset.y;
+        if (move) {
+            finish();
+            vertices = 0;
+        }
+        if (vertices > 0) {
+            if (px == lastX) {
+                base.blend_vline(px, lastY, py, lineColour, agg::cover_full);
+                endCovered = true;
+                rasterizing = false;
+            } else if (directSegments && std::abs(px - lastX) == 1) {
+                neighbourSegment(lastX, lastY, px, py);
+                endCovered = false;
+                rasterizing = false;
+            } else {
+                if (!rasterizing)
+                    rasterizer.add_vertex(lastX + 0.5, lastY + 0.5, agg::path_cmd_move_to);
+                rasterizer.line_to_d(px + 0.5, py + 0.5);
+                endCovered = false;
+                rasterizing = true;
+            }
         }
         lastX = px;
         lastY = py;
-        any = true;
+        ++vertices;
     }
-    d.rasterizer.render(false);
+    finish();
+    rasterizer.render(false);
 }
 
 void drawTraceLine(TraceLineSource& source)

@@ -70,6 +70,9 @@ public:
     void setLine(double width, quor::Rgba8 colour);
     // Renders every polyline of the source (origin: the bitmap's top-left corner plus offset).
     void drawTraceLine(TraceLineSource& source, const wxPoint& offset = wxPoint());
+    // Thin lines draw their segments between neighbouring columns directly (the default) or, for comparisons,
+    // through the general rasterizer.
+    void setDirectSegments(bool direct);
 
     struct Impl;
 

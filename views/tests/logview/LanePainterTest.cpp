@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -158,6 +159,116 @@ TEST(LanePainter, AColumnsStrokeCoversExactlyItsRows)
             EXPECT_TRUE(isWhite(image, x, 20)) << x << ", alpha " << int(alpha);
         EXPECT_EQ(inkedRows(image, 9), std::vector<int>{10}) << "the flat stretch goes on";
     }
+}
+
+// Ink of a pixel on white: how far its green channel fell (a red line's pixels lose green with their cover).
+int inkAt(const wxImage& image, int x, int y)
+{
+    return 255 - image.GetGreen(x, y);
+}
+
+TEST(LanePainter, NeighbourSegmentsInkTheRasterizersPixels)
+{
+    // Two or three points per column with steep, flat and 45-degree steps, partly beyond the area: drawn with the
+    // direct segments and through the rasterizer, the pixels either inks at least half are inked by the other, and
+    // no pixel differs by more than the shade of a 45-degree step's corner (the rasterizer drops segments shorter
+    // than 1.5 pixels).
+    std::vector<TracePoint> points;
+    uint32_t seed = 12345;
+    for (int c = 0; c < 36; ++c) {
+        const int count = 2 + int((seed >> 7) % 2);
+        for (int k = 0; k < count; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            const int step = int((seed >> 16) % 7);
+            const double row = step < 2                       ? 40.0
+                               : step == 2 && !points.empty() ? points.back().value + 1
+                                                              : double(int((seed >> 8) % 140) - 20);
+            points.push_back(pt(c, row));
+        }
+    }
+    wxImage images[2];
+    for (const bool direct : {true, false}) {
+        wxBitmap bitmap = whiteBitmap(50, 110);
+        LaneCanvas& canvas = LaneCanvas::shared();
+        ASSERT_TRUE(canvas.attach(bitmap, wxRect(5, 5, 40, 100)));
+        canvas.setDirectSegments(direct);
+        TraceLineSource source{points.data(), points.size(), 0, -100, 200};
+        canvas.setLine(1, quor::Rgba8{255, 0, 0, 255});
+        canvas.drawTraceLine(source, wxPoint(5, 5));
+        canvas.setDirectSegments(true);
+        canvas.detach();
+        images[direct ? 0 : 1] = bitmap.ConvertToImage();
+    }
+    int inked = 0;
+    for (int y = 0; y < 110; ++y) {
+        for (int x = 0; x < 50; ++x) {
+            const int direct = inkAt(images[0], x, y);
+            const int rasterized = inkAt(images[1], x, y);
+            inked += direct > 0;
+            if (direct >= 128)
+                EXPECT_GT(rasterized, 0) << x << ", " << y;
+            if (rasterized >= 128)
+                EXPECT_GT(direct, 0) << x << ", " << y;
+            EXPECT_LE(std::abs(direct - rasterized), 80) << x << ", " << y;
+            if (!wxRect(5, 5, 40, 100).Contains(x, y))
+                EXPECT_EQ(direct, 0) << "outside the area: " << x << ", " << y;
+        }
+    }
+    EXPECT_GT(inked, 1000);
+}
+
+TEST(LanePainter, ASteepNeighbourSegmentFadesAcrossItsColumns)
+{
+    // From row 10 of column 5 to row 20 of column 6 and back up to row 10 of column 7: each segment fades out of its
+    // start column and into its end column over rows 10 to 20; nothing beside them, above or below.
+    wxBitmap bitmap = whiteBitmap(12, 30);
+    LaneCanvas& canvas = LaneCanvas::shared();
+    ASSERT_TRUE(canvas.attach(bitmap, wxRect(0, 0, 12, 30)));
+    const std::vector<TracePoint> points = {pt(5, 10), pt(6, 20), pt(7, 10)};
+    TraceLineSource source{points.data(), points.size(), 0, -100, 130};
+    canvas.setLine(1, quor::Rgba8{255, 0, 0, 255});
+    canvas.drawTraceLine(source);
+    canvas.detach();
+    const wxImage image = bitmap.ConvertToImage();
+    std::vector<int> rows;
+    for (int y = 10; y <= 20; ++y)
+        rows.push_back(y);
+    for (int x : {5, 6, 7})
+        EXPECT_EQ(inkedRows(image, x), rows) << x;
+    for (int x : {4, 8})
+        EXPECT_TRUE(inkedRows(image, x).empty()) << x;
+    EXPECT_EQ(inkAt(image, 5, 10), 255);
+    EXPECT_EQ(inkAt(image, 6, 20), 255);
+    EXPECT_EQ(inkAt(image, 7, 10), 255) << "a polyline covers its last vertex";
+    for (int y = 10; y < 20; ++y) {
+        EXPECT_GT(inkAt(image, 5, y), inkAt(image, 5, y + 1)) << y;
+        EXPECT_GT(inkAt(image, 7, y), inkAt(image, 7, y + 1)) << y;
+    }
+    EXPECT_NEAR(inkAt(image, 5, 15), 255 * (1 - 5 / std::sqrt(101.0)), 2);
+}
+
+TEST(LanePainter, APolylineCoversItsLastVertex)
+{
+    // A flat run ending in column 10, a long segment ending in column 29; the single point in column 35 stays empty.
+    wxBitmap bitmap = whiteBitmap(40, 20);
+    LaneCanvas& canvas = LaneCanvas::shared();
+    ASSERT_TRUE(canvas.attach(bitmap, wxRect(0, 0, 40, 20)));
+    std::vector<TracePoint> points;
+    for (int c = 5; c <= 10; ++c)
+        points.push_back(pt(c, 7));
+    points.insert(points.end(), {pt(11, kNaN), pt(20, 12), pt(29, 12), pt(30, kNaN), pt(35, 3)});
+    TraceLineSource source{points.data(), points.size(), 0, -100, 120};
+    canvas.setLine(1, quor::Rgba8{255, 0, 0, 255});
+    canvas.drawTraceLine(source);
+    canvas.detach();
+    const wxImage image = bitmap.ConvertToImage();
+    for (int c = 5; c <= 10; ++c)
+        EXPECT_EQ(inkedRows(image, c), std::vector<int>{7}) << c;
+    EXPECT_EQ(inkAt(image, 10, 7), 255);
+    EXPECT_TRUE(inkedRows(image, 11).empty());
+    EXPECT_EQ(inkedRows(image, 29), std::vector<int>{12});
+    EXPECT_TRUE(inkedRows(image, 30).empty());
+    EXPECT_TRUE(inkedRows(image, 35).empty());
 }
 
 TEST(LanePainter, GradientAndBlendedRectangles)
