@@ -156,7 +156,25 @@ bool CompoundFileStream::enterBlock(int64_t index, int64_t offset)
 {
     if (offset < 0 || offset > INT64_MAX - static_cast<int64_t>(m_blockSize))
         return false;
-    prefetchAhead(index, offset);
+    if (const uint8_t* mapped = m_owner.m_mapped;
+        mapped && m_blockSize < kMappedReadLimit && m_cursor.blockIndex >= 0) {
+        // Blocks shorter than a page are read from the mapping. Ask for the start of the block a few steps ahead now,
+        // so that reading it waits less for the memory: where the chain is known, that block; else, for a stream that
+        // takes turns with others, where its blocks lie: about as far apart as its last two.
+        const auto known = static_cast<size_t>(index + kPrefetchBlocks);
+        int64_t ahead;
+        if (known < m_chain.size()) {
+            ahead = m_chain[known];
+        } else {
+            const int64_t stride = offset - m_cursor.blockOffset;
+            if (stride <= static_cast<int64_t>(m_blockSize) ||
+                __builtin_mul_overflow(stride, kPrefetchBlocks, &ahead) ||
+                __builtin_add_overflow(ahead, offset, &ahead))
+                ahead = -1;
+        }
+        if (ahead >= 0 && static_cast<uint64_t>(ahead) + m_blockSize <= m_owner.m_mappedLength)
+            __builtin_prefetch(mapped + ahead);
+    }
     uint8_t link[kLinkSize];
     if (!readBytes(offset, link, kLinkSize, true))
         return false;
