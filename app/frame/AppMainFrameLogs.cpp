@@ -129,8 +129,9 @@ bool buildDefaultLayout(MainDocumentPanel* documents, AppProject* project)
     int listWidth = 0;
     if (list) {
         list->updateSizeHints();
+        // The trace is what the page is for: on a small page the list takes at most a third of it.
         listWidth = std::clamp(list->dockLayout().horz.best > 0 ? list->dockLayout().horz.best : 250, 50,
-                               std::max(50, client.x / 2));
+                               std::max(50, client.x / 3));
         list->setRect(client.x - listWidth, 0, listWidth, client.y, 3);
     }
     AppPanel* trace = addDefaultView(L"LogView", project);

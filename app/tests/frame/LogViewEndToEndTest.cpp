@@ -526,6 +526,18 @@ TEST_F(LogViewEndToEnd, KeysWheelZoomBarClicksAndARightDragMoveTheViewAndTheCurs
     EXPECT_EQ(timeOf(view.currentViewRange()), all);
 }
 
+TEST_F(LogViewEndToEnd, OnASmallWindowTheTraceKeepsTwoThirdsOfThePage)
+{
+    frame->SetSize(20, 20, 800, 600);
+    quor::test::pumpFor(std::chrono::milliseconds(50));
+    openDemoLog();
+    ASSERT_TRUE(trace);
+    ASSERT_TRUE(list);
+    const int page = list->GetScreenRect().GetRight() - trace->GetScreenRect().GetLeft();
+    EXPECT_LE(list->GetSize().x, page / 3 + 8);
+    EXPECT_GE(trace->GetSize().x, 2 * page / 3 - 8);
+}
+
 // The GPS channels have no samples from 70 s to 78 s. The plotting worker holds the last value through columns
 // without samples, so the gap's columns show a flat line; disabled until a gap is told from a slow channel.
 TEST_F(LogViewEndToEnd, DISABLED_NothingIsDrawnInTheColumnsOfAGap)
