@@ -111,17 +111,20 @@ void LaneCanvas::Impl::neighbourSegment(int x0, int y0, int x1, int y1)
     const bool endVisible = x1 >= area.x && x1 <= area.GetRight();
     if (!startVisible && !endVisible)
         return;
-    const double alphaPerCover = lineColour.a;
-    const double fade = alphaPerCover / std::sqrt(1.0 + double(n) * double(n));
+    // Alphas in 16.16 fixed point, stepped by the fade per row: start column a - k × a / L, end column
+    // a - (n - k) × a / L (both stay above 0 since n < L).
+    const int32_t fade = int32_t(double(lineColour.a) * 65536.0 / std::sqrt(1.0 + double(n) * double(n)) + 0.5);
+    int32_t startAlpha = (int32_t(lineColour.a) << 16) + 32768 - kFirst * fade;
+    int32_t endAlpha = (int32_t(lineColour.a) << 16) + 32768 - (n - kFirst) * fade;
     const ptrdiff_t rowStep = ptrdiff_t(step) * buffer.stride();
     agg::int8u* row = buffer.row_ptr(y0 + step * kFirst);
     agg::int8u* start = row + x0 * 3;
     agg::int8u* end = row + x1 * 3;
-    for (int k = kFirst; k <= kLast; ++k, start += rowStep, end += rowStep) {
+    for (int k = kFirst; k <= kLast; ++k, start += rowStep, end += rowStep, startAlpha -= fade, endAlpha += fade) {
         if (startVisible)
-            blendLanePixel(start, lineColour, unsigned(alphaPerCover - k * fade + 0.5));
+            blendLanePixel(start, lineColour, unsigned(startAlpha >> 16));
         if (endVisible && k < n)
-            blendLanePixel(end, lineColour, unsigned(std::max(0.0, alphaPerCover - (n - k) * fade + 0.5)));
+            blendLanePixel(end, lineColour, unsigned(std::max(endAlpha, 0) >> 16));
     }
 }
 
