@@ -30,16 +30,23 @@ private:
 
 } // namespace
 
-LogChannelInfo::LogChannelInfo() : m_cacheTime(quor::nowFileTimeUtc()), m_identifier(true)
+LogChannelInfo::LogChannelInfo() : m_identifier(true), m_nameStamp(newNameStamp()), m_cacheTime(quor::nowFileTimeUtc())
 {
 }
 
+uint64_t LogChannelInfo::newNameStamp()
+{
+    static std::atomic<uint64_t> s_next{1};
+    return s_next.fetch_add(1, std::memory_order_relaxed);
+}
+
 LogChannelInfo::LogChannelInfo(const LogChannelInfo& other)
-    : std::enable_shared_from_this<LogChannelInfo>(), m_base(other.m_base), m_baseChannel(other.m_baseChannel),
-      m_furtherBases(other.m_furtherBases), m_name(other.m_name), m_rawType(other.m_rawType),
-      m_rawSize(other.m_rawSize), m_swizzle(other.m_swizzle), m_bitMask(other.m_bitMask), m_bitShift(other.m_bitShift),
-      m_bitStart(other.m_bitStart), m_bitLength(other.m_bitLength), m_endian(other.m_endian),
-      m_arithmetic(other.m_arithmetic), m_rate(other.m_rate), m_cacheTime(other.m_cacheTime), m_flags(other.m_flags),
+    : std::enable_shared_from_this<LogChannelInfo>(), m_identifier(other.m_identifier), m_flags(other.m_flags),
+      m_nameStamp(other.m_nameStamp), m_dataRange(other.m_dataRange), m_base(other.m_base),
+      m_baseChannel(other.m_baseChannel), m_furtherBases(other.m_furtherBases), m_name(other.m_name),
+      m_rawType(other.m_rawType), m_rawSize(other.m_rawSize), m_swizzle(other.m_swizzle), m_bitMask(other.m_bitMask),
+      m_bitShift(other.m_bitShift), m_bitStart(other.m_bitStart), m_bitLength(other.m_bitLength),
+      m_endian(other.m_endian), m_arithmetic(other.m_arithmetic), m_rate(other.m_rate), m_cacheTime(other.m_cacheTime),
       m_interpolation(other.m_interpolation), m_declaredInterpolation(other.m_declaredInterpolation),
       m_canDefinition(other.m_canDefinition), m_comment(other.m_comment), m_sourceText(other.m_sourceText),
       m_adjustmentBase(other.m_adjustmentBase), m_filter(other.m_filter), m_declick(other.m_declick),
@@ -49,10 +56,9 @@ LogChannelInfo::LogChannelInfo(const LogChannelInfo& other)
       m_sourceIndex(other.m_sourceIndex), m_script(other.m_script), m_units(other.m_units),
       m_displayUnits(other.m_displayUnits), m_userUnits(other.m_userUnits), m_userScale(other.m_userScale),
       m_resamplePeriod(other.m_resamplePeriod), m_configuredRange(other.m_configuredRange),
-      m_displayRange(other.m_displayRange), m_dataRange(other.m_dataRange), m_mean(other.m_mean),
-      m_standardDeviation(other.m_standardDeviation), m_decimals(other.m_decimals), m_formatter(other.m_formatter),
-      m_formatText(other.m_formatText), m_sampleCount(other.m_sampleCount), m_identifier(other.m_identifier),
-      m_sensorInfo(other.m_sensorInfo), m_carried(other.m_carried)
+      m_displayRange(other.m_displayRange), m_mean(other.m_mean), m_standardDeviation(other.m_standardDeviation),
+      m_decimals(other.m_decimals), m_formatter(other.m_formatter), m_formatText(other.m_formatText),
+      m_sampleCount(other.m_sampleCount), m_sensorInfo(other.m_sensorInfo), m_carried(other.m_carried)
 {
 }
 
@@ -709,6 +715,8 @@ void LogChannelInfo::serialize(quor::Archive& archive)
 {
     RecordIo io(archive);
     io.text(L"name", m_name);
+    if (archive.isLoading())
+        m_nameStamp = newNameStamp();
     uint32_t rawType = m_rawType;
     io.integer(L"raw_type", rawType);
     if (archive.isLoading() && rawType != m_rawType)

@@ -81,7 +81,9 @@ struct UserScale {
     friend bool operator==(const UserScale& a, const UserScale& b) { return a.gain == b.gain && a.offset == b.offset; }
 };
 
-class LogChannelInfo : public std::enable_shared_from_this<LogChannelInfo> {
+// Aligned to a cache line: the fields that channel lists read of every description (identifier, flags, name stamp,
+// data range) share the description's first line.
+class alignas(64) LogChannelInfo : public std::enable_shared_from_this<LogChannelInfo> {
 public:
     // All defaults, a new identifier; use create () so that the description can hand out pointers to itself.
     LogChannelInfo();
@@ -123,7 +125,14 @@ public:
 
     // ---- identity and type ----
     const quor::String& name() const { return m_name; }
-    void setName(const quor::String& name) { m_name = name; }
+    void setName(const quor::String& name)
+    {
+        m_name = name;
+        m_nameStamp = newNameStamp();
+    }
+    // A number given anew whenever the name is set and copied with it: two descriptions with the same stamp have the
+    // same name, so lists that remember a channel's name can tell it unchanged without reading the text.
+    uint64_t nameStamp() const { return m_nameStamp; }
     const quor::Uuid& identifier() const { return m_identifier; }
     void setIdentifier(const quor::Uuid& identifier) { m_identifier = identifier; }
     uint32_t rawType() const { return m_rawType; }
@@ -305,11 +314,18 @@ public:
     const Carried& carried() const { return m_carried; }
 
 private:
+    static uint64_t newNameStamp();
     bool isSelfOrDerived(const LogChannelInfo* candidate) const;
     void detachFromBase();
     void copyCount(const LogChannelInfo& base);
     int32_t computeDecimals() const;
     void serializeCommon(quor::Archive& archive, bool channelRecord);
+
+    // Read for every channel when channel lists are rebuilt: kept together at the front.
+    quor::Uuid m_identifier;
+    uint32_t m_flags = FlagsDefault;
+    uint64_t m_nameStamp = 0;
+    ChannelRange m_dataRange;
 
     std::weak_ptr<LogChannelInfo> m_base;
     ILogChannelInfoSource* m_baseChannel = nullptr;
@@ -326,7 +342,6 @@ private:
     int32_t m_arithmetic = 0;
     LogRate m_rate{LogRate::Off, 1, 1};
     uint64_t m_cacheTime = 0;
-    uint32_t m_flags = FlagsDefault;
     int32_t m_interpolation = 0;
     int32_t m_declaredInterpolation = 0;
     quor::String m_canDefinition;
@@ -351,14 +366,12 @@ private:
     double m_resamplePeriod = 1.0;
     ChannelRange m_configuredRange;
     ChannelRange m_displayRange;
-    ChannelRange m_dataRange;
     double m_mean = 0.0;
     double m_standardDeviation = -1.0;
     int32_t m_decimals = -1;
     quor::RCPtr<ValueFormatter> m_formatter;
     quor::String m_formatText;
     int64_t m_sampleCount = 0;
-    quor::Uuid m_identifier;
     int32_t m_indexes[3] = {-1, -1, -1};
     std::vector<LogChannelInfoPtr> m_derived;
     mutable std::atomic<int32_t> m_cachedDecimals{-1};

@@ -45,18 +45,14 @@ bool sameChannelUuid(const quor::Uuid& a, const quor::Uuid& b)
     return ((a0 ^ b0) | (a1 ^ b1)) == 0;
 }
 
-// The rebuild reads a few fields of each channel's description, far apart in a large object, and the name's text;
-// the descriptions of a log lie wherever they were made. It asks for the lines of the descriptions a few channels
-// ahead, and for the text of the name a little later (its address is in the description), so the waits overlap.
-constexpr size_t kPrefetchDescriptions = 16;
-constexpr size_t kPrefetchNames = 8;
+// The rebuild reads one line of each channel's description (identifier, flags, name stamp and data range lie
+// together at its front); the descriptions of a log lie wherever they were made. It asks for the lines a few
+// channels ahead, so the waits overlap.
+constexpr size_t kPrefetchDescriptions = 48;
 
 void prefetchDescription(const LogChannelInfo& info)
 {
-    __builtin_prefetch(&info.name());
     __builtin_prefetch(&info.identifier());
-    __builtin_prefetch(&info.dataRange());
-    __builtin_prefetch(&info.displayRange());
 }
 
 std::wstring_view channelNameView(const quor::String& name)
@@ -67,6 +63,19 @@ std::wstring_view channelNameView(const quor::String& name)
 bool isInternalName(const quor::String& name)
 {
     return !name.empty() && name[0] == L'~';
+}
+
+// Empties a unit identifier, writing only the texts that hold something.
+void clearUnits(quor::units::UnitID& units)
+{
+    for (quor::String* text : {&units.unit, &units.quantity, &units.group})
+        if (!text->empty())
+            text->clear();
+}
+
+bool isInternalName(std::wstring_view name)
+{
+    return !name.empty() && name.front() == L'~';
 }
 
 // The fixed case fold of name comparisons: ASCII letters as lower case, as the C library's case-insensitive
@@ -83,6 +92,107 @@ const ChannelName& emptyChannelName()
 }
 
 } // namespace
+
+// The rebuild's working form of the computed ranges (named: a member of the rebuild's scratch space uses it).
+namespace channels_model_ranges {
+
+// A name's computed ranges while channels merge into them, with the limit settings the merge reads: one cache line
+// per name, where the name's record spreads them over several. Limit codes: -1 not enabled, 0 to 4 the style, 5
+// any other style.
+struct alignas(64) ChannelRangeWork {
+    uint64_t rowStamp = 0;
+    double autoLo = 0;
+    double autoHi = 0;
+    double viewLo = 0;
+    double viewHi = 0;
+    double limitMin = 0;
+    double limitMax = 0;
+    int8_t minCode = -1;
+    int8_t maxCode = -1;
+    bool autoMinValid = false;
+    bool autoMaxValid = false;
+    bool viewValid = false;
+};
+
+int8_t limitCode(const ChannelLimit& limit)
+{
+    if (!limit.enabled)
+        return -1;
+    return limit.style >= 0 && limit.style <= 4 ? int8_t(limit.style) : int8_t(5);
+}
+
+// Fresh work of a record: its limit settings, no computed range.
+ChannelRangeWork freshRangeWork(const ChannelProperties& record)
+{
+    ChannelRangeWork work;
+    work.minCode = limitCode(record.limits.min);
+    work.maxCode = limitCode(record.limits.max);
+    work.limitMin = record.limits.min.value;
+    work.limitMax = record.limits.max.value;
+    return work;
+}
+
+// The merge of one channel into its name's ranges: the automatic range widens over the channel's data range and is
+// made nice; the view range is the limits (each by its style) widened by the view range so far.
+void mergeRangeWork(ChannelRangeWork& work, const LogChannelInfo& info)
+{
+    const double dataMin = info.dataRange().minimum;
+    const double dataMax = info.dataRange().maximum;
+    double lo = work.autoMinValid ? std::min(work.autoLo, dataMin) : dataMin;
+    double hi = work.autoMaxValid ? std::max(work.autoHi, dataMax) : dataMax;
+    ChannelsModel::niceRange(lo, hi);
+    work.autoLo = lo;
+    work.autoHi = hi;
+    work.autoMinValid = work.autoMaxValid = true;
+
+    const auto bound = [&](int8_t code, double limitValue, bool upper) {
+        switch (code) {
+        case -1:
+        case 4:
+            return upper ? hi : lo;
+        case 0:
+            return upper ? dataMax : dataMin;
+        case 1:
+        case 2:
+            return upper ? info.configuredRange().maximum : info.configuredRange().minimum;
+        case 3:
+            return limitValue;
+        default:
+            return upper ? info.displayRange().maximum : info.displayRange().minimum;
+        }
+    };
+    double m = bound(work.minCode, work.limitMin, false);
+    double M = bound(work.maxCode, work.limitMax, true);
+    if (work.viewValid) {
+        m = std::min(work.viewLo, m);
+        M = std::max(work.viewHi, M);
+    }
+    work.viewLo = m;
+    work.viewHi = M;
+    work.viewValid = true;
+}
+
+// The work's computed ranges into the record: merged ones valid with their values, the others marked not valid
+// with their values kept. The view range's styles stay.
+void storeRangeWork(const ChannelRangeWork& work, ChannelProperties& record)
+{
+    if (work.autoMinValid) {
+        record.autoRange.min = {true, work.autoLo, 0};
+        record.autoRange.max = {true, work.autoHi, 0};
+    } else {
+        record.autoRange.min.enabled = record.autoRange.max.enabled = false;
+    }
+    if (work.viewValid) {
+        record.viewRange.min = {true, work.viewLo, record.viewRange.min.style};
+        record.viewRange.max = {true, work.viewHi, record.viewRange.max.style};
+    } else {
+        record.viewRange.min.enabled = record.viewRange.max.enabled = false;
+    }
+}
+
+} // namespace channels_model_ranges
+
+using namespace channels_model_ranges;
 
 // ---- limits and records --------------------------------------------------------------------------------------
 
@@ -225,17 +335,24 @@ void ChannelProperties::serialize(quor::Archive& archive)
 struct ChannelsModel::Identities {
     static constexpr uint32_t kNone = ~uint32_t{0};
 
+    // What the pass reads for every channel, 32 bytes; the name's place in the text store lies apart (NameRef).
     struct Entry {
         quor::Uuid id;
-        uint32_t nameOffset = 0;
-        uint32_t nameLength = 0;
-        // The rebuild that last saw the identity.
-        uint64_t seen = 0;
-        // The record of the entry's name, once known; records move never and go only when a project is read.
-        ChannelProperties* record = nullptr;
+        // The name stamp of the description the name was taken from: an equal stamp means an equal name.
+        uint64_t nameStamp = 0;
+        // The rebuild that last saw the identity (its pass mark, never 0).
+        uint32_t seen = 0;
+        // The position among all records of the record of the entry's name, kNone while not known; records move
+        // never and go only when a project is read.
+        uint32_t ordinal = kNone;
+    };
+    struct NameRef {
+        uint32_t offset = 0;
+        uint32_t length = 0;
     };
 
     std::vector<Entry> entries;
+    std::vector<NameRef> nameRefs; // by entry
     std::vector<wchar_t> names;
     // Characters of names no entry uses any more.
     size_t staleChars = 0;
@@ -245,9 +362,13 @@ struct ChannelsModel::Identities {
     std::vector<uint32_t> hints;
     uint64_t rebuild = 0;
 
-    std::wstring_view name(const Entry& entry) const
+    // The pass mark of a rebuild: never 0 (the mark of new entries), and different for consecutive rebuilds.
+    static uint32_t passMark(uint64_t rebuild) { return uint32_t(rebuild % 0xFFFFFFFFull) + 1; }
+
+    std::wstring_view name(uint32_t slot) const
     {
-        return std::wstring_view(names.data() + entry.nameOffset, entry.nameLength);
+        const NameRef& ref = nameRefs[slot];
+        return std::wstring_view(names.data() + ref.offset, ref.length);
     }
 
     uint32_t find(const quor::Uuid& id) const
@@ -267,6 +388,7 @@ struct ChannelsModel::Identities {
     {
         const auto slot = uint32_t(entries.size());
         entries.push_back(Entry{id});
+        nameRefs.emplace_back();
         if (2 * entries.size() > index.size())
             reindex(std::max<size_t>(64, 2 * index.size()));
         else
@@ -274,34 +396,38 @@ struct ChannelsModel::Identities {
         return slot;
     }
 
-    void setName(Entry& entry, std::wstring_view text)
+    void setName(uint32_t slot, std::wstring_view text)
     {
-        staleChars += entry.nameLength;
-        entry.nameLength = 0;
+        staleChars += nameRefs[slot].length;
+        nameRefs[slot].length = 0;
         if (staleChars > 4096 && staleChars > names.size() / 2)
             compactNames();
-        entry.nameOffset = uint32_t(names.size());
-        entry.nameLength = uint32_t(text.size());
+        nameRefs[slot] = {uint32_t(names.size()), uint32_t(text.size())};
         names.insert(names.end(), text.begin(), text.end());
-        entry.record = nullptr;
+        entries[slot].ordinal = kNone;
     }
 
-    // Drops the entries not seen by the rebuild `seen`, keeping the others in order, and moves the hints along.
-    void dropUnseen(uint64_t seen)
+    // Drops the entries not seen by the pass `mark`, keeping the others in order, and moves the hints and the
+    // slots of `seenSlots` (all of seen entries) along.
+    void dropUnseen(uint32_t mark, std::vector<uint32_t>& seenSlots)
     {
         std::vector<uint32_t> moved(entries.size(), kNone);
         size_t kept = 0;
         for (size_t i = 0; i < entries.size(); ++i) {
-            if (entries[i].seen != seen) {
-                staleChars += entries[i].nameLength;
+            if (entries[i].seen != mark) {
+                staleChars += nameRefs[i].length;
                 continue;
             }
             moved[i] = uint32_t(kept);
+            nameRefs[kept] = nameRefs[i];
             entries[kept++] = entries[i];
         }
         entries.resize(kept);
+        nameRefs.resize(kept);
         for (uint32_t& hint : hints)
             hint = hint < moved.size() ? moved[hint] : kNone;
+        for (uint32_t& slot : seenSlots)
+            slot = moved[slot];
         if (staleChars > names.size() / 2)
             compactNames();
         size_t size = 64;
@@ -313,12 +439,13 @@ struct ChannelsModel::Identities {
     void forgetRecords()
     {
         for (Entry& entry : entries)
-            entry.record = nullptr;
+            entry.ordinal = kNone;
     }
 
     void clear()
     {
         entries.clear();
+        nameRefs.clear();
         names.clear();
         staleChars = 0;
         index.clear();
@@ -346,11 +473,10 @@ private:
     {
         std::vector<wchar_t> packed;
         packed.reserve(names.size() - staleChars);
-        for (Entry& entry : entries) {
+        for (NameRef& ref : nameRefs) {
             const auto offset = uint32_t(packed.size());
-            packed.insert(packed.end(), names.begin() + entry.nameOffset,
-                          names.begin() + entry.nameOffset + entry.nameLength);
-            entry.nameOffset = offset;
+            packed.insert(packed.end(), names.begin() + ref.offset, names.begin() + ref.offset + ref.length);
+            ref.offset = offset;
         }
         names.swap(packed);
         staleChars = 0;
@@ -358,16 +484,29 @@ private:
 };
 
 struct ChannelsModel::RebuildScratch {
+    struct RecordSlot {
+        ChannelProperties* record;
+        uint32_t ordinal; // position in allRecords
+    };
     // Every record by name, views into the keys of the records map (whose nodes never move).
-    std::unordered_map<std::wstring_view, ChannelProperties*> recordIndex;
-    // The new rows' names.
-    std::vector<const quor::String*> newNames;
+    std::unordered_map<std::wstring_view, RecordSlot> recordIndex;
+    // The identity slots of the new rows' names.
+    std::vector<uint32_t> newNames;
     // Channels whose name was not listed when the pass met them (log, position).
     std::vector<std::pair<size_t, size_t>> deferred;
     // The record of each channel in pass order, where the pass knew it (else null).
     std::vector<ChannelProperties*> records;
     // Every record in the order made, for the passes over all of them.
     std::vector<ChannelProperties*> allRecords;
+    // The rebuild's range work of every record, by position in allRecords.
+    std::vector<ChannelRangeWork> rangeWork;
+
+    // Fresh range work for the records made since the work was last sized.
+    void addRangeWork()
+    {
+        for (size_t i = rangeWork.size(); i < allRecords.size(); ++i)
+            rangeWork.push_back(freshRangeWork(*allRecords[i]));
+    }
 };
 
 ChannelsModel::ChannelsModel(LogContext* context)
@@ -411,7 +550,8 @@ void ChannelsModel::serialize(quor::Archive& archive)
             m_properties.insert_or_assign(key, std::move(record));
         });
         for (auto& [name, record] : m_properties) {
-            m_scratch->recordIndex.emplace(channelNameView(name), &record);
+            m_scratch->recordIndex.emplace(channelNameView(name),
+                                           RebuildScratch::RecordSlot{&record, uint32_t(m_scratch->allRecords.size())});
             m_scratch->allRecords.push_back(&record);
         }
     });
@@ -595,10 +735,11 @@ ChannelProperties& ChannelsModel::channelProperties(const quor::String& name)
 {
     const auto known = m_scratch->recordIndex.find(channelNameView(name));
     if (known != m_scratch->recordIndex.end())
-        return *known->second;
+        return *known->second.record;
     const auto entry = m_properties.try_emplace(name).first;
     ChannelProperties& record = entry->second;
-    m_scratch->recordIndex.emplace(channelNameView(entry->first), &record);
+    m_scratch->recordIndex.emplace(channelNameView(entry->first),
+                                   RebuildScratch::RecordSlot{&record, uint32_t(m_scratch->allRecords.size())});
     m_scratch->allRecords.push_back(&record);
     if (Palette* palette = m_context ? m_context->palette() : nullptr) {
         const uint64_t count = palette->channelCount();
@@ -1001,6 +1142,7 @@ void ChannelsModel::rebuildFrom(const std::vector<std::vector<ChannelEntry>>& lo
     // more are dropped at the end.
     Identities& identities = *m_identities;
     const uint64_t rebuild = ++identities.rebuild;
+    const uint32_t mark = Identities::passMark(rebuild);
     size_t seen = 0;
     size_t channelCount = 0;
     for (const auto& log : logs)
@@ -1009,11 +1151,20 @@ void ChannelsModel::rebuildFrom(const std::vector<std::vector<ChannelEntry>>& lo
 
     scratch.newNames.clear();
     scratch.deferred.clear();
-    scratch.records.assign(channelCount, nullptr);
-    // Ranges: every record starts afresh, then the listed names merge over every log that has them. A channel
-    // merges as the pass meets it, while its description is at hand, once its name is listed.
-    invalidateRanges();
+    // Only the entries of channels are read back, and the pass writes every one of them.
+    scratch.records.resize(channelCount, nullptr);
+    // Ranges: every name starts afresh, then the listed names merge over every log that has them. A channel merges
+    // as the pass meets it, while its description is at hand, once its name is listed. The merges go into the
+    // compact range work, which goes into the records after the pass.
+    scratch.rangeWork.clear();
+    scratch.addRangeWork();
     std::vector<std::pair<quor::String, quor::String>> renames;
+
+    // The position of the name's record as the index knows it (kNone when it has none yet).
+    const auto lookUp = [&](std::wstring_view nameView) {
+        const auto found = scratch.recordIndex.find(nameView);
+        return found == scratch.recordIndex.end() ? Identities::kNone : found->second.ordinal;
+    };
 
     size_t k = 0;
     for (size_t log = 0; log < logs.size(); ++log) {
@@ -1021,12 +1172,8 @@ void ChannelsModel::rebuildFrom(const std::vector<std::vector<ChannelEntry>>& lo
         for (size_t position = 0; position < channels.size(); ++position, ++k) {
             if (position + kPrefetchDescriptions < channels.size())
                 prefetchDescription(*channels[position + kPrefetchDescriptions].info);
-            if (position + kPrefetchNames < channels.size())
-                __builtin_prefetch(channels[position + kPrefetchNames].info->name().wc_str());
             const ChannelEntry& entry = channels[position];
             const LogChannelInfo& info = *entry.info;
-            const quor::String& name = info.name();
-            const std::wstring_view nameView = channelNameView(name);
             const quor::Uuid& id = info.identifier();
             uint32_t slot = identities.hints[k];
             if (slot >= identities.entries.size() || !sameChannelUuid(identities.entries[slot].id, id))
@@ -1036,41 +1183,59 @@ void ChannelsModel::rebuildFrom(const std::vector<std::vector<ChannelEntry>>& lo
                 slot = identities.add(id);
             identities.hints[k] = slot;
             Identities::Entry& identity = identities.entries[slot];
-            const bool fromBefore = !added && identity.seen != rebuild;
-            if (identity.seen != rebuild) {
-                identity.seen = rebuild;
+            const bool fromBefore = !added && identity.seen != mark;
+            if (identity.seen != mark) {
+                identity.seen = mark;
                 ++seen;
             }
-            if (added || identities.name(identity) != nameView) {
-                // A rename is an identity known from the rebuild before under another name.
-                if (fromBefore)
-                    renames.emplace_back(quor::String(identities.name(identity).data(), identity.nameLength), name);
-                identities.setName(identity, nameView);
+            // The name's text is read only when the description's name was set since the identity took it.
+            if (added || identity.nameStamp != info.nameStamp()) {
+                const std::wstring_view nameText = channelNameView(info.name());
+                if (added || identities.name(slot) != nameText) {
+                    // A rename is an identity known from the rebuild before under another name.
+                    if (fromBefore)
+                        renames.emplace_back(quor::String(identities.name(slot).data(), identities.name(slot).size()),
+                                             info.name());
+                    identities.setName(slot, nameText);
+                }
+                identity.nameStamp = info.nameStamp();
             }
             // A name becomes a row at its first listed channel; its record is made then, in row order.
-            ChannelProperties* record = identity.record;
-            if (!record) {
-                const auto found = scratch.recordIndex.find(nameView);
-                record = found == scratch.recordIndex.end() ? nullptr : found->second;
+            if (identity.ordinal == Identities::kNone)
+                identity.ordinal = lookUp(identities.name(slot));
+            ChannelRangeWork* work =
+                identity.ordinal == Identities::kNone ? nullptr : &scratch.rangeWork[identity.ordinal];
+            if ((!work || work->rowStamp != rebuild) && info.hasFlag(kFlagListed) &&
+                !isInternalName(identities.name(slot))) {
+                if (!work) {
+                    channelProperties(info.name());
+                    scratch.addRangeWork();
+                    identity.ordinal = lookUp(identities.name(slot));
+                    work = &scratch.rangeWork[identity.ordinal];
+                }
+                work->rowStamp = rebuild;
+                scratch.newNames.push_back(slot);
             }
-            if ((!record || record->rowStamp != rebuild) && info.hasFlag(kFlagListed) && !isInternalName(name)) {
-                if (!record)
-                    record = &channelProperties(name);
-                record->rowStamp = rebuild;
-                scratch.newNames.push_back(&name);
-            }
-            if (record && record->rowStamp == rebuild)
-                mergeChannelRange(info, *record);
+            if (work && work->rowStamp == rebuild)
+                mergeRangeWork(*work, info);
             else
                 scratch.deferred.emplace_back(log, position);
-            if (entry.channel)
-                record = applyInterpolation(*entry.channel, name, record);
-            identity.record = record;
-            scratch.records[k] = record;
+            if (entry.channel) {
+                ChannelProperties* record =
+                    identity.ordinal == Identities::kNone ? nullptr : scratch.allRecords[identity.ordinal];
+                ChannelProperties* applied = applyInterpolation(*entry.channel, info.name(), record);
+                if (applied != record) {
+                    scratch.addRangeWork();
+                    identity.ordinal = lookUp(identities.name(slot));
+                }
+                scratch.records[k] = applied;
+            }
         }
     }
+    for (size_t i = 0; i < scratch.allRecords.size(); ++i)
+        storeRangeWork(scratch.rangeWork[i], *scratch.allRecords[i]);
     if (seen != identities.entries.size())
-        identities.dropUnseen(rebuild);
+        identities.dropUnseen(mark, scratch.newNames);
     // One identity may meet the same old name twice (a channel in two logs): report a rename once.
     std::sort(renames.begin(), renames.end());
     renames.erase(std::unique(renames.begin(), renames.end()), renames.end());
@@ -1089,8 +1254,10 @@ void ChannelsModel::rebuildFrom(const std::vector<std::vector<ChannelEntry>>& lo
         emitRowsRemoved(quor::ModelIndex::root(), 0, int(m_spareRows.size()) - 1);
     m_rows.swap(m_spareRows);
     m_rows.resize(scratch.newNames.size());
-    for (size_t i = 0; i < scratch.newNames.size(); ++i)
-        m_rows[i].name = *scratch.newNames[i];
+    for (size_t i = 0; i < scratch.newNames.size(); ++i) {
+        const std::wstring_view name = identities.name(scratch.newNames[i]);
+        m_rows[i].name.assign(name.data(), name.size());
+    }
     if (!m_rows.empty())
         emitRowsInserted(quor::ModelIndex::root(), 0, int(m_rows.size()) - 1);
     notifyChanged();
@@ -1099,8 +1266,8 @@ void ChannelsModel::rebuildFrom(const std::vector<std::vector<ChannelEntry>>& lo
     for (const auto& [log, position] : scratch.deferred) {
         const LogChannelInfo& info = *logs[log][position].info;
         const auto found = scratch.recordIndex.find(channelNameView(info.name()));
-        if (found != scratch.recordIndex.end() && found->second->rowStamp == rebuild)
-            mergeChannelRange(info, *found->second);
+        if (found != scratch.recordIndex.end() && scratch.rangeWork[found->second.ordinal].rowStamp == rebuild)
+            mergeChannelRange(info, *found->second.record);
     }
 
     applyUnitsToAll();
@@ -1176,46 +1343,16 @@ void ChannelsModel::niceRange(double& lo, double& hi)
 
 void ChannelsModel::mergeChannelRange(const LogChannelInfo& info, ChannelProperties& record)
 {
-    const double dataMin = info.dataRange().minimum;
-    const double dataMax = info.dataRange().maximum;
-    double lo = dataMin;
-    double hi = dataMax;
-    if (record.autoRange.min.enabled)
-        lo = std::min(record.autoRange.min.value, dataMin);
-    if (record.autoRange.max.enabled)
-        hi = std::max(record.autoRange.max.value, dataMax);
-    niceRange(lo, hi);
-    record.autoRange.min = {true, lo, 0};
-    record.autoRange.max = {true, hi, 0};
-
-    const ChannelRange sensor = info.configuredRange();
-    const ChannelRange display = info.displayRange();
-    const auto bound = [&](const ChannelLimit& limit, bool upper) {
-        const double automatic = upper ? hi : lo;
-        if (!limit.enabled)
-            return automatic;
-        switch (limit.style) {
-        case 0:
-            return upper ? dataMax : dataMin;
-        case 1:
-        case 2:
-            return upper ? sensor.maximum : sensor.minimum;
-        case 3:
-            return limit.value;
-        case 4:
-            return automatic;
-        default:
-            return upper ? display.maximum : display.minimum;
-        }
-    };
-    double m = bound(record.limits.min, false);
-    double M = bound(record.limits.max, true);
-    if (record.viewRange.min.enabled) {
-        m = std::min(record.viewRange.min.value, m);
-        M = std::max(record.viewRange.max.value, M);
-    }
-    record.viewRange.min = {true, m, record.viewRange.min.style};
-    record.viewRange.max = {true, M, record.viewRange.max.style};
+    ChannelRangeWork work = freshRangeWork(record);
+    work.autoMinValid = record.autoRange.min.enabled;
+    work.autoMaxValid = record.autoRange.max.enabled;
+    work.autoLo = record.autoRange.min.value;
+    work.autoHi = record.autoRange.max.value;
+    work.viewValid = record.viewRange.min.enabled;
+    work.viewLo = record.viewRange.min.value;
+    work.viewHi = record.viewRange.max.value;
+    mergeRangeWork(work, info);
+    storeRangeWork(work, record);
 }
 
 void ChannelsModel::invalidateRanges()
@@ -1269,7 +1406,7 @@ void ChannelsModel::applyUnitsToAll()
     if (!m_context) {
         for (ChannelProperties* record : m_scratch->allRecords) {
             record->unitsPending = true;
-            record->effectiveUnits = {};
+            clearUnits(record->effectiveUnits);
         }
         return;
     }
@@ -1279,7 +1416,7 @@ void ChannelsModel::applyUnitsToAll()
                 applyBaseUnits(*entry.channel, *entry.info, channelProperties(entry.info->name()));
     for (ChannelProperties* record : m_scratch->allRecords) {
         record->unitsPending = true;
-        record->effectiveUnits = {};
+        clearUnits(record->effectiveUnits);
     }
     for (LogFile* log : m_context->layers().logFiles()) {
         if (!log || !log->isLoaded())

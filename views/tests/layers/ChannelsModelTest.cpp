@@ -142,6 +142,82 @@ TEST(ChannelsModel, IdentitiesFollowLogsThatGoComeBackAndMove)
     EXPECT_EQ(rowNames(model)[1], previous);
 }
 
+TEST(ChannelsModel, ADescriptionRenamedInPlaceIsSeenAtTheNextRebuild)
+{
+    ChannelsModel model(nullptr);
+    std::vector<std::pair<String, String>> renamed;
+    model.channelRenamed.connect(
+        [&](zel::ChannelName& from, zel::ChannelName& to) { renamed.emplace_back(from.name, to.name); });
+    const zel::LogChannelInfoPtr oil = description(L"Oil", 1);
+    const Logs logs = {{{oil}, {description(L"Water", 2)}}};
+    model.rebuildFrom(logs);
+
+    // The same description given the text it has: no rename; a new text: one rename and the row follows.
+    oil->setName(L"Oil");
+    model.rebuildFrom(logs);
+    EXPECT_TRUE(renamed.empty());
+    oil->setName(L"Oil Temp");
+    model.rebuildFrom(logs);
+    EXPECT_EQ(renamed, (std::vector<std::pair<String, String>>{{L"Oil", L"Oil Temp"}}));
+    EXPECT_EQ(rowNames(model), (std::vector<String>{L"Oil Temp", L"Water"}));
+
+    // A copy carries the name with it; read from an archive, a description's name counts as set anew.
+    const zel::LogChannelInfoPtr copy = oil->clone();
+    EXPECT_EQ(copy->nameStamp(), oil->nameStamp());
+    model.rebuildFrom({{{copy}, {description(L"Water", 2)}}});
+    EXPECT_EQ(renamed.size(), 1u);
+    quor::ArchiveXml writing(quor::Archive::Saving);
+    writing.beginElement(L"channel");
+    copy->serialize(writing);
+    writing.endElement();
+    String xml;
+    writing.toString(xml);
+    xml.Replace(L"Oil Temp", L"Oil Pressure");
+    quor::ArchiveXml reading(quor::Archive::Loading);
+    reading.fromString(xml);
+    ASSERT_TRUE(reading.beginElement(L"channel"));
+    copy->serialize(reading);
+    reading.endElement();
+    EXPECT_NE(copy->nameStamp(), oil->nameStamp());
+    model.rebuildFrom({{{copy}, {description(L"Water", 2)}}});
+    EXPECT_EQ(renamed.back(), (std::pair<String, String>(L"Oil Temp", L"Oil Pressure")));
+    EXPECT_EQ(rowNames(model), (std::vector<String>{L"Oil Pressure", L"Water"}));
+}
+
+TEST(ChannelsModel, ViewRangeBoundsFollowEachLimitsStyle)
+{
+    // Data 2..37 (automatic 0..50), configured -10..90, display -20..120.
+    zel::LogChannelInfoPtr info = description(L"Oil", 1);
+    info->setDataRange({2, 37});
+    info->setConfiguredRange({-10, 90});
+    info->setDisplayRange({-20, 120});
+    const Logs logs = {{{info}}};
+    const struct {
+        const char* name;
+        zel::ChannelLimit min;
+        zel::ChannelLimit max;
+        double lo;
+        double hi;
+    } cases[] = {
+        {"not enabled: automatic", {false, 5, 3}, {false, 6, 3}, 0, 50},
+        {"style 0: data", {true, 5, 0}, {true, 6, 0}, 2, 37},
+        {"styles 1 and 2: configured", {true, 5, 1}, {true, 6, 2}, -10, 90},
+        {"style 3: own values", {true, -7, 3}, {true, 70, 3}, -7, 70},
+        {"style 4: automatic", {true, 5, 4}, {true, 6, 4}, 0, 50},
+        {"other styles: display", {true, 5, 9}, {true, 6, -2}, -20, 120},
+    };
+    for (const auto& c : cases) {
+        ChannelsModel model(nullptr);
+        model.channelProperties(L"Oil").limits = {c.min, c.max};
+        model.rebuildFrom(logs);
+        double lo = 0;
+        double hi = 0;
+        model.viewRange(L"Oil", &lo, &hi);
+        EXPECT_EQ(lo, c.lo) << c.name;
+        EXPECT_EQ(hi, c.hi) << c.name;
+    }
+}
+
 TEST(ChannelsModel, ARebuildAfterReadingAProjectUsesTheRecordsRead)
 {
     const auto ranged = [](const String& name, int identity) {
