@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -88,7 +89,8 @@ QloTestChannel fixedRate(const std::string& stem, const std::string& name, const
 }
 
 // An irregular channel in milliseconds: one block per second, a record every step milliseconds with a jitter of up
-// to two milliseconds; seconds in the GPS gap have no block when gap is set.
+// to two milliseconds. When gap is set the receiver loses its fix for the GPS gap: it logs one invalid (NaN)
+// value as the fix goes and nothing more until it is back, so the gap reads as a gap and not as a held value.
 QloTestChannel irregular(const std::string& stem, const std::string& name, const std::u16string& unit,
                          uint32_t valueType, uint64_t step, bool gap, uint64_t (*bits)(double))
 {
@@ -100,9 +102,11 @@ QloTestChannel irregular(const std::string& stem, const std::string& name, const
     channel.tickDenominator = 1000;
     channel.description = test::qloChannelXml(u16(name) + u"_SRC", {{u16(name), unit}});
     for (int second = 0; second < kSeconds; ++second) {
+        const uint64_t key = static_cast<uint64_t>(second) * 1000;
+        if (gap && second == kGapFirst)
+            channel.blocks.push_back(QloTestBlock{key, {{key, bits(std::numeric_limits<double>::quiet_NaN())}}});
         if (gap && second >= kGapFirst && second < kGapEnd)
             continue;
-        const uint64_t key = static_cast<uint64_t>(second) * 1000;
         QloTestBlock block{key, {}};
         for (uint64_t offset = 0; offset < 1000; offset += step) {
             const uint64_t tick = key + offset + (offset / step) % 3;

@@ -538,9 +538,8 @@ TEST_F(LogViewEndToEnd, OnASmallWindowTheTraceKeepsTwoThirdsOfThePage)
     EXPECT_GE(trace->GetSize().x, 2 * page / 3 - 8);
 }
 
-// The GPS channels have no samples from 70 s to 78 s. The plotting worker holds the last value through columns
-// without samples, so the gap's columns show a flat line; disabled until a gap is told from a slow channel.
-TEST_F(LogViewEndToEnd, DISABLED_NothingIsDrawnInTheColumnsOfAGap)
+// The GPS channels lose their fix from 70 s to 78 s: a NaN value at 70 s, then no samples until 78 s.
+TEST_F(LogViewEndToEnd, NothingIsDrawnInTheColumnsOfAGap)
 {
     openDemoLog();
     ASSERT_TRUE(trace);
