@@ -70,6 +70,10 @@ public:
     static std::vector<quor::String> filesFromCommandLine(const std::vector<quor::String>& arguments);
     // The user setting "quick_mode"/"enabled".
     static bool isQuickMode();
+    // Switches quick mode: closes the project (false, and the Enable Quick Mode check mark put back, when closing is
+    // refused), stores and saves the setting, rebuilds the mode's menus and toolbar, then opens the last project of
+    // the new mode, or a fresh one (in quick mode from the quick-mode template, then the last log).
+    bool setQuickMode(bool on);
 
     AppProject* project() const { return m_project; }
     // The project on the archive's context stack (the project the file is read for); null without one.

@@ -12,6 +12,7 @@
 #include "app/StatusBar.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/FrameTrace.h"
+#include "app/frame/MainFrameActions.h"
 #include "app/project/AppProject.h"
 #include "app/settings/RecentFileList.h"
 #include "app/settings/UserSettings.h"
@@ -641,6 +642,42 @@ bool AppMainFrame::openLastProject(bool loadLogs)
     if (!isExistingFile(last) || !openProject(last, loadLogs, false))
         return false;
     storeLastFile(*projects, last);
+    return true;
+}
+
+bool AppMainFrame::setQuickMode(bool on)
+{
+    traceFrame("setQuickMode");
+    if (!doCloseProject(true)) {
+        // The check mark the user flipped goes back to the mode the program stays in.
+        if (m_actions) {
+            quor::SignalBlocker block(m_actions->quickModeEnable.signal());
+            m_actions->quickModeEnable.setChecked(isQuickMode());
+        }
+        return false;
+    }
+    UserSettings& settings = UserSettings::instance();
+    if (settings.quickModeEnabled != on) {
+        settings.quickModeEnabled = on;
+        try {
+            settings.save();
+        } catch (const std::exception& error) {
+            if (quor::logging::Logger* logger = quor::logging::globalLogger())
+                logger->error("The user settings could not be saved: ", error.what());
+        }
+    }
+    rebuildModeMenus();
+    if (on) {
+        // A fresh project reads the quick-mode template; the last log opens into it.
+        newProject();
+        openLastProject(true);
+    } else if (!openLastProject(true)) {
+        newProject();
+    }
+    if (m_actions) {
+        quor::SignalBlocker block(m_actions->quickModeEnable.signal());
+        m_actions->quickModeEnable.setChecked(on);
+    }
     return true;
 }
 

@@ -10,11 +10,15 @@
 #include <wx/settings.h>
 
 #include "app/frame/AppMainFrame.h"
+#include "app/project/ChannelDataServer.h"
 #include "app/settings/UserSettings.h"
 #include "core/diag/Exception.h"
+#include "core/diag/Logger.h"
 #include "core/io/PathText.h"
 #include "gui/wx/MessageBox.h"
+#include "logdata/source/CursorData.h"
 #include "logdata/source/LogDataSource.h"
+#include "units/units/UnitsModel.h"
 #include "views/layers/ChannelsModel.h"
 #include "views/layers/Layer.h"
 #include "views/layers/Layers.h"
@@ -64,7 +68,18 @@ AppProject::AppProject() : m_logFileModel(new zel::LogFileModel)
     // The palette applies the layers' appearance and repaints its cells when a layer's configuration changes.
     m_palette.setLayers(&m_logFileModel->layers());
     layerConfigChanged.connect(this, [this] { m_palette.notifyAllChanged(); });
-    // Playback and the channel data server come with their own features; the project works without them.
+
+    m_playbackHandler.bind(this);
+    m_playbackHandler.setPlaybackRate(UserSettings::instance().playbackRate);
+
+    // Without the server the project works on; it only streams nothing.
+    try {
+        m_channelDataServer = std::make_unique<ChannelDataServer>(*this);
+        m_channelDataServer->openPipeAcceptor();
+    } catch (const std::exception& error) {
+        if (quor::logging::Logger* logger = quor::logging::globalLogger())
+            logger->error("Failed to create channel data server: ", error.what());
+    }
 }
 
 AppProject::~AppProject()
@@ -77,6 +92,8 @@ AppProject::~AppProject()
     m_logFileModel->removeEventHandler(this);
     m_ranges->removeEventHandler(this);
     m_logFileModel->mathInfoChangedSignal().disconnect(this);
+    m_channelDataServer.reset();
+    m_playbackHandler.bind(nullptr);
     m_savedImages.clear();
     m_imageCache.clear();
     // The project tree joins every loading thread; then the channels, the ranges and the log file model go.
@@ -186,7 +203,7 @@ void AppProject::setLogsFolder(const String& folder)
 
 wxFont AppProject::gaugeFont() const
 {
-    return wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    return m_font.font(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -369,6 +386,15 @@ int64_t AppProject::mainLogEndTime()
     return main ? zel::logLapTimeRange(main, -1).end : 0;
 }
 
+int64_t AppProject::mainLogTimeStep()
+{
+    zel::LogFile* main = mainLogFile();
+    if (!main || !isFullyLoaded(*main))
+        return 1;
+    const int64_t step = main->dataSource()->timeResolution();
+    return step > 0 ? step : 1;
+}
+
 void AppProject::setDistanceConfig(const zel::DistanceSettings& config)
 {
     m_logFileModel->setDistanceSettings(config);
@@ -429,11 +455,17 @@ void AppProject::stopLoading()
 
 void AppProject::applyLogPreferences()
 {
-    const bool activation = UserSettings::instance().enableFileActivation;
+    const UserSettings& settings = UserSettings::instance();
     const size_t count = m_logFileModel->logFileCount();
-    for (size_t i = 0; i < count; ++i)
-        if (const zel::LogFilePtr log = m_logFileModel->logFileAt(i))
-            log->setFileActivation(activation);
+    for (size_t i = 0; i < count; ++i) {
+        const zel::LogFilePtr log = m_logFileModel->logFileAt(i);
+        if (!log)
+            continue;
+        log->setFileActivation(settings.enableFileActivation);
+        // A log file keeps no cache flag of its own: a log still loading takes the setting at the next call.
+        if (const zel::LogDataSourcePtr source = log->dataSource())
+            source->setKeepDataLoaded(settings.keepLogCaches);
+    }
 }
 
 bool AppProject::isFullyLoaded(const zel::LogFile& log)
@@ -459,6 +491,19 @@ zel::LogFilePtr AppProject::mainLayerLogFile()
 zel::LogChannelPtr AppProject::findChannel(const String& name, size_t layerIndex)
 {
     return m_logFileModel->findChannel(name, layerIndex);
+}
+
+const quor::units::Unit* AppProject::findUnitEntry(const quor::units::UnitID& key)
+{
+    // The unit system lives as long as the log file model, so the entry outlives the shared pointer taken here.
+    const std::shared_ptr<quor::units::UnitsModel> units = m_logFileModel->unitSystem();
+    return units ? units->findUnit(key) : nullptr;
+}
+
+double AppProject::mainLayerEntryValue()
+{
+    const zel::LayerEntry entry = m_logFileModel->layerEntry(0);
+    return entry.logFile ? entry.userDistanceOffset : 0.0;
 }
 
 bool AppProject::setMathLibrary(const zel::MathLibrary* library, const zel::MathLibrary& content)
@@ -543,4 +588,21 @@ std::shared_ptr<wxBitmap> AppProject::cachedImage(const String& path)
     if (!bitmap)
         m_imageCache.erase(found);
     return bitmap;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The mode question
+
+void applyModeChoice(bool useProjectMode)
+{
+    if (g_appMainFrame)
+        g_appMainFrame->setQuickMode(!useProjectMode);
+    UserSettings& settings = UserSettings::instance();
+    settings.quickModeWhoeSelectDialog = false;
+    try {
+        settings.save();
+    } catch (const std::exception& error) {
+        if (quor::logging::Logger* logger = quor::logging::globalLogger())
+            logger->error("The user settings could not be saved: ", error.what());
+    }
 }

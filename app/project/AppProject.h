@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/project/GaugeFont.h"
+#include "app/project/LogPlaybackHandler.h"
 #include "app/project/ProjectModel.h"
 #include "app/settings/Settings.h"
 #include "core/objects/GuardedObject.h"
@@ -27,6 +29,7 @@
 #include "views/layers/Ranges.h"
 #include "views/layers/SnapSettings.h"
 
+class ChannelDataServer;
 class wxBitmap;
 class wxFont;
 
@@ -34,6 +37,11 @@ namespace quor {
 class Archive;
 class ArchiveMemento;
 } // namespace quor
+
+namespace quor::units {
+class Unit;
+class UnitID;
+} // namespace quor::units
 
 namespace zel {
 class ChannelsModel;
@@ -168,8 +176,14 @@ public:
     void setNotes(const quor::String& notes);
     void setProjectFolder(const quor::String& folder);
     void setLogsFolder(const quor::String& folder);
-    // The system's default GUI font: the project's font selection is fixed.
+    // The project's font choice applied over the system's default GUI font; the choice is fixed for the
+    // project's life and not saved.
     wxFont gaugeFont() const;
+    const GaugeFontSelection& fontSelection() const { return m_font; }
+    // Log playback bound to this project; playing comes later.
+    LogPlaybackHandler& playbackHandler() { return m_playbackHandler; }
+    // The server of current channel values; null when it could not be made.
+    ChannelDataServer* channelDataServer() const { return m_channelDataServer.get(); }
 
     // ---- paths ----
     // The project file's folder with a trailing "/"; empty for a project never saved.
@@ -197,6 +211,9 @@ public:
     zel::TimeRange mainLayerTimeRange();
     int64_t mainLayerStart();
     int64_t mainLogEndTime();
+    // The time step (nanoseconds) the main layer's log data source reports; 1 without a main layer or while its
+    // log is not loaded.
+    int64_t mainLogTimeStep();
     // Hands the distance configuration to every log, then ViewChanged; marks the project modified.
     void setDistanceConfig(const zel::DistanceSettings& config);
 
@@ -223,6 +240,10 @@ public:
     // ---- channels ----
     using zel::LogContext::findChannel;
     zel::LogChannelPtr findChannel(const quor::String& name, size_t layerIndex);
+    // The unit of the log file model's unit system with that identifier; null when it has none.
+    const quor::units::Unit* findUnitEntry(const quor::units::UnitID& key);
+    // The user distance offset of the layer entry the main layer's log holds for layer 0; 0 without one.
+    double mainLayerEntryValue();
     // The channel list rebuilt, the maths rebuilt, then channel properties and the view announced.
     void refreshChannels();
 
@@ -342,4 +363,11 @@ private:
     // last read gave (its element goes back unchanged while the configuration is the same).
     std::vector<KeptRecord> m_kept;
     zel::DistanceSettings m_readDistanceSettings;
+    LogPlaybackHandler m_playbackHandler;
+    GaugeFontSelection m_font;
+    std::unique_ptr<ChannelDataServer> m_channelDataServer;
 };
+
+// The answer of the dialog that asks for project or quick mode: the main window's quick mode becomes the opposite
+// of useProjectMode, and the question is not asked again (stored in the user settings, which are saved).
+void applyModeChoice(bool useProjectMode);

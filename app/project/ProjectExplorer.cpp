@@ -71,6 +71,7 @@ ProjectExplorer::ProjectExplorer(wxWindow* parent) : AppPanel(parent, L"ProjectE
     sizer->Add(m_grid, 1, wxEXPAND);
     SetSizer(sizer);
     SetMinSize(quor::gui::wx::ScaleSizeForDpi(this, wxSize(200, 100)));
+    m_grid->selectionChanged.connect(this, [this](const quor::ModelSelection&) { updatePropertiesIfShowing(); });
 }
 
 ProjectExplorer::~ProjectExplorer()
@@ -135,8 +136,16 @@ void ProjectExplorer::setProjectModel(ProjectModel* model)
     m_grid->updateLayout();
     m_model = model;
     m_grid->setProjectModel(model);
-    if (model)
+    if (model) {
+        m_modelChanged = model->changed.connect(
+            this, [this](const quor::ModelSelection&, quor::Model*) { updatePropertiesIfShowing(); });
         restoreExpanded();
+    }
+}
+
+void ProjectExplorer::updatePropertiesIfShowing()
+{
+    ++m_propertiesUpdates;
 }
 
 void ProjectExplorer::serialize(quor::Archive& archive)

@@ -63,6 +63,10 @@ public:
     void closeSelectedItem();
     // Sets the views to the span of the selected laps.
     void zoomToSelectedRange();
+    // Asked whenever the tree or its selection changes: the properties panel shows the explorer's properties anew.
+    // The properties panel comes later, so nothing shows them yet and the request only counts.
+    void updatePropertiesIfShowing();
+    int propertiesUpdateRequests() const { return m_propertiesUpdates; }
     // Expands or collapses the rows below the index (invalid: the top level) as their items say.
     void restoreExpanded(const quor::ModelIndex& index = quor::ModelIndex());
 
@@ -86,6 +90,7 @@ private:
     quor::gui::wx::AuiToolBar* m_toolBar = nullptr;
     ProjectTreeGrid* m_grid = nullptr;
     quor::SignalConnection m_modelChanged;
+    int m_propertiesUpdates = 0;
     quor::gui::wx::Action m_openLog;
     quor::gui::wx::Action m_closeLogs;
     quor::gui::wx::Action m_notes;

@@ -106,6 +106,7 @@ protected:
             m_frame->setModified(false);
             delete m_frame;
         }
+        UserSettings::instance().quickModeEnabled = false;
     }
 
     fs::path m_folder = quor::test::makeTempFolder("frameproject");

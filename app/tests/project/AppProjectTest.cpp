@@ -6,20 +6,27 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
 #include <wx/bitmap.h>
+#include <wx/font.h>
+#include <wx/settings.h>
 
 #include "app/frame/AppMainFrame.h"
+#include "app/project/ChannelDataServer.h"
 #include "app/project/ProjectItemLog.h"
+#include "app/settings/UserSettings.h"
 #include "app/tests/support/TestFiles.h"
 #include "core/archive/ArchiveXml.h"
 #include "core/diag/Exception.h"
 #include "core/io/PathText.h"
+#include "logdata/source/LogDataSource.h"
 #include "tools/demolog/DemoLog.h"
 #include "tools/testmain/TestSupport.h"
+#include "units/units/UnitsModel.h"
 #include "views/layers/ChannelsModel.h"
 #include "views/layers/Layer.h"
 #include "views/tests/layers/LayersTestLogs.h"
@@ -111,6 +118,7 @@ TEST_F(ProjectData, NewProjectStartsEmptyAndSettersMarkOnlyChanges)
     ASSERT_NE(project.projectModel(), nullptr);
     EXPECT_EQ(project.palette()->layers(), &project.logFiles().layers());
     EXPECT_EQ(project.statusText(), L"Ready.");
+    EXPECT_EQ(project.gaugeFont(), wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT)) << "the default font choice";
 
     int modified = 0;
     project.modifiedSignal().connect([&] { ++modified; });
@@ -582,6 +590,93 @@ TEST_F(ProjectData, CentringOnTheCursorKeepsTheViewInsideTheLog)
         project.centreViewOnCursor();
         EXPECT_EQ(std::get<zel::TimeRange>(project.viewRange(zel::kPlotTime)), c.expected) << c.cursor;
     }
+}
+
+TEST_F(ProjectData, MainLayerQueriesWithAndWithoutAMainLayer)
+{
+    const fs::path folder = quor::test::makeTempFolder("projectmain");
+    AppProject project;
+    EXPECT_EQ(project.mainLogTimeStep(), 1) << "no main layer";
+    EXPECT_EQ(project.mainLayerEntryValue(), 0.0);
+    EXPECT_EQ(project.mainLogEndTime(), 0);
+    EXPECT_EQ(project.mainLayerTimeRange(), (zel::TimeRange{0, 0}));
+    EXPECT_EQ(std::get<zel::TimeRange>(project.fullRange()), (zel::TimeRange{0, 0}));
+
+    const quor::units::Unit* metre = project.findUnitEntry(quor::units::UnitID(L"m", L"distance"));
+    ASSERT_NE(metre, nullptr) << "the log file model's unit system knows metres";
+    EXPECT_EQ(project.findUnitEntry(quor::units::UnitID(L"m", L"no such quantity")), nullptr);
+    EXPECT_EQ(project.findUnitEntry(quor::units::UnitID(L"furlongs per fortnight", L"distance")), nullptr);
+
+    ASSERT_TRUE(project.openLogFile(zel::test::layers::writeLapLog(folder / "lap.qlo")));
+    ASSERT_TRUE(quor::test::pumpUntil([&] { return project.mainLayerLogFile() != nullptr; }));
+    const zel::LogDataSourcePtr source = project.mainLayerLogFile()->dataSource();
+    ASSERT_TRUE(source);
+    EXPECT_EQ(project.mainLogTimeStep(), source->timeResolution());
+    EXPECT_GT(project.mainLogTimeStep(), 0);
+    EXPECT_EQ(project.mainLayerEntryValue(), 0.0) << "no offset yet";
+    project.layers().mainLayer()->setOffset({0, 12.5});
+    EXPECT_EQ(project.mainLayerEntryValue(), 12.5);
+}
+
+TEST_F(ProjectData, PlaybackAndTheChannelDataServerFollowTheProjectWithoutActing)
+{
+    UserSettings& settings = UserSettings::instance();
+    const double savedRate = settings.playbackRate;
+    settings.playbackRate = 2.5;
+    auto first = std::make_unique<AppProject>();
+    settings.playbackRate = savedRate;
+    LogPlaybackHandler& playback = first->playbackHandler();
+    EXPECT_EQ(playback.project(), first.get());
+    EXPECT_EQ(playback.playbackRate(), 2.5) << "the rate of the user settings";
+    for (double bad : {0.0, -1.0, std::nan("")}) {
+        playback.setPlaybackRate(bad);
+        EXPECT_EQ(playback.playbackRate(), 2.5) << bad;
+    }
+    first->setCursor(zel::LogCursor{true, zel::kTimeValid, 5, 0});
+    EXPECT_EQ(playback.cursorMovesHeard(), 1);
+    EXPECT_FALSE(playback.isPlaying());
+    ASSERT_NE(first->channelDataServer(), nullptr);
+    EXPECT_FALSE(first->channelDataServer()->isListening()) << "nothing is served yet";
+
+    // Bound to another project, the handler no longer hears the first one; a project gone unbinds it.
+    LogPlaybackHandler handler;
+    handler.bind(first.get());
+    AppProject second;
+    handler.bind(&second);
+    first->setCursor(zel::LogCursor{true, zel::kTimeValid, 9, 0});
+    EXPECT_EQ(handler.cursorMovesHeard(), 0);
+    second.setCursor(zel::LogCursor{true, zel::kTimeValid, 9, 0});
+    EXPECT_EQ(handler.cursorMovesHeard(), 1);
+    handler.bind(first.get());
+    first.reset();
+    EXPECT_EQ(handler.project(), nullptr);
+}
+
+TEST(GaugeFontSelection, ChosenPartsReplaceThoseOfTheBase)
+{
+    const wxFont base(wxFontInfo(10).FaceName(L"Sans").Light());
+    const struct {
+        const char* name;
+        GaugeFontSelection selection;
+        int size;
+        int weight;
+        wxFontStyle style;
+    } cases[] = {
+        {"default keeps the base", {}, 10, wxFONTWEIGHT_LIGHT, wxFONTSTYLE_NORMAL},
+        {"size", {L"", 14}, 14, wxFONTWEIGHT_LIGHT, wxFONTSTYLE_NORMAL},
+        {"size not above 0 kept", {L"", -3}, 10, wxFONTWEIGHT_LIGHT, wxFONTSTYLE_NORMAL},
+        {"bold italic", {L"", 0, wxFONTWEIGHT_BOLD, 1}, 10, wxFONTWEIGHT_BOLD, wxFONTSTYLE_ITALIC},
+        {"weight out of range kept", {L"", 0, 5000, 0}, 10, wxFONTWEIGHT_LIGHT, wxFONTSTYLE_NORMAL},
+    };
+    for (const auto& c : cases) {
+        const wxFont font = c.selection.font(base);
+        EXPECT_EQ(font.GetPointSize(), c.size) << c.name;
+        EXPECT_EQ(font.GetNumericWeight(), c.weight) << c.name;
+        EXPECT_EQ(font.GetStyle(), c.style) << c.name;
+        EXPECT_EQ(font.GetFaceName(), base.GetFaceName()) << c.name;
+    }
+    const GaugeFontSelection serif{L"Serif", 12};
+    EXPECT_FALSE(serif.font(wxNullFont).IsOk()) << "no base, no font";
 }
 
 TEST_F(ProjectData, DeletingAProjectWhileItsLogsLoadJoinsEveryThread)

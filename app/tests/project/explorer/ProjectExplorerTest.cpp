@@ -170,6 +170,22 @@ TEST_F(ExplorerWithLogs, TwoLogsGiveTwoExpandedRowsWithAllAndLapRows)
     EXPECT_NE(m_project->writeFiles().find(L"expanded=\"false\""), String::npos);
 }
 
+TEST_F(ExplorerWithLogs, PropertiesAreAskedForAtEveryChangeOfTheTreeOrItsSelection)
+{
+    int before = m_explorer->propertiesUpdateRequests();
+    select({{m_first.get(), 2}});
+    EXPECT_GT(m_explorer->propertiesUpdateRequests(), before) << "a new selection";
+    before = m_explorer->propertiesUpdateRequests();
+    m_project->model().notifyChanged();
+    EXPECT_EQ(m_explorer->propertiesUpdateRequests(), before + 1) << "a change of the tree";
+    // Bound to no project, the tree it showed asks no more.
+    ProjectModel& model = m_project->model();
+    m_explorer->setProjectModel(nullptr);
+    before = m_explorer->propertiesUpdateRequests();
+    model.notifyChanged();
+    EXPECT_EQ(m_explorer->propertiesUpdateRequests(), before);
+}
+
 TEST_F(ExplorerWithLogs, DoubleClickAndAltDoubleClickFollowTheSetting)
 {
     struct Case {
