@@ -12,7 +12,7 @@ namespace zel {
 
 namespace {
 
-constexpr uint8_t kLapMarkerKind = 32;
+constexpr uint8_t kQloLapMarkerKind = 32;
 constexpr uint32_t kLapMarkerId = 255;
 // The most records one call of the stream decodes; requests for more take several.
 constexpr uint64_t kMaxRun = 1u << 30;
@@ -277,8 +277,8 @@ bool LogDataSourceQlo::openImpl(const quor::String& fileName, quor::String*, Cha
     deactivateForLoad();
     const bool opened = m_reader.open(fileName);
 
-    m_lapMarkerKind = kLapMarkerKind;
-    m_savedLapMarkerKind = kLapMarkerKind;
+    m_lapMarkerKind = kQloLapMarkerKind;
+    m_savedLapMarkerKind = kQloLapMarkerKind;
 
     // The file's markers: stored type t is marker id t - 1, and the default type 0 is the lap marker.
     LogDataMarkerInfoPtr markers(new LogDataMarkerInfo);

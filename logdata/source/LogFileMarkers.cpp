@@ -13,7 +13,7 @@ namespace zel {
 namespace {
 
 // The marker kind whose edits change the laps.
-constexpr uint8_t kLapMarkerKind = 255;
+constexpr uint8_t kLapBeaconMarkerKind = 255;
 
 } // namespace
 
@@ -41,7 +41,7 @@ void LogFileMarkers::addMarker(const Marker& marker)
     if (!source)
         return;
     source->addMarker(marker);
-    edited(marker.kind == kLapMarkerKind);
+    edited(marker.kind == kLapBeaconMarkerKind);
 }
 
 void LogFileMarkers::addMarkers(const std::vector<Marker>& markers)
@@ -50,7 +50,7 @@ void LogFileMarkers::addMarkers(const std::vector<Marker>& markers)
     if (!source)
         return;
     source->addMarkers(markers);
-    edited(std::any_of(markers.begin(), markers.end(), [](const Marker& m) { return m.kind == kLapMarkerKind; }));
+    edited(std::any_of(markers.begin(), markers.end(), [](const Marker& m) { return m.kind == kLapBeaconMarkerKind; }));
 }
 
 void LogFileMarkers::changeMarker(const Marker& before, const Marker& after)
@@ -59,7 +59,7 @@ void LogFileMarkers::changeMarker(const Marker& before, const Marker& after)
     if (!source)
         return;
     source->changeMarker(before, after);
-    edited(before.kind == kLapMarkerKind || after.kind == kLapMarkerKind);
+    edited(before.kind == kLapBeaconMarkerKind || after.kind == kLapBeaconMarkerKind);
 }
 
 void LogFileMarkers::removeMarker(const Marker& marker)
@@ -68,7 +68,7 @@ void LogFileMarkers::removeMarker(const Marker& marker)
     if (!source)
         return;
     source->removeMarker(marker);
-    edited(marker.kind == kLapMarkerKind);
+    edited(marker.kind == kLapBeaconMarkerKind);
 }
 
 void LogFileMarkers::setMarkers(const std::vector<Marker>& markers)
