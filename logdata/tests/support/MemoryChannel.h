@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "core/objects/RCPtr.h"
@@ -41,8 +42,12 @@ public:
 
     uint64_t readSamples(SampleRequest& request, uint64_t& nextIndex) override
     {
-        ++reads;
-        firstStarts.push_back(request.start);
+        {
+            // Plotting workers may read one channel at the same time.
+            std::lock_guard<std::mutex> lock(m_recordMutex);
+            ++reads;
+            firstStarts.push_back(request.start);
+        }
         nextIndex = request.start;
         if (request.start >= m_samples.size())
             return 0;
@@ -85,6 +90,7 @@ public:
     bool answersAfter = false;
 
 private:
+    std::mutex m_recordMutex;
     std::vector<int64_t> m_times;
     std::vector<TypedSample> m_samples;
 };
