@@ -152,43 +152,8 @@ bool CompoundFileStream::enterNextBlock()
     return enterBlock(m_cursor.blockIndex + 1, m_cursor.next);
 }
 
-bool CompoundFileStream::enterBlock(int64_t index, int64_t offset)
-{
-    if (offset < 0 || offset > INT64_MAX - static_cast<int64_t>(m_blockSize))
-        return false;
-    if (const uint8_t* mapped = m_owner.m_mapped;
-        mapped && m_blockSize < kMappedReadLimit && m_cursor.blockIndex >= 0) {
-        // Blocks shorter than a page are read from the mapping. Ask for the start of the block a few steps ahead now,
-        // so that reading it waits less for the memory: where the chain is known, that block; else, for a stream that
-        // takes turns with others, where its blocks lie: about as far apart as its last two.
-        const auto known = static_cast<size_t>(index + kPrefetchBlocks);
-        int64_t ahead;
-        if (known < m_chain.size()) {
-            ahead = m_chain[known];
-        } else {
-            const int64_t stride = offset - m_cursor.blockOffset;
-            if (stride <= static_cast<int64_t>(m_blockSize) ||
-                __builtin_mul_overflow(stride, kPrefetchBlocks, &ahead) ||
-                __builtin_add_overflow(ahead, offset, &ahead))
-                ahead = -1;
-        }
-        if (ahead >= 0 && static_cast<uint64_t>(ahead) + m_blockSize <= m_owner.m_mappedLength)
-            __builtin_prefetch(mapped + ahead);
-    }
-    uint8_t link[kLinkSize];
-    if (!readBytes(offset, link, kLinkSize, true))
-        return false;
-    m_cursor.blockIndex = index;
-    m_cursor.blockOffset = offset;
-    m_cursor.next = le64(link);
-    m_cursor.filePosition = offset + kLinkSize;
-    if (static_cast<size_t>(index) == m_chain.size())
-        m_chain.push_back(offset);
-    // Links only ever point further into the file; anything else is damage (and could loop).
-    return m_cursor.next == 0 || m_cursor.next > offset;
-}
-
-void CompoundFileStream::prefetchAhead(int64_t index, int64_t offset) const
+// Inlined into the block walk: a call per block costs the small-block reads measurably.
+[[gnu::always_inline]] inline void CompoundFileStream::prefetchAhead(int64_t index, int64_t offset) const
 {
     const uint8_t* mapped = m_owner.m_mapped;
     if (!mapped || m_blockSize >= kMappedReadLimit || m_cursor.blockIndex < 0)
@@ -209,6 +174,24 @@ void CompoundFileStream::prefetchAhead(int64_t index, int64_t offset) const
     if (ahead < 0 || static_cast<uint64_t>(ahead) + m_blockSize > m_owner.m_mappedLength)
         return;
     __builtin_prefetch(mapped + ahead);
+}
+
+bool CompoundFileStream::enterBlock(int64_t index, int64_t offset)
+{
+    if (offset < 0 || offset > INT64_MAX - static_cast<int64_t>(m_blockSize))
+        return false;
+    prefetchAhead(index, offset);
+    uint8_t link[kLinkSize];
+    if (!readBytes(offset, link, kLinkSize, true))
+        return false;
+    m_cursor.blockIndex = index;
+    m_cursor.blockOffset = offset;
+    m_cursor.next = le64(link);
+    m_cursor.filePosition = offset + kLinkSize;
+    if (static_cast<size_t>(index) == m_chain.size())
+        m_chain.push_back(offset);
+    // Links only ever point further into the file; anything else is damage (and could loop).
+    return m_cursor.next == 0 || m_cursor.next > offset;
 }
 
 bool CompoundFileStream::enterNextMappedBlock()

@@ -197,22 +197,18 @@ void MemoryMappedFile::close()
 
 bool MemoryMappedFile::copyOut(void* destination, const void* view, size_t n)
 {
-    const auto begin = reinterpret_cast<uintptr_t>(view);
-    const uintptr_t page = s_pageSize;
-    PendingCopy* const outer = t_pendingCopy;
-    sigjmp_buf recovery;
-    PendingCopy copy{&recovery, begin - begin % page, begin + n};
-    if (sigsetjmp(recovery, 0) != 0) {
-        t_pendingCopy = outer;
-        return false;
-    }
-    t_pendingCopy = &copy;
-    // The fences keep the copy's reads between setting and clearing the pending copy, as the handler sees them.
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    std::memcpy(destination, view, n);
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    t_pendingCopy = outer;
-    return true;
+    struct Copy {
+        void* destination;
+        const void* view;
+        size_t n;
+    } copy{destination, view, n};
+    return readGuarded(
+        view, n,
+        [](void* context) {
+            const auto* c = static_cast<const Copy*>(context);
+            std::memcpy(c->destination, c->view, c->n);
+        },
+        &copy);
 }
 
 bool MemoryMappedFile::readGuarded(const void* begin, size_t n, void (*work)(void*), void* context)
@@ -227,6 +223,7 @@ bool MemoryMappedFile::readGuarded(const void* begin, size_t n, void (*work)(voi
         return false;
     }
     t_pendingCopy = &guard;
+    // The fences keep the work's reads between setting and clearing the pending guard, as the handler sees them.
     std::atomic_signal_fence(std::memory_order_seq_cst);
     work(context);
     std::atomic_signal_fence(std::memory_order_seq_cst);
