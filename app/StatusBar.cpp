@@ -261,8 +261,9 @@ void StatusBar::layoutPanes()
         wxRect field;
         if (!m_controls[pane] || !GetFieldRect(pane, field))
             continue;
+        // Before the bar has its width the fields' rectangles can be negative: the toolkit refuses such sizes.
         m_controls[pane]->Move(field.x + 3, field.y + 1);
-        m_controls[pane]->SetSize(field.width, field.height);
+        m_controls[pane]->SetSize(std::max(field.width, 0), std::max(field.height, 0));
     }
 }
 
