@@ -5,6 +5,7 @@
 #include "gui/wx/DpiScale.h"
 #include "gui/wx/HandlerBoundary.h"
 #include "gui/wx/IconSource.h"
+#include "gui/wx/IconVariants.h"
 #include "units/colour/SmartColour.h"
 
 #include <wx/aui/framemanager.h>
@@ -60,6 +61,14 @@ struct ToolLayout {
     wxPoint bitmap;
     wxPoint text;
 };
+
+// The picture of a tool: its bitmap for the window, or for a disabled tool the faded copy of it, so that the
+// picture stays recognisable (a grey silhouette of a filled glyph would be a plain square).
+wxBitmap toolBitmap(const wxAuiToolBarItem& item, wxWindow* window, bool disabled)
+{
+    const wxBitmap bitmap = item.GetBitmapFor(window);
+    return disabled ? fadeBitmap(bitmap) : bitmap;
+}
 
 ToolLayout layoutTool(wxWindow* window, int orientation, const wxRect& r, const wxSize& bitmapSize, int textWidth,
                       int textHeight)
@@ -175,7 +184,7 @@ void AuiToolbarArt::drawButton(wxDC& dc, wxWindow* window, const wxAuiToolBarIte
     }
     const int state = item.GetState();
     const bool disabled = (state & wxAUI_BUTTON_STATE_DISABLED) != 0;
-    const wxBitmap bitmap = disabled ? item.GetDisabledBitmapFor(window) : item.GetBitmapFor(window);
+    const wxBitmap bitmap = toolBitmap(item, window, disabled);
     const wxSize bitmapSize = bitmap.IsOk() ? bitmap.GetLogicalSize() : wxSize(0, 0);
     const ToolLayout layout = layoutTool(window, m_textOrientation, rect, bitmapSize, textWidth, textHeight);
 
@@ -214,14 +223,14 @@ void AuiToolbarArt::drawDropDownButton(wxDC& dc, wxWindow* window, const wxAuiTo
     const wxPoint arrowPosition(arrowRect.x + arrowRect.width / 2 - arrowSize.x / 2,
                                 arrowRect.y + arrowRect.height / 2 - arrowSize.y / 2);
 
-    const wxBitmap bitmap = item.GetCurrentBitmapFor(window);
+    const int state = item.GetState();
+    const bool disabled = (state & wxAUI_BUTTON_STATE_DISABLED) != 0;
+    const wxBitmap bitmap = toolBitmap(item, window, disabled);
     const wxSize bitmapSize = bitmap.IsOk() ? bitmap.GetLogicalSize() : wxSize(0, 0);
     const ToolLayout layout =
         layoutTool(window, m_textOrientation, m_textOrientation == wxAUI_TBTOOL_TEXT_BOTTOM ? buttonRect : rect,
                    bitmapSize, textWidth, textHeight);
 
-    const int state = item.GetState();
-    const bool disabled = (state & wxAUI_BUTTON_STATE_DISABLED) != 0;
     dc.SetPen(wxPen(windowColour(), 1));
     const bool marked =
         (state & (wxAUI_BUTTON_STATE_PRESSED | wxAUI_BUTTON_STATE_HOVER | wxAUI_BUTTON_STATE_CHECKED)) != 0 ||

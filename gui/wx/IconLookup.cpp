@@ -65,12 +65,14 @@ IconLookup::Found IconLookup::find(const String& name) const
 
 std::shared_ptr<IconSource> IconLookup::svgSource(const String& entryName) const
 {
-    const auto cached = m_svgSources.find(entryName);
-    if (cached != m_svgSources.end())
-        return cached->second;
+    // The index is asked every time: a drawing registered after a miss is found, and one that left the index is
+    // no longer handed out from the cache.
     const ResourceIndex::Entry* entry = m_resources.findResource("svg", entryName);
     if (!entry)
         return nullptr;
+    ParsedDrawing& cached = m_svgSources[entryName];
+    if (cached.data == entry->data && cached.size == entry->size)
+        return cached.source;
     std::shared_ptr<IconSource> source;
     auto image = std::make_unique<SvgImage>();
     if (image->loadDocument(std::string(reinterpret_cast<const char*>(entry->data), entry->size))) {
@@ -79,7 +81,7 @@ std::shared_ptr<IconSource> IconLookup::svgSource(const String& entryName) const
         logger->log(logging::Level::Warning, "Icon: the SVG drawing ", entryName, " cannot be read");
     }
     // A drawing that cannot be read is remembered as missing, so that it is reported once.
-    m_svgSources.emplace(entryName, source);
+    cached = ParsedDrawing{entry->data, entry->size, source};
     return source;
 }
 

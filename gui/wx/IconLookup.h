@@ -12,6 +12,7 @@
 #include "core/text/String.h"
 
 #include <atomic>
+#include <cstddef>
 #include <map>
 #include <memory>
 
@@ -61,8 +62,14 @@ private:
 
     const ResourceIndex& m_resources;
     mutable std::atomic<int> m_warnings{0};
-    // The parsed SVG drawings by entry name: each is read once and shared by the icons made from it.
-    mutable std::map<String, std::shared_ptr<IconSource>> m_svgSources;
+    // A parsed SVG drawing and the bytes it was read from; a null source for bytes that cannot be read.
+    struct ParsedDrawing {
+        const unsigned char* data = nullptr;
+        std::size_t size = 0;
+        std::shared_ptr<IconSource> source;
+    };
+    // The parsed drawings by entry name: each is read once and shared by the icons made from it.
+    mutable std::map<String, ParsedDrawing> m_svgSources;
 };
 
 } // namespace quor::gui::wx

@@ -167,6 +167,50 @@ wxBitmap Colourize(const wxBitmap& bitmap, const wxColour& colour)
     return transformed(image, bitmap);
 }
 
+void scalePixels(wxImage& image, const wxRect& rect, int factor)
+{
+    if (!image.IsOk())
+        return;
+    if (!image.HasAlpha())
+        image.InitAlpha();
+    const wxRect area = rect.Intersect(wxRect(0, 0, image.GetWidth(), image.GetHeight()));
+    if (area.IsEmpty())
+        return;
+    const unsigned scale = unsigned(std::clamp(factor, 0, 255));
+    const auto faded = [scale](unsigned value) { return (value * scale + 1) / 256; };
+    for (int y = area.GetTop(); y <= area.GetBottom(); ++y) {
+        const std::size_t row = std::size_t(y) * std::size_t(image.GetWidth());
+        for (int x = area.GetLeft(); x <= area.GetRight(); ++x) {
+            unsigned char* rgb = image.GetData() + 3 * (row + x);
+            unsigned char& alpha = image.GetAlpha()[row + x];
+            // The image keeps straight colours: premultiplied, scaled, then divided by the new alpha again.
+            const unsigned oldAlpha = alpha;
+            const unsigned newAlpha = faded(oldAlpha);
+            for (int c = 0; c < 3; ++c) {
+                const unsigned premultiplied = (rgb[c] * oldAlpha + 127) / 255;
+                const unsigned value = faded(premultiplied);
+                rgb[c] =
+                    static_cast<unsigned char>(newAlpha ? std::min(255u, (value * 255 + newAlpha / 2) / newAlpha) : 0);
+            }
+            alpha = static_cast<unsigned char>(newAlpha);
+        }
+    }
+}
+
+wxBitmap fadeBitmap(const wxBitmap& bitmap)
+{
+    if (!bitmap.IsOk())
+        return wxBitmap();
+    // A mask becomes alpha 0 here, and a pixel of alpha 0 ends with every channel 0.
+    wxImage image = imageWithAlpha(bitmap);
+    if (!image.HasAlpha())
+        image.InitAlpha();
+    scalePixels(image, wxRect(0, 0, image.GetWidth(), image.GetHeight()), 127);
+    wxBitmap result(image, 32);
+    result.SetScaleFactor(bitmap.GetScaleFactor());
+    return result;
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // IconSourceBackground
 

@@ -11,6 +11,9 @@
 #include <wx/bitmap.h>
 #include <wx/colour.h>
 
+class wxImage;
+class wxRect;
+
 namespace quor::gui::wx {
 
 // The inner icon over a filled rectangle, optionally framed (colour swatches, highlighted icons).
@@ -143,5 +146,13 @@ wxBitmap InvertLightness(const wxBitmap& bitmap);
 // The bitmap with every pixel's colour replaced by the colour, alpha kept. A bitmap with neither alpha nor mask
 // comes back unchanged; an invalid one gives the null bitmap.
 wxBitmap Colourize(const wxBitmap& bitmap, const wxColour& colour);
+// Scales the pixels of the image inside the rectangle (clipped to the image) by factor ÷ 256: in premultiplied
+// terms every channel v, alpha included, becomes (v × factor + 1) / 256, so a pixel keeps its colour and fades
+// toward transparency. An image without alpha is given alpha first.
+void scalePixels(wxImage& image, const wxRect& rect, int factor);
+// The faded copy that disabled tools show: every pixel at half its opacity, colours kept, so the picture stays
+// recognisable over any background; pixels that a mask hides become fully transparent. The null bitmap for an
+// invalid one.
+wxBitmap fadeBitmap(const wxBitmap& bitmap);
 
 } // namespace quor::gui::wx

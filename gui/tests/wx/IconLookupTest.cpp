@@ -138,6 +138,23 @@ TEST(IconLookup, MissingNamesAreWarnedAboutAtMostTheLimit)
     EXPECT_EQ(lookup.warningCount(), IconLookup::kMaxWarnings);
 }
 
+TEST(IconLookup, DrawingsFollowTheIndexAfterAMissAndAReplacement)
+{
+    LookupFixture fixture;
+    const IconLookup lookup(fixture.index);
+    EXPECT_TRUE(lookup.plain(L"lk-late.png").isEmpty());
+    fixture.addSvg("lk-late.svg", squareSvg(16, "#FF0000"));
+    const Icon late = lookup.plain(L"lk-late.png");
+    ASSERT_TRUE(late.source());
+    EXPECT_EQ(pixelWithAlpha(late.source()->scaled(100), 8, 8), *wxRED);
+    // The same bytes are read once; an index whose contents were replaced no longer hands out the old drawings.
+    EXPECT_EQ(dynamic_cast<const IconSourceResource&>(*lookup.plain(L"lk-late.png").source()).inner(),
+              dynamic_cast<const IconSourceResource&>(*late.source()).inner());
+    fixture.index = ResourceIndex();
+    EXPECT_TRUE(lookup.plain(L"lk-late.png").isEmpty());
+    EXPECT_TRUE(lookup.plain(L"lk-star.png").isEmpty());
+}
+
 TEST(IconLookup, ByNameAndBitmapsTakeNoThemeVariant)
 {
     LookupFixture fixture;

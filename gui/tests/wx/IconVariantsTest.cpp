@@ -70,6 +70,45 @@ TEST(IconVariants, ColourizeReplacesTheColourAndKeepsTransparency)
     EXPECT_FALSE(Colourize(wxBitmap(), *wxRED).IsOk());
 }
 
+TEST(IconVariants, FadeHalvesTheOpacityAndKeepsTheColour)
+{
+    struct Case {
+        wxColour in;
+        bool alpha;
+        wxColour out;
+    };
+    const Case cases[] = {
+        {wxColour(200, 100, 0, 255), true, wxColour(200, 99, 0, 126)},
+        {wxColour(255, 255, 255, 128), true, wxColour(255, 255, 255, 63)},
+        {wxColour(10, 20, 30, 0), true, wxColour(0, 0, 0, 0)},
+        {wxColour(0, 0, 255), false, wxColour(0, 0, 255, 126)},
+    };
+    for (const Case& c : cases) {
+        wxBitmap input = solidBitmap(2, 2, c.in, c.alpha);
+        input.SetScaleFactor(2.0);
+        const wxBitmap faded = fadeBitmap(input);
+        EXPECT_EQ(pixelWithAlpha(faded, 1, 1), c.out) << c.in.GetAsString(wxC2S_HTML_SYNTAX);
+        EXPECT_DOUBLE_EQ(faded.GetScaleFactor(), 2.0);
+    }
+    EXPECT_FALSE(fadeBitmap(wxBitmap()).IsOk());
+
+    // Pixels that a mask hides end fully transparent and black.
+    wxImage masked = quor::test::solidImage(2, 1, *wxRED, false);
+    masked.SetRGB(0, 0, 1, 2, 3);
+    masked.SetMaskColour(1, 2, 3);
+    const wxBitmap fadedMask = fadeBitmap(wxBitmap(masked));
+    EXPECT_EQ(pixelWithAlpha(fadedMask, 0, 0), wxColour(0, 0, 0, 0));
+    EXPECT_EQ(pixelWithAlpha(fadedMask, 1, 0), wxColour(255, 0, 0, 126));
+
+    // Only the part of the rectangle inside the image changes.
+    wxImage row = quor::test::solidImage(4, 1, *wxRED);
+    scalePixels(row, wxRect(2, -5, 10, 10), 0);
+    EXPECT_EQ(row.GetAlpha(1, 0), 255);
+    EXPECT_EQ(row.GetRed(1, 0), 255);
+    EXPECT_EQ(row.GetAlpha(3, 0), 0);
+    EXPECT_EQ(row.GetRed(3, 0), 0);
+}
+
 TEST(IconVariants, BackgroundFillsAndFramesAtTheScale)
 {
     const auto inner = scaledSource(dotBitmap(8));
