@@ -66,6 +66,21 @@ LogDataLapInfoPtr buildLapTable(const std::deque<Marker>& markers, const LogFile
     return table;
 }
 
+LapInformation lapInformationOf(const LogDataLapInfo& table, const std::function<double(int64_t)>& distanceAt)
+{
+    LapInformation info;
+    info.endTime = table.endTime;
+    info.generation = table.generation;
+    info.entries.reserve(table.laps.size());
+    for (const LapRecord& lap : table.laps) {
+        LapEntry entry;
+        entry.time = lap.start;
+        entry.distance = distanceAt(lap.start);
+        info.entries.push_back(std::move(entry));
+    }
+    return info;
+}
+
 LogDataLapInfoPtr buildLapTable(const LogDataMarkerInfoPtr& markers, const LogFileInfoRecord& fileInfo,
                                 uint8_t lapMarkerKind)
 {

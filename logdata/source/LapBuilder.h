@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "logdata/source/LapInfo.h"
@@ -29,5 +30,10 @@ LogDataLapInfoPtr buildLapTable(const std::deque<Marker>& markers, const LogFile
 // The same over a published marker snapshot; a null snapshot counts as no markers.
 LogDataLapInfoPtr buildLapTable(const LogDataMarkerInfoPtr& markers, const LogFileInfoRecord& fileInfo,
                                 uint8_t lapMarkerKind);
+
+// The lap information of a lap table: its end time and generation, and one entry per lap in order with the lap's
+// start time, the distance distanceAt gives there and an empty reference (the laps are the log's own). Validity is
+// the caller's to decide; it is left false.
+LapInformation lapInformationOf(const LogDataLapInfo& table, const std::function<double(int64_t)>& distanceAt);
 
 } // namespace zel

@@ -42,4 +42,13 @@ bool LogDataLapInfo::sameLaps(const LogDataLapInfo& other) const
     return laps.size() == other.laps.size() && std::equal(laps.begin(), laps.end(), other.laps.begin());
 }
 
+const LapEntry* LapInformation::firstOwnEntry() const
+{
+    if (!valid)
+        return nullptr;
+    const auto own =
+        std::find_if(entries.begin(), entries.end(), [](const LapEntry& e) { return e.reference.empty(); });
+    return own == entries.end() ? nullptr : &*own;
+}
+
 } // namespace zel

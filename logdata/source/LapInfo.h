@@ -7,6 +7,7 @@
 
 #include "core/objects/RCObject.h"
 #include "core/objects/RCPtr.h"
+#include "core/text/String.h"
 
 namespace zel {
 
@@ -37,6 +38,27 @@ public:
     bool sameLaps(const LogDataLapInfo& other) const;
 };
 using LogDataLapInfoPtr = quor::RCPtr<LogDataLapInfo>;
+
+// One entry of a log's lap information: where a lap begins (time, and distance through the log's distance channel
+// in metres) and what the lap refers to: empty for a lap of the log itself, else the name of where it came from.
+struct LapEntry {
+    quor::String reference;
+    int64_t time = 0;
+    double distance = 0;
+};
+
+// A copy of a log's lap information as the log file hands it out: the end time and generation of the lap table it was
+// taken from, one entry per lap, and whether it may be used (false while the log loads or its laps or distances are
+// being rebuilt, and for a log that is not loaded).
+struct LapInformation {
+    int64_t endTime = 0;
+    uint64_t generation = 0;
+    std::vector<LapEntry> entries;
+    bool valid = false;
+
+    // The first entry of the log's own laps (empty reference) while valid; null otherwise.
+    const LapEntry* firstOwnEntry() const;
+};
 
 // A segment of a lap: the distance from the lap's start where it ends.
 struct SegmentDefinition {

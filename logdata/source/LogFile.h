@@ -135,8 +135,13 @@ public:
     // ---- cursor, laps, distance ----
     void setDistanceSettings(const DistanceSettings& settings);
     LogChannelPtr distanceChannel();
-    // The range of the distance channel in metres; {0, 0} without one.
+    // The full range of the distance channel in metres, ordered: the values of its first and last sample with a
+    // value (distance only grows), or the range its description gives when it has no such samples; {0, 0} without a
+    // distance channel.
     std::pair<double, double> distanceRange();
+    // GUI thread: a copy of the lap information (LapInfo.h): one entry per lap of the loaded log with the distance at
+    // its start, not valid while the log loads or its laps or distances are rebuilt.
+    LapInformation lapInformation();
     // Loaded: a reader over the distance channel delivering metres, blocks of 256 samples; false without one.
     bool distanceReader(ChannelSampleReader& reader);
     // Any thread: both ends of a time range through the distance reader's aligned conversion, (low, high).

@@ -3,6 +3,8 @@
 #include "core/diag/Exception.h"
 #include "core/objects/MessageDelegate.h"
 #include "core/objects/MessageDelegateServer.h"
+#include "logdata/channels/TimedChannelReader.h"
+#include "logdata/source/LapBuilder.h"
 #include "logdata/source/LogDataSource.h"
 #include "logdata/source/LogFileChannels.h"
 #include "logdata/source/LogFileCursor.h"
@@ -74,6 +76,46 @@ void LogFileImpl::lapInfo(LogDataLapInfoPtr& laps)
     laps = source ? source->lapInfo() : LogDataLapInfoPtr();
 }
 
+LapInformation LogFileImpl::lapInformation()
+{
+    LogDataSourcePtr source;
+    bool settled = false;
+    {
+        LogFileLock::Guard lock(m_lock);
+        if (!attachedAndLoaded())
+            return {};
+        source = m_source;
+        settled = !m_cursor->lapsDirty() && !m_distance->isDirty();
+    }
+    const LogDataLapInfoPtr table = source->lapInfo();
+    if (!table)
+        return {};
+    const LogChannelPtr distance = m_distance->channel();
+    const uint32_t generation = distance ? distance->generation() : 0;
+    {
+        LogFileLock::Guard lock(m_lock);
+        if (m_lapInformationTable == table && m_lapInformationChannel == distance &&
+            m_lapInformationGeneration == generation) {
+            LapInformation copy = m_lapInformation;
+            copy.valid = settled;
+            return copy;
+        }
+    }
+    // The distances are read outside the file's lock: a channel read takes the channel's own lock.
+    TimedChannelReader reader;
+    reader.setChannel(distance);
+    LapInformation taken = lapInformationOf(*table, [&reader](int64_t time) { return reader.valueAtTime(time); });
+    {
+        LogFileLock::Guard lock(m_lock);
+        m_lapInformation = taken;
+        m_lapInformationTable = table;
+        m_lapInformationChannel = distance;
+        m_lapInformationGeneration = generation;
+    }
+    taken.valid = settled;
+    return taken;
+}
+
 quor::String LogFileImpl::filePath()
 {
     LogFileLock::Guard lock(m_lock);
@@ -122,8 +164,13 @@ void LogFileImpl::releaseChannelReferences()
     m_distance->release();
     std::vector<LogChannelPtr> changed;
     std::vector<LogChannelPtr> peaks;
+    LogChannelPtr lapDistance;
+    LogDataLapInfoPtr lapTable;
     LogFileLock::Guard lock(m_lock);
     m_notifier->takePendingChannels(changed, peaks);
+    lapDistance = std::move(m_lapInformationChannel);
+    lapTable = std::move(m_lapInformationTable);
+    m_lapInformation = LapInformation();
 }
 
 void LogFileImpl::open()

@@ -84,6 +84,12 @@ public:
     void setFileActivation(bool enabled);
     void setPeakData(bool enabled);
 
+    // ---- lap information (GUI thread) ----
+    // The lap information of the loaded log: the lap table's end time and generation and one entry per lap with the
+    // distance at its start. Valid while the log is loaded with a lap table and neither its laps nor its distance
+    // map are due for a rebuild; empty and not valid while not loaded.
+    LapInformation lapInformation();
+
     // ---- the load and the worker ----
     // Whether the source activates on demand (the setting the load opens it with).
     bool fileActivation();
@@ -126,6 +132,13 @@ private:
     bool m_fileActivation = true;
     bool m_peakData = true;
     int32_t m_sourceSetting = -1;
+
+    // The lap entries last taken and what they were taken from: the lap table, the distance channel and its data
+    // generation. Under the lock; dropped with the channels.
+    LapInformation m_lapInformation;
+    LogDataLapInfoPtr m_lapInformationTable;
+    LogChannelPtr m_lapInformationChannel;
+    uint32_t m_lapInformationGeneration = 0;
 
     // The parts, made in this order and destroyed the other way round (the thread first).
     std::unique_ptr<LogFileNotifier> m_notifier;

@@ -112,4 +112,62 @@ TEST(LapBuilder, LapTableTakesTheEndTimeAndTheGivenKind)
     EXPECT_EQ(withoutMarkers->laps[0].end, info.endTime);
 }
 
+TEST(LapBuilder, LapInformationHasOneOwnEntryPerLapAtItsStart)
+{
+    LogDataLapInfo table;
+    table.endTime = 900;
+    table.generation = 7;
+    table.laps =
+        buildLapRecords({marker(200, kLapKind), marker(250, kSplitKind), marker(500, kLapKind)}, kLapKind, 900);
+    std::vector<int64_t> asked;
+    const LapInformation info = lapInformationOf(table, [&](int64_t t) {
+        asked.push_back(t);
+        return 0.5 * double(t);
+    });
+    EXPECT_EQ(info.endTime, 900);
+    EXPECT_EQ(info.generation, 7u);
+    EXPECT_FALSE(info.valid) << "validity is the log file's to decide";
+    EXPECT_EQ(asked, (std::vector<int64_t>{0, 200, 500})) << "one distance per lap start, splits take no part";
+    ASSERT_EQ(info.entries.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(info.entries[i].time, asked[i]);
+        EXPECT_DOUBLE_EQ(info.entries[i].distance, 0.5 * double(asked[i]));
+        EXPECT_TRUE(info.entries[i].reference.empty());
+    }
+}
+
+TEST(LapBuilder, TheFirstOwnEntryCountsOnlyWhileValid)
+{
+    auto entry = [](const wchar_t* reference, double distance) {
+        LapEntry e;
+        e.reference = reference;
+        e.distance = distance;
+        return e;
+    };
+    const struct {
+        const char* what;
+        bool valid;
+        std::vector<LapEntry> entries;
+        double expected; // -1: none
+    } rows[] = {
+        {"valid: the first entry", true, {entry(L"", 10), entry(L"", 20)}, 10},
+        {"not valid: none", false, {entry(L"", 10)}, -1},
+        {"no entries", true, {}, -1},
+        {"no entry of the log's own", true, {entry(L"other", 10), entry(L"more", 20)}, -1},
+        {"the first own entry after others", true, {entry(L"other", 10), entry(L"", 30), entry(L"", 40)}, 30},
+    };
+    for (const auto& row : rows) {
+        LapInformation info;
+        info.valid = row.valid;
+        info.entries = row.entries;
+        const LapEntry* own = info.firstOwnEntry();
+        if (row.expected < 0) {
+            EXPECT_EQ(own, nullptr) << row.what;
+        } else {
+            ASSERT_NE(own, nullptr) << row.what;
+            EXPECT_EQ(own->distance, row.expected) << row.what;
+        }
+    }
+}
+
 } // namespace

@@ -30,8 +30,10 @@
 #include "logdata/source/LogDataSource.h"
 #include "logdata/source/LogDataSourceFactory.h"
 #include "logdata/source/LogFile.h"
+#include "logdata/source/LogFileCursor.h"
 #include "logdata/source/LogFileEvents.h"
 #include "logdata/source/LogFileImpl.h"
+#include "logdata/source/LogFileLock.h"
 #include "logdata/source/LogFileNotifier.h"
 #include "logdata/source/LogFileRequests.h"
 #include "logdata/source/LogFileThread.h"
@@ -192,6 +194,33 @@ protected:
         QloTestFile file;
         file.addChannel(engineChannel());
         file.addChannel(speedChannel());
+        const fs::path path = m_folder / name;
+        file.write(path);
+        return path;
+    }
+
+    // A 10-second log with "Speed" and, when asked, "Distance" (1 m per 10 ms sample: 0 to 999 m), and lap markers
+    // at 2 s and 4.5 s.
+    fs::path writeLapLog(const char* name, bool withDistance)
+    {
+        auto rateChannel = [](const char* stem, const std::u16string& channel, const std::u16string& unit) {
+            QloTestChannel c;
+            c.stem = stem;
+            c.valueType = quorcom::Var::Int16;
+            c.offsetWidth = 0;
+            c.tickDenominator = 100;
+            c.description = zel::test::qloChannelXml(u"LAP", {{channel, unit}});
+            QloTestBlock block{0, {}};
+            for (uint64_t i = 0; i < 1000; ++i)
+                block.records.push_back({0, i});
+            c.blocks.push_back(block);
+            return c;
+        };
+        QloTestFile file;
+        file.addChannel(rateChannel("Speed", u"Speed", u""));
+        if (withDistance)
+            file.addChannel(rateChannel("Distance", u"Distance", u"m"));
+        file.setMarkers({{2000, 0, 0, u"Lap"}, {4500, 0, 0, u"Lap"}});
         const fs::path path = m_folder / name;
         file.write(path);
         return path;
@@ -433,6 +462,67 @@ TEST_F(LogFile, LoadsACompoundLogAndPublishesOnTheGuiThread)
     EXPECT_FALSE(file->findChannel(L"Nothing"));
     file->close();
     EXPECT_FALSE(file->isLoaded());
+}
+
+TEST_F(LogFile, LapInformationAndDistanceRangeOfALoadedLog)
+{
+    using Range = std::pair<double, double>;
+    DistanceSettings settings;
+    settings.distanceNames = {L"Distance"};
+    settings.distanceUnit = L"m";
+    LogFilePtr file = makeFile(writeLapLog("laps.qlo", true));
+    file->setDistanceSettings(settings);
+    EXPECT_FALSE(file->lapInformation().valid) << "not loaded";
+    EXPECT_EQ(file->distanceRange(), (Range{0, 0}));
+    Recorder recorder(*file);
+    file->open();
+    ASSERT_TRUE(waitLoaded(recorder));
+    ASSERT_TRUE(recorder.results[0].success);
+    file->setActive(true);
+    ASSERT_TRUE(quor::test::pumpUntil([&] { return file->lapInformation().valid; }));
+
+    // One own entry per lap: the log's start and each lap marker, with the distance there.
+    const LapInformation info = file->lapInformation();
+    ASSERT_EQ(info.entries.size(), 3u);
+    const int64_t times[] = {0, 2'000'000'000, 4'500'000'000};
+    const double distances[] = {0, 200, 450};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(info.entries[i].time, times[i]);
+        EXPECT_NEAR(info.entries[i].distance, distances[i], 1e-9);
+        EXPECT_TRUE(info.entries[i].reference.empty());
+    }
+    EXPECT_GE(info.endTime, 9'990'000'000);
+    EXPECT_EQ(file->distanceRange(), (Range{0, 999})) << "measured from the channel's samples";
+
+    // Laps due for a rebuild (an inactive file leaves them due): not valid until the worker has rebuilt them.
+    file->setActive(false);
+    {
+        LogFileLock::Guard lock(file->impl().lock());
+        file->impl().cursor().markLapsDirty();
+    }
+    EXPECT_FALSE(file->lapInformation().valid);
+    EXPECT_EQ(file->lapInformation().entries.size(), 3u) << "the entries stay readable";
+    file->setActive(true);
+    EXPECT_TRUE(quor::test::pumpUntil([&] { return file->lapInformation().valid; }));
+
+    file->close();
+    EXPECT_FALSE(file->lapInformation().valid);
+    EXPECT_TRUE(file->lapInformation().entries.empty());
+
+    // Without a distance channel every lap is at 0 m and the range is empty.
+    LogFilePtr plain = makeFile(writeLapLog("plain.qlo", false));
+    plain->setDistanceSettings(settings);
+    Recorder plainRecorder(*plain);
+    plain->open();
+    ASSERT_TRUE(waitLoaded(plainRecorder));
+    plain->setActive(true);
+    ASSERT_TRUE(quor::test::pumpUntil([&] { return plain->lapInformation().valid; }));
+    const LapInformation flat = plain->lapInformation();
+    ASSERT_EQ(flat.entries.size(), 3u);
+    for (const LapEntry& entry : flat.entries)
+        EXPECT_EQ(entry.distance, 0.0);
+    EXPECT_EQ(plain->distanceRange(), (Range{0, 0}));
+    plain->close();
 }
 
 TEST_F(LogFile, CursorValuesPerLayer)
