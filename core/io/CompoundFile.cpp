@@ -28,7 +28,10 @@ constexpr char kMagic[] = "QUOR COMPOUND FILE"; // compared with its terminating
 // leaves nothing of the file resident in the process.
 constexpr uint32_t kMappedReadLimit = 4096;
 // How many blocks ahead a stream scattered through a mapped file asks for the memory of its blocks.
-constexpr int64_t kPrefetchBlocks = 8;
+constexpr int64_t kPrefetchBlocks = 16;
+// How much of a block ahead it asks for: all of a block of up to this many bytes (a small block's lines are all read
+// soon after its first), else its start.
+constexpr uint32_t kPrefetchBytes = 512;
 // The most blocks of a page or more, following each other in the file, that one system call reads.
 constexpr int64_t kMaxFollowingBlocks = 64;
 
@@ -173,7 +176,9 @@ bool CompoundFileStream::enterNextBlock()
     }
     if (ahead < 0 || static_cast<uint64_t>(ahead) + m_blockSize > m_owner.m_mappedLength)
         return;
-    __builtin_prefetch(mapped + ahead);
+    const uint32_t bytes = std::min(m_blockSize, kPrefetchBytes);
+    for (uint32_t line = 0; line < bytes; line += 64)
+        __builtin_prefetch(mapped + ahead + line);
 }
 
 bool CompoundFileStream::enterBlock(int64_t index, int64_t offset)

@@ -11,6 +11,7 @@
 #include "core/io/CompoundFile.h"
 #include "logdata/channels/LogChannel.h"
 #include "logdata/channels/Var.h"
+#include "logdata/formats/compound/QloVectorRuns.h"
 
 namespace zel {
 
@@ -72,10 +73,11 @@ void storeLittleEndian(uint8_t* p, uint64_t value, unsigned width)
 // alone and elements take one loop per value size, times alone one per offset width. Each record costs a few loads
 // and stores, with no choice made per record.
 //
-// The typed samples, 9 bytes apart, do not vectorise; measured, the single pass writing them with their times runs
-// about 1.6 times as fast as a scalar pass for the samples and a vectorised one for the times, in the cache and out
-// of it. The optimised build compiles at -O2, where GCC vectorises only loops whose trip count is a known multiple
-// of the vector length; the loops below ask for the vectoriser, which takes the fixed-rate time loop.
+// The typed samples, 9 bytes apart, do not vectorise as written: where the processor has the instructions, the
+// typed runs of offsets up to 4 bytes take the shuffling loops of QloVectorRuns instead (two to three times as
+// fast), and these loops the rest. The optimised build compiles at -O2, where GCC vectorises only loops whose trip
+// count is a known multiple of the vector length; the loops below ask for the vectoriser, which takes the fixed-rate
+// time loop.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC push_options
 #pragma GCC optimize("tree-vectorize")
@@ -209,6 +211,18 @@ OffsetTimesLoop offsetTimesFor(uint32_t width)
     }
 }
 
+// Joins the pieces of a stream read from the container's mapping in the run buffer. The pieces are read under a
+// guard that may leave the copy by a jump, so the write position is kept in memory.
+struct RunCopy {
+    uint8_t* to;
+    static void take(void* context, const uint8_t* bytes, uint32_t size)
+    {
+        auto& copy = *static_cast<RunCopy*>(context);
+        std::memcpy(copy.to, bytes, size);
+        copy.to += size;
+    }
+};
+
 // a + b, held at the largest value instead of wrapping.
 uint64_t saturatingAdd(uint64_t a, uint64_t b)
 {
@@ -277,6 +291,7 @@ QloReaderStream::QloReaderStream(std::unique_ptr<QloChannelHeader> header)
     m_maxOffset = m_offsetWidth >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * m_offsetWidth)) - 1;
     const ValueLoops& loops = kValueLoopsBySize[sizeIndex(m_valueSize)];
     m_typedRun = typedRunFor(m_offsetWidth, m_valueSize);
+    m_vectorRun = qloVectorTypedRun(m_offsetWidth, m_valueSize);
     m_typedValues = loops.typed;
     m_nativeValues = loops.native;
     m_wideValues = loops.wide;
@@ -511,10 +526,20 @@ bool QloReaderStream::fillRun(uint64_t from, uint64_t wanted)
     }
     m_runStart = from;
     m_runLength = 0;
+    // Reading on where the data stream stands needs no seek, which would enter the next block ahead of the read.
+    const auto at = static_cast<int64_t>(from);
+    if (m_data->readsInPlace()) {
+        // Blocks shorter than a page are copied straight out of the container's mapping, one walk along the chain;
+        // where the stream is damaged further on, the records before the damage.
+        if (m_data->position() != at && !m_data->seek(at))
+            return false;
+        RunCopy copy{m_run.get()};
+        const uint64_t got = m_data->readPieces(length, &RunCopy::take, &copy);
+        m_runLength = static_cast<uint32_t>(got - got % m_recordSize);
+        return m_runLength > 0;
+    }
     // Reads are all or nothing: where the data stream is damaged further on, ask for less, down to one record.
     for (;;) {
-        // Reading on where the data stream stands needs no seek, which would enter the next block ahead of the read.
-        const auto at = static_cast<int64_t>(from);
         if ((m_data->position() == at || m_data->seek(at)) && m_data->read(m_run.get(), length)) {
             m_runLength = static_cast<uint32_t>(length);
             return true;
@@ -531,7 +556,9 @@ void QloReaderStream::decodeRecords(const Target& target, uint32_t at, const uin
     uint64_t baseTime, perTick;
     if (target.samples && target.times && !target.elements &&
         productTimes(n, firstTick, *target.scale, baseTime, perTick)) {
-        m_typedRun(records, n, target.type, baseTime, perTick, target.samples + at, target.times + at);
+        // The vectorised loops take offsets times a tick of less than 2^32 units.
+        const TypedRun run = m_vectorRun && (m_fixedRate || perTick <= 0xFFFFFFFFu) ? m_vectorRun : m_typedRun;
+        run(records, n, target.type, baseTime, perTick, target.samples + at, target.times + at);
         return;
     }
     const uint8_t* values = records + m_offsetWidth;

@@ -227,6 +227,7 @@ private:
     uint64_t m_endTick = 0;
     uint64_t m_maxOffset; // the largest tick offset a record can carry
     TypedRun m_typedRun;
+    TypedRun m_vectorRun; // the vectorised form of m_typedRun where the processor has one, else null
     TypedValues m_typedValues;
     CopyValues m_nativeValues; // elements of the value's size
     CopyValues m_wideValues;   // 8-byte elements
