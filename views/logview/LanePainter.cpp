@@ -72,7 +72,10 @@ struct LaneCanvas::Impl {
     agg::line_profile_aa profile;
     LaneOutlineRenderer renderer;
     LaneOutlineRasterizer rasterizer;
+    // The clip rectangle in the bitmap's coordinates, and in the canvas' (shifted by origin).
     wxRect area;
+    wxRect canvasArea;
+    wxPoint origin;
     wxSize bitmapSize;
     bool attached = false;
     agg::rgba8 lineColour;
@@ -140,7 +143,7 @@ LaneCanvas::LaneCanvas() : m_impl(std::make_unique<Impl>())
 
 LaneCanvas::~LaneCanvas() = default;
 
-bool LaneCanvas::attach(wxBitmap& bitmap, const wxRect& area)
+bool LaneCanvas::attach(wxBitmap& bitmap, const wxRect& area, const wxPoint& origin)
 {
     detach();
     if (!bitmap.IsOk() || bitmap.GetDepth() != 24)
@@ -157,6 +160,7 @@ bool LaneCanvas::attach(wxBitmap& bitmap, const wxRect& area)
     d.format.attach(d.buffer);
     d.base.attach(d.format);
     d.bitmapSize = bitmap.GetSize();
+    d.origin = origin;
     d.attached = true;
     setArea(area);
     return true;
@@ -165,9 +169,11 @@ bool LaneCanvas::attach(wxBitmap& bitmap, const wxRect& area)
 void LaneCanvas::setArea(const wxRect& area)
 {
     Impl& d = *m_impl;
-    d.area = area.Intersect(wxRect(d.bitmapSize));
+    d.area = wxRect(area.GetPosition() - d.origin, area.GetSize()).Intersect(wxRect(d.bitmapSize));
+    d.canvasArea = wxRect(d.area.GetPosition() + d.origin, d.area.GetSize());
     if (d.area.width <= 0 || d.area.height <= 0) {
         d.area = wxRect();
+        d.canvasArea = wxRect();
         d.base.clip_box(1, 1, 0, 0);
     } else {
         d.base.clip_box(d.area.x, d.area.y, d.area.GetRight(), d.area.GetBottom());
@@ -189,7 +195,7 @@ bool LaneCanvas::isAttached() const
 
 const wxRect& LaneCanvas::area() const
 {
-    return m_impl->area;
+    return m_impl->canvasArea;
 }
 
 void LaneCanvas::fillVerticalGradient(quor::Rgba8 c0, quor::Rgba8 c1)
@@ -211,7 +217,7 @@ void LaneCanvas::blendRect(const wxRect& rect, quor::Rgba8 colour)
     Impl& d = *m_impl;
     if (!d.attached)
         return;
-    const wxRect r = rect.Intersect(d.area);
+    const wxRect r = wxRect(rect.GetPosition() - d.origin, rect.GetSize()).Intersect(d.area);
     if (r.width <= 0 || r.height <= 0)
         return;
     const agg::rgba8 c = toAgg(colour);
@@ -242,8 +248,9 @@ void LaneCanvas::drawTraceLine(TraceLineSource& source, const wxPoint& offset)
     if (!d.attached)
         return;
     source.rewind();
+    const wxPoint shift = offset - d.origin;
     if (d.lineWidth <= 1.0) {
-        d.drawThinLine(source, offset);
+        d.drawThinLine(source, shift);
         return;
     }
     double x = 0;
@@ -251,9 +258,9 @@ void LaneCanvas::drawTraceLine(TraceLineSource& source, const wxPoint& offset)
     bool move = false;
     while (source.next(x, y, move)) {
         if (move)
-            d.rasterizer.add_vertex(x + offset.x, y + offset.y, agg::path_cmd_move_to);
+            d.rasterizer.add_vertex(x + shift.x, y + shift.y, agg::path_cmd_move_to);
         else
-            d.rasterizer.line_to_d(x + offset.x, y + offset.y);
+            d.rasterizer.line_to_d(x + shift.x, y + shift.y);
     }
     d.rasterizer.render(false);
 }

@@ -51,13 +51,15 @@ public:
     LaneCanvas& operator=(const LaneCanvas&) = delete;
 
     // Attaches to the bitmap's pixels and clips to area (within the bitmap); false when the bitmap has no 24-bit
-    // pixel access. Every drawing call needs an attached canvas; coordinates are the bitmap's.
-    bool attach(wxBitmap& bitmap, const wxRect& area);
+    // pixel access. Every drawing call needs an attached canvas. Coordinates are the bitmap's shifted by origin: a
+    // bitmap that holds one band of a larger picture takes the band's top-left corner as origin, and whoever draws
+    // keeps the larger picture's coordinates.
+    bool attach(wxBitmap& bitmap, const wxRect& area, const wxPoint& origin = wxPoint());
     // Writes the pixels back into the bitmap and detaches.
     void detach();
     bool isAttached() const;
     const wxRect& area() const;
-    // Moves the clip rectangle (within the attached bitmap) without attaching again.
+    // Moves the clip rectangle (within the attached bitmap, in the canvas' coordinates) without attaching again.
     void setArea(const wxRect& area);
 
     // Rows of the attached area blended with the RGBA8 gradient from c0 (top) to c1 (bottom).

@@ -1,5 +1,6 @@
 #include "views/logview/TraceLayerData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -42,6 +43,15 @@ public:
 bool sameBits(double a, double b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Point by point, values bit for bit (a gap's NaN equals itself; the padding of a point is not compared).
+bool samePoints(const std::vector<TracePoint>& a, const std::vector<TracePoint>& b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](const TracePoint& p, const TracePoint& q) {
+               return p.column == q.column && sameBits(p.value, q.value);
+           });
 }
 
 bool sameRange(const RangeVariant& a, const RangeVariant& b)
@@ -171,6 +181,7 @@ void TraceLayerData::request(const quor::String& channelName, int width, const R
             m_current.resetKey();
             m_current.descriptionId = id;
             m_current.alignment = alignment;
+            ++m_revision;
             return;
         }
     }
@@ -192,6 +203,7 @@ void TraceLayerData::request(const quor::String& channelName, int width, const R
     m_current.cacheTime = key.cacheTime;
     m_current.points.clear();
     m_current.sampleCount = 0;
+    ++m_revision;
 
     // A request of the old key must never fill the new snapshot.
     cancelPending();
@@ -216,8 +228,11 @@ void TraceLayerData::collectResults()
     if (!m_pending->isDone()) {
         LogTraceData partial;
         m_loader->partialResults(m_pending, partial);
-        if (!partial.points.empty())
+        // The loader hands out the snapshot it holds at every call: only one that differs is a change.
+        if (!partial.points.empty() && !samePoints(partial.points, m_current.points)) {
             m_current.points = std::move(partial.points);
+            ++m_revision;
+        }
         return;
     }
     LogTraceData result;
@@ -226,6 +241,7 @@ void TraceLayerData::collectResults()
     m_current.points = std::move(result.points);
     m_current.sampleCount = result.sampleCount;
     m_pending.reset();
+    ++m_revision;
 }
 
 bool TraceLayerData::isComplete() const

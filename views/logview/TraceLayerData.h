@@ -100,6 +100,9 @@ public:
     // After collecting results: a request is still pending.
     bool isLoading();
     uint64_t sampleCount() const { return m_current.sampleCount; }
+    // Counts every change of what the layer draws (its points, the previous picture, its loading state): a lane
+    // whose plots' revisions are those of its last paint draws the same again.
+    uint64_t revision() const { return m_revision; }
 
     Layer* layer() const { return m_layer.get(); }
     const Snapshot& current() const { return m_current; }
@@ -120,6 +123,7 @@ private:
     LogTraceFuturePtr m_pending;
     Snapshot m_current;
     Snapshot m_previous;
+    uint64_t m_revision = 0;
 };
 
 } // namespace zel

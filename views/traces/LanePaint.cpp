@@ -77,10 +77,28 @@ void LogLane::paintBackground(wxDC& dc)
         paintAxes(dc);
 }
 
+uint64_t LogLane::plotRevision() const
+{
+    uint64_t stamp = m_traces.size();
+    for (const LogTracePtr& t : m_traces) {
+        const size_t count = t ? t->layerPlotCount() : 0;
+        stamp = stamp * 1000003u + count;
+        for (size_t i = 0; i < count; ++i)
+            stamp = stamp * 1000003u + t->layerPlot(i)->revision();
+    }
+    return stamp;
+}
+
 void LogLane::paintPixels()
 {
     TracePanelHost* laneHost = host();
     m_showedLoading = false;
+    ++m_pixelPaints;
+    // Taken after the paint: the paint itself collects what the loader holds.
+    struct StampAfterPaint {
+        LogLane& lane;
+        ~StampAfterPaint() { lane.m_paintedRevision = lane.plotRevision(); }
+    } stamp{*this};
     if (!laneHost || !m_panel || m_plotRect.width <= 0 || m_plotRect.height <= 0)
         return;
     double minimum = 0;

@@ -157,6 +157,12 @@ public:
     void paintLegend(wxDC& dc);
     // Whether the last paint wrote "Generating Preview..." (a trace without points was still loading).
     bool showedLoadingText() const { return m_showedLoading; }
+    // A stamp of what the traces' plots hold (their revisions): equal stamps draw the same traces.
+    uint64_t plotRevision() const;
+    // Whether the traces' plots changed since the last paint of the lane's pixels (always before the first).
+    bool needsPaint() const { return plotRevision() != m_paintedRevision; }
+    // How often the lane's pixels were painted.
+    int pixelPaints() const { return m_pixelPaints; }
 
     void serialize(quor::Archive& archive);
 
@@ -213,6 +219,8 @@ private:
     quor::gui::wx::SmartColour m_legendTextColour;
     int m_changeDepth = 0;
     bool m_showedLoading = false;
+    uint64_t m_paintedRevision = ~uint64_t(0);
+    int m_pixelPaints = 0;
 };
 
 using LogLanePtr = quor::RefCountedGuardedPtr<LogLane>;

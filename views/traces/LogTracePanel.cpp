@@ -7,6 +7,7 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/region.h>
+#include <wx/timer.h>
 
 #include "core/threads/AnimTimer.h"
 #include "gui/wx/App.h"
@@ -48,10 +49,13 @@ LogTracePanel::LogTracePanel(TracePanelHost* host, int margin)
         m_colours.push_back(quor::gui::wx::SmartColour::parse(name));
     SetBackgroundColour(quor::gui::wx::SmartColour::parse(L"GraphMarginBackground").toWxColour());
     Bind(wxEVT_SIZE, &LogTracePanel::onSize, this);
+    m_arrivalTimer = std::make_unique<wxTimer>(this);
+    Bind(wxEVT_TIMER, &LogTracePanel::onArrivalTimer, this, m_arrivalTimer->GetId());
 }
 
 LogTracePanel::~LogTracePanel()
 {
+    m_arrivalTimer->Stop();
     m_flashConnection.disconnect();
     m_lanes.clear();
 }
@@ -354,7 +358,74 @@ void LogTracePanel::renameChannel(const quor::String& oldName, const quor::Strin
 
 void LogTracePanel::plotResultsArrived()
 {
-    repaintCanvas();
+    // Takes what the loader holds for every plot, so that the lanes' revisions tell which changed.
+    const bool done = allPlotsDone();
+    if (!IsShown())
+        return;
+    if (m_baseDirty) {
+        Refresh(false);
+        return;
+    }
+    if (!hasStaleLanes())
+        return;
+    const auto since = std::chrono::steady_clock::now() - m_lastLaneDraw;
+    const auto interval = std::chrono::milliseconds(kArrivalIntervalMs);
+    if (done || since >= interval) {
+        refreshStaleLanes();
+        return;
+    }
+    if (!m_arrivalTimer->IsRunning()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(interval - since).count();
+        m_arrivalTimer->StartOnce(int(std::clamp<int64_t>(left, 1, kArrivalIntervalMs)));
+    }
+}
+
+bool LogTracePanel::hasStaleLanes() const
+{
+    return std::any_of(m_lanes.begin(), m_lanes.end(), [](const LogLanePtr& l) { return l && l->needsPaint(); });
+}
+
+bool LogTracePanel::arrivalsWaiting() const
+{
+    return m_arrivalTimer->IsRunning();
+}
+
+void LogTracePanel::refreshStaleLanes()
+{
+    m_arrivalTimer->Stop();
+    std::vector<wxRect> bands;
+    staleBands(bands);
+    for (const wxRect& band : bands)
+        RefreshRect(band, false);
+}
+
+void LogTracePanel::onArrivalTimer(wxTimerEvent& /*event*/)
+{
+    quor::gui::wx::callAtBoundary([&] {
+        if (IsShown())
+            refreshStaleLanes();
+    });
+}
+
+void LogTracePanel::staleBands(std::vector<wxRect>& out) const
+{
+    out.clear();
+    const int width = GetClientSize().x;
+    bool extend = false;
+    for (const LogLanePtr& l : m_lanes) {
+        if (!l || !l->needsPaint()) {
+            extend = false;
+            continue;
+        }
+        const wxRect& r = l->laneRect();
+        if (r.height <= 0)
+            continue;
+        if (extend)
+            out.back().height = r.GetBottom() + 1 - out.back().y;
+        else
+            out.push_back(wxRect(0, r.y, width, r.height));
+        extend = true;
+    }
 }
 
 bool LogTracePanel::allPlotsDone()
@@ -364,14 +435,17 @@ bool LogTracePanel::allPlotsDone()
 
 // ---- pictures ----
 
-void LogTracePanel::drawBase(wxBitmap& bitmap)
+void LogTracePanel::drawBand(wxBitmap& bitmap, const wxRect& band)
 {
+    const wxSize size = GetClientSize();
+    // Drawing keeps the panel's coordinates: the DC and the canvas are shifted to the band's corner, and what falls
+    // outside the bitmap is dropped.
     wxMemoryDC dc(bitmap);
-    const wxSize size(bitmap.GetWidth(), bitmap.GetHeight());
+    dc.SetDeviceOrigin(-band.x, -band.y);
     const wxColour background = preferenceColour(kBackground);
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(background));
-    dc.DrawRectangle(wxRect(size));
+    dc.DrawRectangle(band);
 
     if (!m_lanes.empty()) {
         const wxBrush gapBrush(blendHalf(background, preferenceColour(kLaneHighlight)));
@@ -399,34 +473,45 @@ void LogTracePanel::drawBase(wxBitmap& bitmap)
     dc.SetPen(wxPen(preferenceColour(kAxis), 1));
     dc.DrawLine(m_margin - 1, 0, m_margin - 1, size.y);
 
-    // Every lane's DC parts, then all their pixels in one attachment of the bitmap (taking a GTK bitmap's pixels
-    // converts the whole bitmap), then their DC parts on top.
+    // The lanes in the band, and for their DC part also those whose axis labels may reach into it.
+    const int labelReach = 4 * LogLane::kPlotInset;
+    wxRect near = band;
+    near.Inflate(0, labelReach);
+    std::vector<LogLane*> inside;
+    std::vector<LogLane*> nearby;
     for (const LogLanePtr& l : m_lanes) {
-        if (l)
-            l->paintBackground(dc);
+        if (!l)
+            continue;
+        if (l->laneRect().Intersects(band))
+            inside.push_back(l.get());
+        if (l->laneRect().Intersects(near))
+            nearby.push_back(l.get());
     }
+
+    // Their DC parts, then all their pixels in one attachment of the bitmap (taking a GTK bitmap's pixels converts
+    // the whole bitmap), then their DC parts on top.
+    for (LogLane* l : nearby)
+        l->paintBackground(dc);
     dc.SelectObject(wxNullBitmap);
     LaneCanvas& canvas = LaneCanvas::shared();
-    if (canvas.attach(bitmap, wxRect(size))) {
-        for (const LogLanePtr& l : m_lanes) {
-            if (l)
-                l->paintPixels();
-        }
+    if (canvas.attach(bitmap, band, band.GetTopLeft())) {
+        for (LogLane* l : inside)
+            l->paintPixels();
         canvas.detach();
     }
     dc.SelectObject(bitmap);
-    for (const LogLanePtr& l : m_lanes) {
-        if (l)
-            l->paintForeground(dc);
-    }
+    dc.SetDeviceOrigin(-band.x, -band.y);
+    for (LogLane* l : inside)
+        l->paintForeground(dc);
     dc.SelectObject(wxNullBitmap);
 }
 
-void LogTracePanel::drawOverlay(wxBitmap& bitmap)
+void LogTracePanel::drawOverlay(wxBitmap& bitmap, const wxRect& clip)
 {
     wxMemoryDC dc(bitmap);
+    dc.SetClippingRegion(clip);
     for (const LogLanePtr& l : m_lanes) {
-        if (l)
+        if (l && l->laneRect().Intersects(clip))
             l->paintLegend(dc);
     }
     int start = 0;
@@ -434,19 +519,22 @@ void LogTracePanel::drawOverlay(wxBitmap& bitmap)
     const int width = bitmap.GetWidth() - m_margin;
     if (m_host->traceViewOptions().showViewBox && m_host->viewBoxColumns(plotWidth(), start, end) && end >= start) {
         const wxRect box(start + m_margin, 3, end - start, bitmap.GetHeight() - 6);
-        if (box.width > 0 && box.height > 0 && width > 0) {
-            dc.SetClippingRegion(wxRect(m_margin, 0, width, bitmap.GetHeight()));
+        const wxRect area = wxRect(m_margin, 0, width, bitmap.GetHeight()).Intersect(clip);
+        if (box.width > 0 && box.height > 0 && area.width > 0 && area.height > 0) {
+            dc.DestroyClippingRegion();
+            dc.SetClippingRegion(area);
             dc.SetPen(wxPen(preferenceColour(kViewBox), 3));
             dc.SetBrush(*wxTRANSPARENT_BRUSH);
             dc.DrawRectangle(box);
-            dc.DestroyClippingRegion();
         }
     }
+    dc.DestroyClippingRegion();
     dc.SelectObject(wxNullBitmap);
 }
 
 void LogTracePanel::ensurePictures()
 {
+    m_drawnBands.clear();
     const wxSize size = GetClientSize();
     if (size.x <= 0 || size.y <= 0)
         return;
@@ -455,10 +543,41 @@ void LogTracePanel::ensurePictures()
         m_composed = wxBitmap(size.x, size.y, 24);
         m_baseDirty = true;
     }
+    std::vector<wxRect> bands;
+    if (!m_baseDirty) {
+        staleBands(bands);
+        // Every lane changed: one drawing of the whole picture.
+        if (bands.size() == 1 && bands[0].y <= 0 && bands[0].GetBottom() >= size.y - 1)
+            m_baseDirty = true;
+    }
     if (m_baseDirty) {
         m_baseDirty = false;
-        drawBase(m_base);
+        m_arrivalTimer->Stop();
+        drawBand(m_base, wxRect(size));
         m_overlayDirty = true;
+        m_lastLaneDraw = std::chrono::steady_clock::now();
+        m_drawnBands.push_back(wxRect(size));
+    } else if (!bands.empty()) {
+        m_arrivalTimer->Stop();
+        for (const wxRect& band : bands) {
+            if (!m_bandScratch.IsOk() || m_bandScratch.GetWidth() != size.x || m_bandScratch.GetHeight() < band.height)
+                m_bandScratch = wxBitmap(size.x, band.height, 24);
+            drawBand(m_bandScratch, band);
+            wxMemoryDC from;
+            from.SelectObjectAsSource(m_bandScratch);
+            {
+                wxMemoryDC to(m_base);
+                to.Blit(band.x, band.y, band.width, band.height, &from, 0, 0, wxCOPY, false);
+            }
+            if (!m_overlayDirty) {
+                wxMemoryDC to(m_composed);
+                to.Blit(band.x, band.y, band.width, band.height, &from, 0, 0, wxCOPY, false);
+                to.SelectObject(wxNullBitmap);
+                drawOverlay(m_composed, band);
+            }
+        }
+        m_lastLaneDraw = std::chrono::steady_clock::now();
+        m_drawnBands = bands;
     }
     if (m_overlayDirty) {
         m_overlayDirty = false;
@@ -468,7 +587,7 @@ void LogTracePanel::ensurePictures()
             wxMemoryDC to(m_composed);
             to.Blit(0, 0, size.x, size.y, &from, 0, 0, wxCOPY, false);
         }
-        drawOverlay(m_composed);
+        drawOverlay(m_composed, wxRect(size));
     }
 }
 
@@ -497,6 +616,9 @@ void LogTracePanel::drawCursorLine(wxDC& dc)
 void LogTracePanel::render(wxDC& dc)
 {
     ensurePictures();
+    // The window shows what was drawn here at its next paint.
+    for (const wxRect& band : m_drawnBands)
+        RefreshRect(band, false);
     if (!m_composed.IsOk())
         return;
     wxMemoryDC source;
@@ -515,11 +637,18 @@ void LogTracePanel::onPaint(wxPaintEvent& /*event*/)
         // Only the damaged rectangles are copied from the cached picture: a cursor move repaints two thin strips.
         wxMemoryDC source;
         source.SelectObjectAsSource(m_composed);
-        for (wxRegionIterator it(GetUpdateRegion()); it; ++it) {
+        const wxRegion& damaged = GetUpdateRegion();
+        for (wxRegionIterator it(damaged); it; ++it) {
             const wxRect r = it.GetRect();
             dc.Blit(r.x, r.y, r.width, r.height, &source, r.x, r.y, wxCOPY, false);
         }
         drawCursorLine(dc);
+        ++m_paintCount;
+        // Lanes whose points came after the refresh was asked for were drawn too: show them.
+        for (const wxRect& band : m_drawnBands) {
+            if (damaged.Contains(band) != wxInRegion)
+                RefreshRect(band, false);
+        }
     });
 }
 

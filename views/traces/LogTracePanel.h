@@ -18,6 +18,8 @@
 
 class wxPaintEvent;
 class wxSizeEvent;
+class wxTimer;
+class wxTimerEvent;
 
 namespace quor::gui::wx {
 class AnimTimer;
@@ -32,6 +34,8 @@ class LogTracePanel : public quor::gui::wx::Panel {
 public:
     // Width of the strip restored from the cached picture around an old cursor line.
     static constexpr int kCursorStrip = 3;
+    // While plots stream in, lanes are drawn again at most this often; the picture with the last plot at once.
+    static constexpr int kArrivalIntervalMs = 50;
 
     // A child of the host's window with all keys delivered to it.
     LogTracePanel(TracePanelHost* host, int margin);
@@ -91,7 +95,8 @@ public:
     void channelChanged(const LogChannel* channel);
     void renameChannel(const quor::String& oldName, const quor::String& newName);
     void channelRenamed(const quor::String& oldName, const quor::String& newName) { renameChannel(oldName, newName); }
-    // New points arrived from the loader: repaint.
+    // New points arrived from the loader: collects them and refreshes the lanes whose plots changed, at once when
+    // every plot is done or the last lane drawing is kArrivalIntervalMs old, else when it will be.
     void plotResultsArrived();
     bool allPlotsDone();
 
@@ -124,6 +129,12 @@ public:
     const wxBitmap& baseBitmap() const { return m_base; }
     const wxBitmap& composedBitmap() const { return m_composed; }
     bool isBaseDirty() const { return m_baseDirty; }
+    // Whether a lane's plots changed since its pixels were drawn.
+    bool hasStaleLanes() const;
+    // Whether lanes wait for the arrival timer to be drawn again.
+    bool arrivalsWaiting() const;
+    // Paint events handled so far.
+    int paintCount() const { return m_paintCount; }
 
     // ---- colours (preferences) ----
     const quor::gui::wx::SmartColour& backgroundColour() const { return m_colours[kBackground]; }
@@ -157,8 +168,15 @@ private:
     void onSize(wxSizeEvent& event);
     void updatePlotRequests();
     void afterLaneListChange(bool viewChanged);
-    void drawBase(wxBitmap& bitmap);
-    void drawOverlay(wxBitmap& bitmap);
+    // Draws the part band of the base picture into bitmap, whose top-left corner is the band's: the background, then
+    // every lane's DC part, pixels and foreground (those near the band for the DC parts, in it for the rest).
+    void drawBand(wxBitmap& bitmap, const wxRect& band);
+    // The overlay over the composed picture, within clip.
+    void drawOverlay(wxBitmap& bitmap, const wxRect& clip);
+    // Runs of neighbouring lanes whose plots changed, as bands of the picture (full width).
+    void staleBands(std::vector<wxRect>& out) const;
+    void refreshStaleLanes();
+    void onArrivalTimer(wxTimerEvent& event);
     void ensurePictures();
     void drawCursorLine(wxDC& dc);
     void postLanesChanged();
@@ -169,6 +187,14 @@ private:
     int m_margin = 0;
     wxBitmap m_base;
     wxBitmap m_composed;
+    // The bands of changed lanes are drawn here and copied into the base picture: attaching pixels to a GTK bitmap
+    // converts all of it, so the large base picture is never attached for a few lanes.
+    wxBitmap m_bandScratch;
+    // The bands the last picture update drew (the paint refreshes those outside its region).
+    std::vector<wxRect> m_drawnBands;
+    std::unique_ptr<wxTimer> m_arrivalTimer;
+    std::chrono::steady_clock::time_point m_lastLaneDraw;
+    int m_paintCount = 0;
     bool m_baseDirty = true;
     bool m_overlayDirty = true;
     int m_cursorDrawn = -1;

@@ -302,4 +302,45 @@ TEST(LanePainter, LayerCount)
         EXPECT_EQ(laneLayerCount(c.layers, c.showLayers), c.drawn) << c.layers << " " << c.showLayers;
 }
 
+TEST(LanePainter, ABandBitmapWithAnOriginGetsThePixelsOfItsPartOfTheWholePicture)
+{
+    // The same drawing in picture coordinates: once into the whole 60 × 60 picture, once into a bitmap that holds
+    // only rows 20 to 39 with the canvas' origin at (0, 20). The band's pixels equal the picture's rows, and a
+    // rectangle given in picture coordinates lands in the band.
+    const std::vector<TracePoint> points = {pt(0, 5), pt(1, 30), pt(2, 12), pt(20, 50), pt(21, 25), pt(40, 25)};
+    auto draw = [&](LaneCanvas& canvas) {
+        // Clipped alike in both (as a lane clips to its plot), so that only the origin differs.
+        canvas.setArea(wxRect(0, 22, 60, 15));
+        canvas.blendRect(wxRect(5, 15, 10, 30), quor::Rgba8{0, 200, 0, 128});
+        for (double width : {1.0, 3.0}) {
+            TraceLineSource source{points.data(), points.size(), 0, -100, 160};
+            canvas.setLine(width, quor::Rgba8{255, 0, 0, 200});
+            canvas.drawTraceLine(source, wxPoint(width > 1 ? 10 : 0, 0));
+        }
+    };
+    LaneCanvas& canvas = LaneCanvas::shared();
+    wxBitmap whole = whiteBitmap(60, 60);
+    ASSERT_TRUE(canvas.attach(whole, wxRect(0, 0, 60, 60)));
+    draw(canvas);
+    canvas.detach();
+    wxBitmap band = whiteBitmap(60, 20);
+    ASSERT_TRUE(canvas.attach(band, wxRect(0, 20, 60, 20), wxPoint(0, 20)));
+    EXPECT_EQ(canvas.area(), wxRect(0, 20, 60, 20)) << "the area in the picture's coordinates";
+    draw(canvas);
+    canvas.detach();
+
+    const wxImage a = whole.ConvertToImage();
+    const wxImage b = band.ConvertToImage();
+    int inked = 0;
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 60; ++x) {
+            ASSERT_EQ(a.GetRed(x, y + 20), b.GetRed(x, y)) << x << "," << y;
+            ASSERT_EQ(a.GetGreen(x, y + 20), b.GetGreen(x, y)) << x << "," << y;
+            ASSERT_EQ(a.GetBlue(x, y + 20), b.GetBlue(x, y)) << x << "," << y;
+            inked += isWhite(b, x, y) ? 0 : 1;
+        }
+    }
+    EXPECT_GT(inked, 40) << "the band holds part of the drawing";
+}
+
 } // namespace lane_painter_test

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -169,6 +170,56 @@ TEST_F(TraceLayerDataFixture, AsksOnceAndAgainOnlyWhenTheKeyChanges)
     EXPECT_TRUE(missing.points(L"NoSuchChannel", 100, 200, none, 0, 100, range));
     EXPECT_TRUE(none.empty());
     EXPECT_EQ(loader.entries.size(), 4u);
+}
+
+TEST_F(TraceLayerDataFixture, TheRevisionCountsChangesOfWhatIsDrawnOnly)
+{
+    // Each step: what happens, then whether the revision moved.
+    const RangeVariant range = TimeRange{0, 4'000'000'000};
+    std::vector<TracePoint> partial = ramp(50);
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        bool changes;
+    } steps[] = {
+        {"the first request", [&] { rows(200, range); }, true},
+        {"a repaint of the same key", [&] { rows(200, range); }, false},
+        {"a collection without news", [&] { data->collectResults(); }, false},
+        {"partial points",
+         [&] {
+             loader.publish(0, partial);
+             data->collectResults();
+         },
+         true},
+        {"the same partial points again", [&] { data->collectResults(); }, false},
+        {"the same points in a new copy",
+         [&] {
+             loader.publish(0, ramp(50));
+             data->collectResults();
+         },
+         false},
+        {"more partial points",
+         [&] {
+             loader.publish(0, ramp(80));
+             data->collectResults();
+         },
+         true},
+        {"the final points",
+         [&] {
+             loader.finish(0, ramp(200), 400);
+             data->collectResults();
+         },
+         true},
+        {"taken already", [&] { data->collectResults(); }, false},
+        {"a wider plot", [&] { rows(240, range); }, true},
+    };
+    uint64_t before = data->revision();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_EQ(data->revision() != before, step.changes);
+        before = data->revision();
+    }
 }
 
 TEST_F(TraceLayerDataFixture, ZoomingInStretchesThePreviousPictureUntilTheNewOneArrives)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -417,6 +418,123 @@ TEST_F(TracePanelFixture, FlashOfAShownChannelOnly)
     // A flash ends by itself after 1.25 seconds.
     panel->flashChannel(L"Wave");
     EXPECT_TRUE(quor::test::pumpUntil([&] { return panel->flashChannelName().empty(); }));
+}
+
+// Points of a plot 540 columns wide, in values of 0 to 100.
+std::vector<TracePoint> plotOf(double (*value)(int))
+{
+    std::vector<TracePoint> points;
+    for (int c = 0; c < 540; ++c)
+        points.push_back(TracePoint{makeColumnWord(c, false), value(c)});
+    return points;
+}
+
+TEST_F(TracePanelFixture, ArrivalsRedrawOnlyTheLanesWhosePlotsChangedAndTheFinalPictureIsComplete)
+{
+    log = context->openWaveLog();
+    for (const wchar_t* name : {L"Wave", L"Late"})
+        ASSERT_TRUE(zel::test::traces::waitForSteadyKey(context->layers().layerAt(0), name));
+    zel::test::traces::ManualTraceLoader manual;
+    TestPanelHost manualHost(context.get(), &manual);
+    manualHost.options.showLegends = false;
+    manualHost.options.highlightNonPrimary = false;
+    auto* manualPanel = new LogTracePanel(&manualHost, 60);
+    manualPanel->SetSize(0, 0, 600, 360);
+    const quor::Rgba8 colours[] = {{255, 0, 0, 255}, {0, 0, 255, 255}, {0, 160, 0, 255}};
+    const wchar_t* const names[] = {L"Wave", L"Late", L"Wave"};
+    std::vector<LogLane*> lanes;
+    for (int i = 0; i < 3; ++i) {
+        lanes.push_back(manualPanel->addLane());
+        lanes.back()->addTrace(traceConfig(names[i], colours[i]));
+    }
+    manualHost.frame->Show();
+    manualPanel->redraw();
+    ASSERT_EQ(manual.entries.size(), 3u);
+    ASSERT_EQ(manualPanel->plotWidth(), 540);
+
+    wxBitmap bitmap(600, 360, 24);
+    auto render = [&] {
+        wxMemoryDC dc(bitmap);
+        manualPanel->render(dc);
+        dc.SelectObject(wxNullBitmap);
+        return bitmap.ConvertToImage();
+    };
+    auto paints = [&] {
+        std::vector<int> counts;
+        for (LogLane* lane : lanes)
+            counts.push_back(lane->pixelPaints());
+        return counts;
+    };
+    render();
+    const auto drawn = std::chrono::steady_clock::now();
+    std::vector<int> expected = paints();
+
+    // The first lane's plot ends: only its lane is drawn again, after the arrival interval (the whole picture is
+    // never marked out of date by an arrival).
+    manual.finish(0, plotOf([](int c) { return 10 + 80.0 * c / 539; }));
+    manualPanel->plotResultsArrived();
+    EXPECT_FALSE(manualPanel->isBaseDirty());
+    EXPECT_TRUE(manualPanel->hasStaleLanes());
+    if (std::chrono::steady_clock::now() - drawn < std::chrono::milliseconds(LogTracePanel::kArrivalIntervalMs - 10))
+        EXPECT_TRUE(manualPanel->arrivalsWaiting()) << "an arrival right after a drawing waits for the interval";
+    ASSERT_TRUE(quor::test::pumpUntil([&] { return !manualPanel->hasStaleLanes(); })) << "drawn by the panel's paint";
+    ++expected[0];
+    EXPECT_EQ(paints(), expected);
+
+    // Partial points of the second lane change it; the same points handed out again do not.
+    manual.publish(1, plotOf([](int c) { return c < 200 ? 50.0 : std::nan(""); }));
+    manualPanel->plotResultsArrived();
+    EXPECT_TRUE(lanes[1]->needsPaint());
+    EXPECT_FALSE(lanes[0]->needsPaint());
+    EXPECT_FALSE(lanes[2]->needsPaint());
+    render();
+    ++expected[1];
+    EXPECT_EQ(paints(), expected);
+    manualPanel->plotResultsArrived();
+    EXPECT_FALSE(manualPanel->hasStaleLanes()) << "the same partial points again";
+
+    // The last plots end: drawn at once, without waiting for the interval.
+    manual.finish(1, plotOf([](int c) { return c < 300 ? 50.0 : std::nan(""); }));
+    manual.finish(2, plotOf([](int c) { return 50 + 40 * std::sin(c / 40.0); }));
+    manualPanel->plotResultsArrived();
+    EXPECT_TRUE(manualPanel->allPlotsDone());
+    EXPECT_FALSE(manualPanel->arrivalsWaiting()) << "the picture with the last plot comes at once";
+    ASSERT_TRUE(quor::test::pumpUntil([&] { return !manualPanel->hasStaleLanes(); }));
+    ++expected[1];
+    ++expected[2];
+    EXPECT_EQ(paints(), expected);
+
+    // The picture built lane by lane is the picture drawn whole, and each lane shows its trace without the loading
+    // text.
+    const wxImage pieces = render();
+    EXPECT_EQ(paints(), expected) << "nothing left to draw";
+    manualPanel->repaintCanvas();
+    const wxImage whole = render();
+    int differing = 0;
+    for (int y = 0; y < 360; ++y) {
+        for (int x = 0; x < 600; ++x) {
+            differing += pieces.GetRed(x, y) != whole.GetRed(x, y) || pieces.GetGreen(x, y) != whole.GetGreen(x, y) ||
+                         pieces.GetBlue(x, y) != whole.GetBlue(x, y);
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    const quor::Rgba8 background = manualPanel->backgroundColour().value();
+    for (size_t i = 0; i < lanes.size(); ++i) {
+        EXPECT_FALSE(lanes[i]->showedLoadingText());
+        const wxRect plot = lanes[i]->plotRect();
+        int columns = 0;
+        for (int x = plot.x; x < plot.GetRight(); ++x) {
+            bool found = false;
+            for (int y = plot.y; y <= plot.GetBottom() && !found; ++y)
+                found = covered(pieces, x, y, colours[i], background, 0.5);
+            columns += found ? 1 : 0;
+        }
+        // The second trace has points in its first 300 columns only.
+        EXPECT_GT(columns, i == 1 ? 250 : 500) << "lane " << i;
+        if (i == 1)
+            EXPECT_LT(columns, 310);
+    }
+    pieces.SaveFile(L"/work/shots/wait22-panel-arrivals.png", wxBITMAP_TYPE_PNG);
 }
 
 } // namespace trace_panel_test
