@@ -228,6 +228,17 @@ void LogViewImpl::guardedCall(const char* where, const std::function<void()>& ca
     }
 }
 
+DistanceRange distanceExtentOf(const LapInformation& laps, double fallbackOrigin, std::pair<double, double> range)
+{
+    const LapEntry* own = laps.firstOwnEntry();
+    double origin = own ? own->distance : fallbackOrigin;
+    if (!std::isfinite(origin))
+        origin = 0;
+    const double a = range.first - origin;
+    const double b = range.second - origin;
+    return DistanceRange{std::min(a, b), std::max(a, b)};
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Binding
 
@@ -297,13 +308,14 @@ void LogViewImpl::recomputeDistanceExtent()
         LogFile* log = layer->logFile();
         if (log && log->isLoaded())
             m_zoomLayer = layer;
-        // The extent counts from the distance origin of the main layer: the distance at its lap's start, moved by
-        // its offsets, from which the log file model also measures the cursor, the view ranges and the selections
-        // in distance mode. The model keeps the main log's range in those terms (the distance channel at the log's
-        // start and end); an origin of its own here would shift the extent against every other distance.
-        m_distanceExtent = m_context->mainDistanceRange();
-        if (m_distanceExtent.end < m_distanceExtent.start)
-            std::swap(m_distanceExtent.start, m_distanceExtent.end);
+        m_lapInformation = log ? log->lapInformation() : LapInformation();
+        // Without lap information the extent counts from where the main layer starts, which is where the log file
+        // model measures the layer's distances from (its lap's start moved by its offsets).
+        const LayerAlignment alignment = layer->alignment();
+        const double layerStart =
+            m_context->distanceAtTime(alignment.start + alignment.timeOffset) + alignment.distanceOffset;
+        m_distanceExtent =
+            distanceExtentOf(m_lapInformation, layerStart, log ? log->distanceRange() : std::pair<double, double>());
     }
     if (m_tracePanel)
         m_tracePanel->layersChanged();
@@ -965,6 +977,14 @@ void LogViewImpl::handle(const events::LayersChanged& event)
         recomputeDistanceExtent();
         if (event.mainLayerChanged)
             reloadMarkers();
+    });
+}
+
+void LogViewImpl::handle(const events::LapDataChanged& event)
+{
+    guardedCall("LapDataChanged", [&] {
+        if (event.logFile && event.logFile == mainLogFile())
+            recomputeDistanceExtent();
     });
 }
 

@@ -14,6 +14,7 @@
 #include "core/objects/Signal.h"
 #include "core/text/String.h"
 #include "core/threads/EventHandlerList.h"
+#include "logdata/source/LapInfo.h"
 #include "logdata/source/LogFileEvents.h"
 #include "logdata/source/Marker.h"
 #include "views/layers/LogContextEvents.h"
@@ -62,6 +63,11 @@ struct MarkerColour {
 };
 MarkerColour markerColourOf(uint8_t markerType);
 
+// The full distance extent of a log relative to its distance origin: the origin is the distance of the log's first
+// own lap entry while its lap information is valid, else fallbackOrigin (a non-finite origin counts as 0); the extent
+// is [min, max] of both ends of the log's distance range less the origin.
+DistanceRange distanceExtentOf(const LapInformation& laps, double fallbackOrigin, std::pair<double, double> range);
+
 // The display options of a log view.
 struct LogViewOptions {
     bool trackGlobalViewRange = true;
@@ -96,6 +102,7 @@ class LogViewImpl : public quor::GuardedObject,
                     public quor::EventHandler<events::LimitsChanged>,
                     public quor::EventHandler<events::PeakDataChanged>,
                     public quor::EventHandler<events::LayersChanged>,
+                    public quor::EventHandler<events::LapDataChanged>,
                     public quor::EventHandler<events::ContextDestroyed> {
 public:
     // Builds the child windows over the parent (the view panel) and starts the loader thread.
@@ -126,6 +133,8 @@ public:
     const RangeVariant& currentSelection() const { return m_selection; }
     const LogCursor& cursor() const { return m_cursor; }
     const DistanceRange& distanceExtent() const { return m_distanceExtent; }
+    // The main log's lap information as the distance extent was last computed from it.
+    const LapInformation& lapInformation() const { return m_lapInformation; }
 
     // ---- range and zoom ----
     // The extent zooming and panning may not leave.
@@ -270,6 +279,8 @@ public:
     void handle(const events::LimitsChanged& event) override;
     void handle(const events::PeakDataChanged& event) override;
     void handle(const events::LayersChanged& event) override;
+    // The main log's laps were rebuilt: its lap information is valid again, so the distance origin is taken anew.
+    void handle(const events::LapDataChanged& event) override;
     // The context goes: the view unbinds at once.
     void handle(const events::ContextDestroyed& event) override;
 
@@ -306,6 +317,7 @@ private:
     quor::Signal<LogCursor&> m_cursorChanged;
     RangeVariant m_viewRange = TimeRange{};
     DistanceRange m_distanceExtent;
+    LapInformation m_lapInformation;
     RangeVariant m_selection = TimeRange{};
     PlotMode m_plotMode = kPlotTime;
     std::unique_ptr<LogViewAsync> m_loader;

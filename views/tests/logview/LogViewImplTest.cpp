@@ -594,21 +594,96 @@ TEST_F(LogViewEngine, OnlyAChangedOptionMarksTheProjectModified)
     }
 }
 
-TEST_F(LogViewEngine, TheDistanceExtentCountsFromTheMainLayersStart)
+TEST_F(LogViewEngine, TheDistanceExtentCountsFromTheLogsFirstOwnLap)
 {
     bindLoadedLog();
-    // "Distance" runs 0.5 m every 10 ms: 100 m at the start of lap 1 (2 s), 499.5 m at its last sample.
-    const struct {
-        int32_t lap;
-        double start, end;
-    } table[] = {{-1, 0, 499.5}, {1, -100, 399.5}, {3, -300, 199.5}};
-    for (const auto& row : table) {
-        context->layers().setMainLayer(log.get(), row.lap);
-        // The log's distance channel is set up in the background after the load.
-        quor::test::pumpUntil([&] { return std::abs(impl().distanceExtent().end - row.end) < 0.01; });
-        EXPECT_NEAR(impl().distanceExtent().start, row.start, 0.01) << row.lap;
-        EXPECT_NEAR(impl().distanceExtent().end, row.end, 0.01) << row.lap;
+    // "Distance" runs 0.5 m every 10 ms, 0 to 499.5 m; the first lap starts with the log at 0 m. Whichever lap the
+    // main layer shows, the origin is the log's first own lap.
+    for (int32_t lap : {-1, 1, 3}) {
+        context->layers().setMainLayer(log.get(), lap);
+        // The log's lap information settles in the background after the load.
+        quor::test::pumpUntil([&] { return impl().lapInformation().valid && impl().distanceExtent().end > 499; });
+        EXPECT_TRUE(impl().lapInformation().valid) << lap;
+        EXPECT_EQ(impl().lapInformation().entries.size(), 5u) << lap;
+        EXPECT_NEAR(impl().distanceExtent().start, 0, 0.01) << lap;
+        EXPECT_NEAR(impl().distanceExtent().end, 499.5, 0.01) << lap;
     }
+    // Screenshot: the ruler over the whole extent in distance mode, from 0 m.
+    context->setPlotMode(kPlotDistance);
+    impl().zoomAll();
+    impl().ruler()->renderBitmap().ConvertToImage().SaveFile("/work/shots/dist22-distance-ruler.png",
+                                                               wxBITMAP_TYPE_PNG);
+}
+
+TEST_F(LogViewEngine, TheDistanceOriginComesFromTheLapInformationOrTheMainLayersStart)
+{
+    bindLoadedLog();
+    ASSERT_TRUE(quor::test::pumpUntil([&] { return log->lapInformation().valid; }));
+    const LapInformation own = log->lapInformation();
+    ASSERT_EQ(own.entries.size(), 5u);
+    const std::pair<double, double> range = log->distanceRange();
+    ASSERT_NEAR(range.second, 499.5, 1e-3);
+    // Where laps 1 and 3 start (2 s and 6 s): 100 m and 300 m, the origin when the lap information does not count.
+    const double lap1 = context->distanceAtTime(2'000'000'000);
+    const double lap3 = context->distanceAtTime(6'000'000'000);
+    ASSERT_NEAR(lap1, 100, 1e-3);
+
+    auto with = [&](bool valid, std::vector<const wchar_t*> references) {
+        LapInformation info = own;
+        info.valid = valid;
+        for (size_t i = 0; i < references.size(); ++i)
+            info.entries[i].reference = references[i];
+        return info;
+    };
+    LapInformation beyond = own;
+    beyond.entries[0].distance = 600;
+    const struct {
+        const char* what;
+        LapInformation laps;
+        double fallback;
+        std::pair<double, double> range;
+        DistanceRange expected;
+    } rows[] = {
+        {"the log's own laps: the first lap's start", own, lap1, range, {0, 499.5}},
+        {"not valid: the main layer's start (lap 1)", with(false, {}), lap1, range, {-100, 399.5}},
+        {"no own entry: the main layer's start (lap 3)",
+         with(true, {L"a", L"b", L"c", L"d", L"e"}),
+         lap3,
+         range,
+         {-300, 199.5}},
+        {"the first own entry after two others (lap 2, 225 m)", with(true, {L"a", L"b"}), lap1, range, {-225, 274.5}},
+        {"no distance channel", own, 0, {0, 0}, {0, 0}},
+        {"an origin beyond the range gives an ordered extent", beyond, lap1, range, {-600, -100.5}},
+        {"a non-finite origin counts as 0", with(false, {}), std::nan(""), range, {0, 499.5}},
+    };
+    for (const auto& row : rows) {
+        const DistanceRange extent = distanceExtentOf(row.laps, row.fallback, row.range);
+        EXPECT_NEAR(extent.start, row.expected.start, 0.01) << row.what;
+        EXPECT_NEAR(extent.end, row.expected.end, 0.01) << row.what;
+    }
+}
+
+TEST_F(LogViewEngine, ALogWithoutADistanceChannelHasAnEmptyExtent)
+{
+    const std::filesystem::path path = quor::test::makeTempFolder("extent") / "plain.qlo";
+    {
+        zel::test::QloTestFile file;
+        file.addChannel(zel::test::layers::rateChannel("s0", u"Speed", u"", 1000,
+                                                       [](uint64_t i) { return static_cast<float>(i % 100); }));
+        file.setMarkers({{2000, 0, 0, u"Lap"}});
+        file.write(path);
+    }
+    context = std::make_unique<ViewContext>();
+    log = context->m_logs.model->openLogFile(quor::String::fromMultiByte(quor::CP_UTF8, path.string()));
+    log->open();
+    ASSERT_TRUE(quor::test::pumpUntil([&] { return log->isLoaded(); }));
+    context->layers().setMainLayer(log.get(), 1);
+    context->m_channels = std::make_unique<ChannelsModel>(context.get());
+    view->setLogContext(context.get());
+    ASSERT_TRUE(quor::test::pumpUntil([&] { return log->lapInformation().valid; }));
+    context->layers().setMainLayer(log.get(), -1);
+    EXPECT_TRUE(impl().lapInformation().valid);
+    EXPECT_EQ(impl().distanceExtent(), (DistanceRange{0, 0}));
 }
 
 TEST_F(LogViewEngine, OnePixelStepWithSnappingMovesOneSnapStep)
@@ -742,21 +817,21 @@ namespace log_view_impl_test {
 TEST_F(LogViewEngine, TheZoomBarCountsFromTheStartOfTheDistanceExtent)
 {
     bindLoadedLog();
-    // Lap 1 as the main layer: the extent runs from -100 m (the log's start) to 399.5 m.
+    // Lap 1 as the main layer: the extent runs from the log's first lap at 0 m to 499.5 m.
     context->layers().setMainLayer(log.get(), 1);
-    ASSERT_TRUE(quor::test::pumpUntil([&] { return impl().distanceExtent().start < -99.9; }));
+    ASSERT_TRUE(quor::test::pumpUntil([&] { return impl().distanceExtent().end > 499.4; }));
     context->setPlotMode(kPlotDistance);
     ASSERT_EQ(impl().plotMode(), kPlotDistance);
-    impl().setViewRange(DistanceRange{-100, 0});
-    ASSERT_EQ(std::get<DistanceRange>(impl().currentViewRange()), (DistanceRange{-100, 0}));
+    impl().setViewRange(DistanceRange{0, 100});
+    ASSERT_EQ(std::get<DistanceRange>(impl().currentViewRange()), (DistanceRange{0, 100}));
     EXPECT_EQ(impl().zoomBar()->position(), 0) << "the view starts where the extent starts";
     EXPECT_EQ(impl().zoomBar()->length(), 100'000'000);
     EXPECT_NEAR(double(impl().zoomBar()->total()), 499.5e6, 1e4);
     // Moving the bar's thumb by 50 m moves the view by 50 m, from the extent's start.
     impl().onZoomBarPosition(50'000'000, 100'000'000);
     const DistanceRange moved = std::get<DistanceRange>(impl().currentViewRange());
-    EXPECT_NEAR(moved.start, -50, 1e-6);
-    EXPECT_NEAR(moved.end, 50, 1e-6);
+    EXPECT_NEAR(moved.start, 50, 1e-6);
+    EXPECT_NEAR(moved.end, 150, 1e-6);
 }
 
 } // namespace log_view_impl_test
