@@ -29,6 +29,13 @@ constexpr int kRulerDragAreaInset = 10;
 // A north-east to south-west double arrow for the drag icon when the resources have none.
 constexpr const char* kRulerDragArrowPath = "M9 1h6v6l-2.2-2.2-7.6 7.6L7.4 14.6H1.4V8.6l2.2 2.2 7.6-7.6z";
 
+int64_t rulerDistanceSquared(const wxPoint& a, const wxPoint& b)
+{
+    const int64_t dx = a.x - b.x;
+    const int64_t dy = a.y - b.y;
+    return dx * dx + dy * dy;
+}
+
 int64_t rulerPowerOfTen(int64_t step)
 {
     int64_t power = 1;
@@ -361,20 +368,44 @@ void RulerBase::onDragStart(const quor::gui::wx::DragInfo& info)
     m_dragAreaTop = area.GetTop() + kRulerDragAreaInset;
     m_dragAreaBottom = area.GetBottom() - kRulerDragAreaInset;
     m_lastDragPosition = info.position;
-    if (m_pointer->canWarp()) {
-        m_lastDragPosition = wxPoint(info.position.x, (m_dragAreaTop + m_dragAreaBottom) / 2);
-        m_pointer->warp(*this, m_lastDragPosition);
-    }
+    m_warpPending = false;
+    if (m_pointer->canWarp())
+        recentre(info.position);
     m_dragging = true;
     m_dragX = ScreenToClient(info.position).x;
     m_canvas.invalidate();
 }
 
+void RulerBase::recentre(const wxPoint& from)
+{
+    m_preWarpPosition = from;
+    m_warpTarget = wxPoint(from.x, (m_dragAreaTop + m_dragAreaBottom) / 2);
+    m_warpPending = true;
+    m_lastDragPosition = m_warpTarget;
+    m_pointer->warp(*this, m_warpTarget);
+}
+
 void RulerBase::onDragMove(const quor::gui::wx::DragInfo& info)
 {
-    const int dx = info.position.x - m_lastDragPosition.x;
-    const int dy = info.position.y - m_lastDragPosition.y;
-    m_lastDragPosition = info.position;
+    // After a warp the pointer reports positions around the warp target, but motion queued before the warp still
+    // arrives with positions around where the pointer was: such motion is measured from there. The first position
+    // nearer the target than the old place shows that the warp has taken effect.
+    bool stale = false;
+    wxPoint reference = m_lastDragPosition;
+    if (m_warpPending) {
+        if (rulerDistanceSquared(info.position, m_warpTarget) <=
+            rulerDistanceSquared(info.position, m_preWarpPosition)) {
+            m_warpPending = false;
+        } else {
+            stale = true;
+            reference = m_preWarpPosition;
+            m_preWarpPosition = info.position;
+        }
+    }
+    const int dx = info.position.x - reference.x;
+    const int dy = info.position.y - reference.y;
+    if (!stale)
+        m_lastDragPosition = info.position;
     const wxPoint client = ScreenToClient(info.position);
     m_dragX = client.x;
     m_canvas.invalidate();
@@ -382,11 +413,10 @@ void RulerBase::onDragMove(const quor::gui::wx::DragInfo& info)
     dragged.emit(dx, dy, client.x - m_leftMargin, client.y);
     if (!self)
         return;
-    // Vertical dragging never runs out of screen: the pointer goes back to the middle at the same x.
-    if (m_pointer->canWarp() && (info.position.y < m_dragAreaTop || info.position.y > m_dragAreaBottom)) {
-        m_lastDragPosition = wxPoint(info.position.x, (m_dragAreaTop + m_dragAreaBottom) / 2);
-        m_pointer->warp(*this, m_lastDragPosition);
-    }
+    // Vertical dragging never runs out of screen: the pointer goes back to the middle at the same x. A position
+    // from before the pending warp says nothing of where the pointer is now.
+    if (!stale && m_pointer->canWarp() && (info.position.y < m_dragAreaTop || info.position.y > m_dragAreaBottom))
+        recentre(info.position);
 }
 
 bool RulerBase::onDrop(bool /*cancelled*/, const quor::gui::wx::DragInfo& /*info*/)
@@ -399,6 +429,7 @@ void RulerBase::onDragEnd(bool /*notDropped*/, const quor::gui::wx::DragInfo& in
     if (m_dragging && m_pointer->canWarp())
         m_pointer->warp(*this, wxPoint(info.position.x, info.startPosition.y));
     m_dragging = false;
+    m_warpPending = false;
     m_canvas.invalidate();
     restorePointer();
 }

@@ -138,6 +138,8 @@ private:
     void onSize(wxSizeEvent& event);
     void restorePointer();
     void updateToolTip(const wxPoint& point);
+    // Moves the pointer to the middle of the drag area at x; `from` is where it was seen last.
+    void recentre(const wxPoint& from);
 
     quor::gui::wx::Canvas m_canvas;
     RangeVariant m_fullRange = TimeRange{};
@@ -154,7 +156,13 @@ private:
     bool m_markerListDirty = true;
     double m_distanceScale = 1.0;
     double m_distanceOffset = 0.0;
+    // Where the last movement was measured to: the pointer's last position, or where it was warped to.
     wxPoint m_lastDragPosition;
+    // A warp that no motion has shown yet: motion queued before it still reports positions near the pointer's old
+    // place and is measured from there, not from the warp target.
+    bool m_warpPending = false;
+    wxPoint m_warpTarget;
+    wxPoint m_preWarpPosition;
     int m_dragAreaTop = 0;
     int m_dragAreaBottom = 0;
     std::unique_ptr<RulerPointer> m_pointer;
