@@ -612,7 +612,7 @@ TEST_F(LogViewEngine, TheDistanceExtentCountsFromTheLogsFirstOwnLap)
     context->setPlotMode(kPlotDistance);
     impl().zoomAll();
     impl().ruler()->renderBitmap().ConvertToImage().SaveFile("/work/shots/dist22-distance-ruler.png",
-                                                               wxBITMAP_TYPE_PNG);
+                                                             wxBITMAP_TYPE_PNG);
 }
 
 TEST_F(LogViewEngine, TheDistanceOriginComesFromTheLapInformationOrTheMainLayersStart)
