@@ -12,6 +12,7 @@
 #include "gui/wx/App.h"
 
 #include <mutex>
+#include <utility>
 
 namespace quor {
 
@@ -143,11 +144,12 @@ bool Settings::setValueForKey(const String& key, const Variant& value)
         clearValueForKey(key);
         return present;
     }
-    bool inserted = false;
-    Variant& entry = m_values.obtain(keyView(key), inserted);
-    if (!inserted && entry.type() == value.type() && entry.equals(value))
+    // Looked up without changing first, so that an unchanged value keeps the text the next save writes.
+    const Variant* current = std::as_const(m_values).find(keyView(key));
+    if (current && current->type() == value.type() && current->equals(value))
         return false;
-    entry = value;
+    bool inserted = false;
+    m_values.obtain(keyView(key), inserted) = value;
     markModified();
     return true;
 }

@@ -1,6 +1,7 @@
 #include "app/settings/SettingsJson.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -609,6 +610,337 @@ private:
     std::vector<VariantList> m_lists;
 };
 
+// What a byte inside a quoted JSON text is to the scanner below.
+enum : uint8_t { kJsonOrdinary, kJsonQuote, kJsonEscape, kJsonOther };
+struct JsonByteKinds {
+    uint8_t table[256];
+    constexpr JsonByteKinds() : table()
+    {
+        for (int i = 0; i < 256; ++i)
+            table[i] = i < 32 || i > 126 ? kJsonOther : kJsonOrdinary;
+        table[static_cast<unsigned char>('"')] = kJsonQuote;
+        table[static_cast<unsigned char>('\\')] = kJsonEscape;
+    }
+};
+constexpr JsonByteKinds kJsonByteKinds{};
+
+// Walks a UTF-8 JSON text with the grammar of Reader<char> and checks it without decoding any value: it finds each
+// member's key and value text, so that a value is decoded only when first asked for.
+class Scanner {
+public:
+    Scanner(const char* data, size_t length) : m_data(data), m_end(length) {}
+
+    size_t at() const { return m_at; }
+
+    void skipSpace()
+    {
+        for (;;) {
+            while (m_at < m_end && isSpace(m_data[m_at]))
+                ++m_at;
+            if (m_at + 1 < m_end && m_data[m_at] == '/' && m_data[m_at + 1] == '/') {
+                while (m_at < m_end && m_data[m_at] != '\n')
+                    ++m_at;
+                continue;
+            }
+            if (m_at + 1 < m_end && m_data[m_at] == '/' && m_data[m_at + 1] == '*') {
+                m_at += 2;
+                while (m_at + 1 < m_end && !(m_data[m_at] == '*' && m_data[m_at + 1] == '/'))
+                    ++m_at;
+                m_at = std::min(m_at + 2, m_end);
+                continue;
+            }
+            return;
+        }
+    }
+    bool take(char c)
+    {
+        skipSpace();
+        if (m_at < m_end && m_data[m_at] == c) {
+            ++m_at;
+            return true;
+        }
+        return false;
+    }
+
+    // A quoted text from its opening quote (white space skipped before it) past its closing one; plain tells that it
+    // holds printable ASCII only, without escapes, so its bytes are its characters and its JSON form.
+    bool skipString(bool& plain)
+    {
+        if (!take('"'))
+            return false;
+        plain = true;
+        // Eight bytes at a time up to the first that is not printable ASCII or is a quote or backslash.
+        while (std::endian::native == std::endian::little && m_at + 8 <= m_end) {
+            uint64_t bytes;
+            std::memcpy(&bytes, m_data + m_at, 8);
+            const uint64_t special = specialBytes(bytes);
+            if (special == 0) {
+                m_at += 8;
+                continue;
+            }
+            m_at += static_cast<size_t>(std::countr_zero(special)) / 8;
+            break;
+        }
+        while (m_at < m_end) {
+            const auto c = static_cast<unsigned char>(m_data[m_at]);
+            const uint8_t kind = kJsonByteKinds.table[c];
+            if (kind == kJsonOrdinary) {
+                ++m_at;
+                continue;
+            }
+            if (kind == kJsonQuote) {
+                ++m_at;
+                return true;
+            }
+            plain = false;
+            if (kind == kJsonOther) {
+                ++m_at;
+                continue;
+            }
+            if (m_at + 1 >= m_end)
+                return false;
+            const char e = m_data[m_at + 1];
+            m_at += 2;
+            switch (e) {
+            case '"':
+            case '\\':
+            case '/':
+            case 'b':
+            case 'f':
+            case 'n':
+            case 'r':
+            case 't':
+                break;
+            case 'x':
+            case 'u':
+                if (m_at + 4 > m_end)
+                    return false;
+                for (int i = 0; i < 4; ++i, ++m_at)
+                    if (!isHex(m_data[m_at]))
+                        return false;
+                break;
+            default:
+                return false;
+            }
+        }
+        return false;
+    }
+
+    // A key as Reader<char>::readKey takes it; plain as for skipString (a bare key is always plain).
+    bool skipKey(bool& quoted, bool& plain)
+    {
+        skipSpace();
+        quoted = m_at < m_end && m_data[m_at] == '"';
+        if (quoted)
+            return skipString(plain);
+        const size_t start = m_at;
+        while (m_at < m_end && isBareKeyCharacter(m_data[m_at]))
+            ++m_at;
+        plain = true;
+        return m_at > start;
+    }
+
+    enum class Kind { Null, Plain, Other };
+    // One value as Reader<char>::readValue would read it at that depth. Plain: a text of printable ASCII without
+    // escapes, true, false or a negative number of the 32-bit range in its shortest form, whose JSON text the writer
+    // gives back unchanged.
+    bool skipValue(int depth, Kind& kind)
+    {
+        kind = Kind::Other;
+        if (depth > 64)
+            return false;
+        skipSpace();
+        if (m_at >= m_end)
+            return false;
+        const char c = m_data[m_at];
+        if (c == '"') {
+            bool plain = false;
+            if (!skipString(plain))
+                return false;
+            kind = plain ? Kind::Plain : Kind::Other;
+            return true;
+        }
+        if (c == '-' || c == '+' || (c >= '0' && c <= '9'))
+            return skipNumber(kind);
+        if (c == '{' || c == '[') {
+            const char close = c == '{' ? '}' : ']';
+            ++m_at;
+            if (take(close))
+                return true;
+            Kind inner;
+            do {
+                if (c == '{') {
+                    bool quoted = false;
+                    bool plain = false;
+                    if (!skipKey(quoted, plain) || !take(':'))
+                        return false;
+                }
+                if (!skipValue(depth + 1, inner))
+                    return false;
+            } while (take(','));
+            return take(close);
+        }
+        if (word("true") || word("false")) {
+            kind = Kind::Plain;
+            return true;
+        }
+        if (word("null")) {
+            kind = Kind::Null;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    static bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+    // The high bit of each byte (in memory order from the lowest) that is a quote, a backslash, below 32 or above
+    // 126; bits above the first may be set wrongly, the first is exact.
+    static uint64_t specialBytes(uint64_t bytes)
+    {
+        constexpr uint64_t kOnes = 0x0101010101010101ull;
+        constexpr uint64_t kHigh = 0x8080808080808080ull;
+        const uint64_t quote = bytes ^ (kOnes * '"');
+        const uint64_t backslash = bytes ^ (kOnes * '\\');
+        const uint64_t del = bytes ^ (kOnes * 0x7F);
+        const uint64_t zeros = ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) | ((del - kOnes) & ~del);
+        const uint64_t control = (bytes - kOnes * 0x20) & ~bytes;
+        return (zeros | control | bytes) & kHigh;
+    }
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+    static bool isHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+    static bool isBareKeyCharacter(char c)
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c) || c == '_';
+    }
+
+    bool word(const char* text)
+    {
+        const size_t length = std::strlen(text);
+        if (m_end - m_at < length || std::memcmp(m_data + m_at, text, length) != 0)
+            return false;
+        m_at += length;
+        return true;
+    }
+
+    // The characters Reader<char>::readNumber takes, and whether std::from_chars reads all of them (a number that
+    // is too large or too small still reads).
+    bool skipNumber(Kind& kind)
+    {
+        const size_t start = m_at;
+        bool real = false;
+        if (m_data[m_at] == '-' || m_data[m_at] == '+')
+            ++m_at;
+        size_t digits = 0;
+        while (m_at < m_end) {
+            const char c = m_data[m_at];
+            if (isDigit(c))
+                ++digits;
+            else if (c == '.' || c == 'e' || c == 'E' || ((c == '-' || c == '+') && real))
+                real = true;
+            else
+                break;
+            ++m_at;
+        }
+        if (digits == 0)
+            return false;
+        if (!real) {
+            // Negative numbers down to -2147483648 read as 32-bit integers, written back in the shortest form.
+            const size_t length = m_at - start - 1;
+            if (m_data[start] == '-' && m_data[start + 1] != '0' && length <= 10 &&
+                (length < 10 || std::memcmp(m_data + start + 1, "2147483648", 10) <= 0))
+                kind = Kind::Plain;
+            return true;
+        }
+        // sign? (digits [. digits?] | . digits) ([eE] sign? digits)?, "+" being taken off before the conversion.
+        size_t i = m_data[start] == '+' ? start + 1 : start;
+        if (i < m_at && m_data[i] == '-')
+            ++i;
+        size_t mantissaDigits = 0;
+        while (i < m_at && isDigit(m_data[i]))
+            ++i, ++mantissaDigits;
+        if (i < m_at && m_data[i] == '.')
+            for (++i; i < m_at && isDigit(m_data[i]); ++i)
+                ++mantissaDigits;
+        if (mantissaDigits == 0)
+            return false;
+        if (i < m_at && (m_data[i] == 'e' || m_data[i] == 'E')) {
+            ++i;
+            if (i < m_at && (m_data[i] == '-' || m_data[i] == '+'))
+                ++i;
+            const size_t exponentStart = i;
+            while (i < m_at && isDigit(m_data[i]))
+                ++i;
+            if (i == exponentStart)
+                return false;
+        }
+        return i == m_at;
+    }
+
+    const char* m_data;
+    size_t m_at = 0;
+    size_t m_end;
+};
+
+// Adds the members of a UTF-8 text with their values still as text (see Scanner).
+bool addPendingMembers(const char* text, size_t length, SettingsValues& values)
+{
+    Scanner scanner(text, length);
+    if (!scanner.take('{'))
+        return false;
+    if (scanner.take('}'))
+        return true;
+    const size_t base = values.adoptText(text, length);
+    size_t used = 0;
+    std::wstring wideKey;
+    std::string decodedKey;
+    bool damaged = false;
+    do {
+        bool quoted = false;
+        bool plain = false;
+        scanner.skipSpace();
+        const size_t keyStart = scanner.at();
+        if (!scanner.skipKey(quoted, plain)) {
+            damaged = true;
+            break;
+        }
+        const size_t keyEnd = scanner.at();
+        Scanner::Kind kind;
+        if (!scanner.take(':')) {
+            damaged = true;
+            break;
+        }
+        scanner.skipSpace();
+        const size_t valueStart = scanner.at();
+        if (!scanner.skipValue(1, kind)) {
+            damaged = true;
+            break;
+        }
+        if (kind == Scanner::Kind::Null)
+            continue;
+        const size_t valueLength = scanner.at() - valueStart;
+        const bool canonical = kind == Scanner::Kind::Plain;
+        if (plain) {
+            // The key's bytes are its characters: used where they are in the adopted text, inside the quotes.
+            const size_t from = quoted ? keyStart + 1 : keyStart;
+            const size_t to = quoted ? keyEnd - 1 : keyEnd;
+            if (values.addPending(base + from, std::string_view(text + from, to - from), true, base + valueStart,
+                                  valueLength, canonical))
+                used += (to - from) + valueLength;
+        } else {
+            // Escapes or other characters: read as Reader<char> reads keys, then held as UTF-8.
+            Reader<char> reader(text + keyStart, keyEnd - keyStart);
+            reader.readString(wideKey);
+            decodedKey.clear();
+            appendSettingsKeyUtf8(decodedKey, wideKey);
+            if (values.addPending(SettingsValues::npos, decodedKey, false, base + valueStart, valueLength, canonical))
+                used += valueLength;
+        }
+    } while (scanner.take(','));
+    const bool whole = !damaged && scanner.take('}');
+    values.noteUnusedBytes(length - used);
+    return whole;
+}
+
 template <class Ch> bool addMembers(Reader<Ch>& reader, SettingsValues& values)
 {
     if (!reader.take('{'))
@@ -633,7 +965,7 @@ template <class Ch> bool addMembers(Reader<Ch>& reader, SettingsValues& values)
 void reserveFor(SettingsValues& values, size_t textLength)
 {
     if (values.empty())
-        values.reserve(textLength / 32, textLength / 2);
+        values.reserve(textLength / 32, 0);
 }
 
 } // namespace
@@ -655,16 +987,35 @@ std::string settingsMapToJsonAscii(const SettingsValues& values, size_t* skipped
     Out out(text);
     out += L'{';
     size_t left = 0;
-    for (const auto& [key, value] : values) {
+    for (size_t i = 0; i < values.size(); ++i) {
         const size_t memberStart = out.length();
         if (out.length() > 1)
             out += L',';
-        appendJsonString(out, key.data(), key.size());
-        out += L':';
-        if (!appendValue(out, value)) {
+        if (values.keyIsPlainAt(i)) {
+            const std::string_view key = values.keyBytesAt(i);
+            char* to = out.grow(key.size() + 3);
+            to[0] = '"';
+            std::memcpy(to + 1, key.data(), key.size());
+            to[key.size() + 1] = '"';
+            to[key.size() + 2] = ':';
+        } else {
+            const std::wstring key = values.keyAt(i);
+            appendJsonString(out, key.data(), key.size());
+            out += L':';
+        }
+        // A value whose text is kept goes as those bytes; any other is written, and its text kept for next time.
+        const std::string_view kept = values.textAt(i);
+        if (!kept.empty()) {
+            out.appendAscii(kept.data(), kept.size());
+            continue;
+        }
+        const size_t valueStart = out.length();
+        if (!appendValue(out, values.valueAt(i))) {
             out.resize(memberStart);
             ++left;
+            continue;
         }
+        values.keepTextAt(i, std::string_view(text.data() + valueStart, out.length() - valueStart));
     }
     out += L'}';
     if (skipped)
@@ -687,8 +1038,13 @@ bool addSettingsFromJson(const String& text, SettingsValues& values)
 bool addSettingsFromJsonUtf8(const char* text, size_t length, SettingsValues& values)
 {
     reserveFor(values, length);
+    return addPendingMembers(text, length, values);
+}
+
+bool decodeSettingsJsonValue(const char* text, size_t length, Variant& out)
+{
     Reader<char> reader(text, length);
-    return addMembers(reader, values);
+    return reader.readValue(out, 1);
 }
 
 } // namespace quor

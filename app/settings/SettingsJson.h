@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "core/text/String.h"
 #include "app/settings/SettingsValues.h"
+#include "core/text/String.h"
 #include "core/value/Variant.h"
 
 namespace quor {
@@ -24,7 +24,10 @@ bool settingsValueToJson(const Variant& value, String& out);
 // is null are not added. A text that does not begin with an object adds nothing; a text damaged inside the object
 // adds the members completed before the damage. Answers whether the whole object was read without damage.
 bool addSettingsFromJson(const String& text, SettingsValues& values);
-// The same over the UTF-8 bytes of the text.
+// The same over the UTF-8 bytes of the text. The values stay as their text until first asked for (the text is
+// checked here, so that the members kept are the same).
 bool addSettingsFromJsonUtf8(const char* text, size_t length, SettingsValues& values);
+// One member's value text as that reader reads it; false when it is damaged.
+bool decodeSettingsJsonValue(const char* text, size_t length, Variant& out);
 
 } // namespace quor

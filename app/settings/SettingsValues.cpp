@@ -1,18 +1,100 @@
 #include "app/settings/SettingsValues.h"
 
+#include "app/settings/SettingsJson.h"
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
 namespace quor {
 
-size_t SettingsValues::lowerBound(std::wstring_view key) const
+void appendSettingsKeyUtf8(std::string& out, std::wstring_view key)
+{
+    for (const wchar_t character : key) {
+        auto c = static_cast<uint32_t>(character);
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+            continue;
+        }
+        // The original UTF-8 scheme, which covers 31 bits, and one more lead byte for the 32nd: order-preserving.
+        int tail = c < 0x800 ? 1 : c < 0x10000 ? 2 : c < 0x200000 ? 3 : c < 0x4000000 ? 4 : c < 0x80000000 ? 5 : 6;
+        static constexpr unsigned char kLead[] = {0, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC, 0xFE};
+        char bytes[7];
+        for (int i = tail; i > 0; --i) {
+            bytes[i] = static_cast<char>(0x80 | (c & 0x3F));
+            c >>= 6;
+        }
+        bytes[0] = static_cast<char>(kLead[tail] | c);
+        out.append(bytes, static_cast<size_t>(tail) + 1);
+    }
+}
+
+std::wstring settingsKeyFromUtf8(std::string_view key)
+{
+    std::wstring out;
+    out.reserve(key.size());
+    for (size_t i = 0; i < key.size();) {
+        const auto lead = static_cast<unsigned char>(key[i++]);
+        if (lead < 0x80) {
+            out.push_back(static_cast<wchar_t>(lead));
+            continue;
+        }
+        const int tail = lead >= 0xFE   ? 6
+                         : lead >= 0xFC ? 5
+                         : lead >= 0xF8 ? 4
+                         : lead >= 0xF0 ? 3
+                         : lead >= 0xE0 ? 2
+                                        : 1;
+        uint32_t c = tail == 6 ? 0 : lead & (0x3Fu >> tail);
+        for (int k = 0; k < tail && i < key.size(); ++k)
+            c = (c << 6) | (static_cast<unsigned char>(key[i++]) & 0x3F);
+        out.push_back(static_cast<wchar_t>(c));
+    }
+    return out;
+}
+
+namespace {
+
+// A wide key as UTF-8, in a buffer that holds short keys without an allocation.
+class KeyBytes {
+public:
+    explicit KeyBytes(std::wstring_view key)
+    {
+        m_text.reserve(64);
+        appendSettingsKeyUtf8(m_text, key);
+    }
+    std::string_view view() const { return m_text; }
+
+private:
+    std::string m_text;
+};
+
+bool isPlainKey(std::string_view key)
+{
+    for (const char c : key) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 32 || u > 126 || u == '"' || u == '\\')
+            return false;
+    }
+    return true;
+}
+
+constexpr size_t kMaxTextLength = (1u << 30) - 1;
+
+} // namespace
+
+std::wstring SettingsValues::keyAt(size_t index) const
+{
+    return settingsKeyFromUtf8(keyBytesAt(index));
+}
+
+size_t SettingsValues::lowerBound(std::string_view key) const
 {
     size_t low = 0;
     size_t high = m_entries.size();
     while (low < high) {
         const size_t middle = low + (high - low) / 2;
-        if (keyAt(middle) < key)
+        if (keyBytesAt(middle) < key)
             low = middle + 1;
         else
             high = middle;
@@ -20,88 +102,211 @@ size_t SettingsValues::lowerBound(std::wstring_view key) const
     return low;
 }
 
-const Variant* SettingsValues::find(std::wstring_view key) const
+size_t SettingsValues::indexOf(std::string_view key) const
 {
     const size_t at = lowerBound(key);
-    return at < m_entries.size() && keyAt(at) == key ? &m_entries[at].value : nullptr;
+    return at < m_entries.size() && keyBytesAt(at) == key ? at : npos;
+}
+
+void SettingsValues::decode(const Entry& entry) const
+{
+    Variant value;
+    // A pending text was checked when it was read, so it decodes.
+    decodeSettingsJsonValue(m_bytes.data() + entry.textAt, entry.textLength, value);
+    entry.value = std::move(value);
+    entry.pending = 0;
+    if (!entry.canonical) {
+        m_unusedBytes += entry.textLength;
+        entry.textLength = 0;
+    }
+}
+
+const Variant& SettingsValues::valueAt(size_t index) const
+{
+    const Entry& entry = m_entries[index];
+    if (entry.pending)
+        decode(entry);
+    return entry.value;
+}
+
+std::string_view SettingsValues::textAt(size_t index) const
+{
+    const Entry& entry = m_entries[index];
+    if (!entry.canonical)
+        return {};
+    return {m_bytes.data() + entry.textAt, entry.textLength};
+}
+
+void SettingsValues::keepTextAt(size_t index, std::string_view text) const
+{
+    const Entry& entry = m_entries[index];
+    if (entry.pending || text.empty() || text.size() > kMaxTextLength)
+        return;
+    if (entry.canonical)
+        m_unusedBytes += entry.textLength;
+    entry.textAt = static_cast<uint32_t>(appendBytes(text.data(), text.size()));
+    entry.textLength = static_cast<uint32_t>(text.size());
+    entry.canonical = 1;
+}
+
+void SettingsValues::dropText(Entry& entry)
+{
+    if (entry.pending)
+        decode(entry);
+    if (entry.canonical) {
+        m_unusedBytes += entry.textLength;
+        entry.textLength = 0;
+        entry.canonical = 0;
+    }
+}
+
+const Variant* SettingsValues::find(std::wstring_view key) const
+{
+    const size_t at = indexOf(KeyBytes(key).view());
+    return at == npos ? nullptr : &valueAt(at);
 }
 
 Variant* SettingsValues::find(std::wstring_view key)
 {
-    return const_cast<Variant*>(static_cast<const SettingsValues*>(this)->find(key));
+    const size_t at = indexOf(KeyBytes(key).view());
+    if (at == npos)
+        return nullptr;
+    dropText(m_entries[at]);
+    compactIfSparse();
+    return &m_entries[at].value;
 }
 
-SettingsValues::Entry& SettingsValues::insertAt(size_t index, std::wstring_view key)
+bool SettingsValues::contains(std::wstring_view key) const
 {
-    if (m_keys.size() + key.size() > UINT32_MAX)
-        throw std::length_error("settings keys too long");
-    // A key viewing this map's own characters is copied first: growing the buffer would move them.
-    if (!m_keys.empty() && key.data() >= m_keys.data() && key.data() < m_keys.data() + m_keys.size()) {
-        const std::wstring copy(key);
-        return insertAt(index, copy);
-    }
+    return indexOf(KeyBytes(key).view()) != npos;
+}
+
+size_t SettingsValues::appendBytes(const char* bytes, size_t length) const
+{
+    const size_t at = m_bytes.size();
+    if (at + length > UINT32_MAX)
+        throw std::length_error("settings text too long");
+    m_bytes.insert(m_bytes.end(), bytes, bytes + length);
+    return at;
+}
+
+SettingsValues::Entry& SettingsValues::insertAt(size_t index, std::string_view key)
+{
+    if (key.size() > INT32_MAX)
+        throw std::length_error("settings key too long");
     Entry entry;
-    entry.keyAt = static_cast<uint32_t>(m_keys.size());
     entry.keyLength = static_cast<uint32_t>(key.size());
-    m_keys.insert(m_keys.end(), key.begin(), key.end());
+    entry.keyPlain = isPlainKey(key);
+    // The key is never a view of this map's own bytes (callers convert wide keys into a buffer of their own).
+    entry.keyAt = static_cast<uint32_t>(appendBytes(key.data(), key.size()));
     return *m_entries.insert(m_entries.begin() + static_cast<std::ptrdiff_t>(index), std::move(entry));
 }
 
 Variant& SettingsValues::obtain(std::wstring_view key, bool& inserted)
 {
-    const size_t at = lowerBound(key);
-    inserted = !(at < m_entries.size() && keyAt(at) == key);
-    return inserted ? insertAt(at, key).value : m_entries[at].value;
+    const KeyBytes bytes(key);
+    const size_t at = lowerBound(bytes.view());
+    inserted = !(at < m_entries.size() && keyBytesAt(at) == bytes.view());
+    if (inserted)
+        return insertAt(at, bytes.view()).value;
+    dropText(m_entries[at]);
+    compactIfSparse();
+    return m_entries[at].value;
 }
 
 bool SettingsValues::addIfAbsent(std::wstring_view key, Variant&& value)
 {
+    const KeyBytes bytes(key);
     size_t at = m_entries.size();
-    if (!m_entries.empty() && !(keyAt(at - 1) < key)) {
-        at = lowerBound(key);
-        if (keyAt(at) == key)
+    if (!m_entries.empty() && !(keyBytesAt(at - 1) < bytes.view())) {
+        at = lowerBound(bytes.view());
+        if (keyBytesAt(at) == bytes.view())
             return false;
     }
-    insertAt(at, key).value = std::move(value);
+    insertAt(at, bytes.view()).value = std::move(value);
+    return true;
+}
+
+size_t SettingsValues::adoptText(const char* bytes, size_t length)
+{
+    return appendBytes(bytes, length);
+}
+
+void SettingsValues::noteUnusedBytes(size_t count)
+{
+    m_unusedBytes += count;
+}
+
+bool SettingsValues::addPending(size_t keyAt, std::string_view key, bool keyPlain, size_t textAt, size_t textLength,
+                                bool canonical)
+{
+    if (textLength == 0 || textLength > kMaxTextLength)
+        throw std::length_error("settings value too long");
+    const std::string_view view = keyAt == npos ? key : std::string_view(m_bytes.data() + keyAt, key.size());
+    size_t at = m_entries.size();
+    if (!m_entries.empty() && !(keyBytesAt(at - 1) < view)) {
+        at = lowerBound(view);
+        if (keyBytesAt(at) == view)
+            return false;
+    }
+    Entry entry;
+    entry.keyAt = static_cast<uint32_t>(keyAt == npos ? appendBytes(key.data(), key.size()) : keyAt);
+    entry.keyLength = static_cast<uint32_t>(key.size());
+    entry.keyPlain = keyPlain;
+    entry.textAt = static_cast<uint32_t>(textAt);
+    entry.textLength = static_cast<uint32_t>(textLength);
+    entry.pending = 1;
+    entry.canonical = canonical;
+    if (at == m_entries.size())
+        m_entries.push_back(std::move(entry));
+    else
+        m_entries.insert(m_entries.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
     return true;
 }
 
 bool SettingsValues::erase(std::wstring_view key)
 {
-    const size_t at = lowerBound(key);
-    if (at == m_entries.size() || keyAt(at) != key)
+    const size_t at = indexOf(KeyBytes(key).view());
+    if (at == npos)
         return false;
-    m_deadKeyCharacters += m_entries[at].keyLength;
+    const Entry& entry = m_entries[at];
+    m_unusedBytes += entry.keyLength + (entry.pending || entry.canonical ? entry.textLength : 0);
     m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(at));
-    if (m_deadKeyCharacters > 4096 && m_deadKeyCharacters * 2 > m_keys.size())
-        compactKeys();
+    compactIfSparse();
     return true;
 }
 
-void SettingsValues::compactKeys()
+void SettingsValues::compactIfSparse()
 {
-    std::vector<wchar_t> keys;
-    keys.reserve(m_keys.size() - m_deadKeyCharacters);
+    if (m_unusedBytes <= 4096 || m_unusedBytes * 2 <= m_bytes.size())
+        return;
+    std::vector<char> bytes;
+    bytes.reserve(m_bytes.size() - m_unusedBytes);
     for (Entry& entry : m_entries) {
-        const wchar_t* from = m_keys.data() + entry.keyAt;
-        entry.keyAt = static_cast<uint32_t>(keys.size());
-        keys.insert(keys.end(), from, from + entry.keyLength);
+        const char* key = m_bytes.data() + entry.keyAt;
+        entry.keyAt = static_cast<uint32_t>(bytes.size());
+        bytes.insert(bytes.end(), key, key + entry.keyLength);
+        if (entry.pending || entry.canonical) {
+            const char* text = m_bytes.data() + entry.textAt;
+            entry.textAt = static_cast<uint32_t>(bytes.size());
+            bytes.insert(bytes.end(), text, text + entry.textLength);
+        }
     }
-    m_keys = std::move(keys);
-    m_deadKeyCharacters = 0;
+    m_bytes = std::move(bytes);
+    m_unusedBytes = 0;
 }
 
 void SettingsValues::clear()
 {
     m_entries.clear();
-    m_keys.clear();
-    m_deadKeyCharacters = 0;
+    m_bytes.clear();
+    m_unusedBytes = 0;
 }
 
 void SettingsValues::reserve(size_t entries, size_t keyCharacters)
 {
     m_entries.reserve(m_entries.size() + entries);
-    m_keys.reserve(m_keys.size() + keyCharacters);
+    m_bytes.reserve(m_bytes.size() + keyCharacters);
 }
 
 } // namespace quor

@@ -1,5 +1,7 @@
-// The key/value map of the settings store: entries sorted by key in one array and the keys' characters in one shared
-// buffer, so that reading thousands of keys allocates no tree node and no key of its own.
+// The key/value map of the settings store: entries sorted by key in one array, the keys (as UTF-8) and the values'
+// JSON texts in one shared byte buffer. Values read from a file stay as their JSON text until first asked for, and a
+// value's text is kept until the value changes, so that a save writes unchanged values as bytes. Used from one
+// thread (the GUI thread): even reading may decode a value.
 #pragma once
 
 #include <cstdint>
@@ -14,16 +16,10 @@ namespace quor {
 
 class SettingsValues {
 public:
-    struct Entry {
-        uint32_t keyAt = 0;
-        uint32_t keyLength = 0;
-        Variant value;
-    };
-
-    // Iterates in key order over (key, value) pairs; the key stays valid until the map changes.
+    // Iterates in key order over (key, value) pairs.
     class const_iterator {
     public:
-        using value_type = std::pair<std::wstring_view, const Variant&>;
+        using value_type = std::pair<std::wstring, const Variant&>;
         const_iterator(const SettingsValues* map, size_t index) : m_map(map), m_index(index) {}
         value_type operator*() const { return {m_map->keyAt(m_index), m_map->valueAt(m_index)}; }
         const_iterator& operator++()
@@ -38,22 +34,37 @@ public:
         size_t m_index;
     };
 
+    SettingsValues() = default;
+    SettingsValues(const SettingsValues&) = delete;
+    SettingsValues& operator=(const SettingsValues&) = delete;
+
     size_t size() const { return m_entries.size(); }
     bool empty() const { return m_entries.empty(); }
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, m_entries.size()}; }
-    std::wstring_view keyAt(size_t index) const
+    std::wstring keyAt(size_t index) const;
+    // The key's UTF-8 bytes, valid until the map changes or saves.
+    std::string_view keyBytesAt(size_t index) const
     {
         const Entry& entry = m_entries[index];
-        return {m_keys.data() + entry.keyAt, entry.keyLength};
+        return {m_bytes.data() + entry.keyAt, entry.keyLength};
     }
-    const Variant& valueAt(size_t index) const { return m_entries[index].value; }
+    // The key is printable ASCII without quote or backslash: its JSON form is its bytes in quotes.
+    bool keyIsPlainAt(size_t index) const { return m_entries[index].keyPlain; }
+    // The value, decoded from its text at the first request.
+    const Variant& valueAt(size_t index) const;
+    // The value's JSON text as the store writes it, when known (empty otherwise); valid until the map changes.
+    std::string_view textAt(size_t index) const;
+    // Keeps text as the JSON form of the value at index until the value changes.
+    void keepTextAt(size_t index, std::string_view text) const;
 
     // The value stored under the key, or null.
     const Variant* find(std::wstring_view key) const;
+    // The same for changing the value in place: its kept text is dropped.
     Variant* find(std::wstring_view key);
-    bool contains(std::wstring_view key) const { return find(key) != nullptr; }
-    // The value of the key, added as Null when absent (inserted tells which).
+    bool contains(std::wstring_view key) const;
+    // The value of the key for changing it (its kept text dropped), added as Null when absent (inserted tells
+    // which).
     Variant& obtain(std::wstring_view key, bool& inserted);
     // Adds the pair when the key is absent and answers whether it did. Keys arriving in ascending order go at the end
     // without a search.
@@ -64,17 +75,56 @@ public:
     // Room for that many more entries and key characters.
     void reserve(size_t entries, size_t keyCharacters);
 
+    // ---- reading a JSON text without decoding its values (for the JSON reader) ----
+
+    // Copies the bytes into the buffer; the offset they start at, for the two calls below.
+    size_t adoptText(const char* bytes, size_t length);
+    // Adds a key absent from the map with its value still as JSON text: the key is UTF-8 bytes of the adopted text
+    // (at keyAt) or given (key, when keyAt is npos); the value's text is adopted too, and canonical when it is
+    // exactly what the writer would write for it. Keys arriving in ascending order go at the end without a search.
+    // False when the key is present.
+    bool addPending(size_t keyAt, std::string_view key, bool keyPlain, size_t textAt, size_t textLength,
+                    bool canonical);
+    // Bytes of adopted texts that no entry uses (white space, separators, skipped members).
+    void noteUnusedBytes(size_t count);
+
+    static constexpr size_t npos = static_cast<size_t>(-1);
+
 private:
-    // The index of the first entry whose key is not less than key.
-    size_t lowerBound(std::wstring_view key) const;
-    Entry& insertAt(size_t index, std::wstring_view key);
-    // Rebuilds the key buffer without the characters of erased keys.
-    void compactKeys();
+    struct Entry {
+        uint32_t keyAt = 0;
+        uint32_t keyLength : 31 = 0;
+        uint32_t keyPlain : 1 = 0;
+        // The value's JSON text: the one to decode while pending, the one to write when canonical.
+        mutable uint32_t textAt = 0;
+        mutable uint32_t textLength : 30 = 0;
+        mutable uint32_t pending : 1 = 0;
+        mutable uint32_t canonical : 1 = 0;
+        mutable Variant value;
+    };
+
+    // The index of the first entry whose key is not less than key (UTF-8).
+    size_t lowerBound(std::string_view key) const;
+    // The entry of the key, or npos.
+    size_t indexOf(std::string_view key) const;
+    Entry& insertAt(size_t index, std::string_view key);
+    void decode(const Entry& entry) const;
+    // The entry's value is about to change: its text is no longer its JSON form.
+    void dropText(Entry& entry);
+    // Appends bytes to the buffer; the offset they start at.
+    size_t appendBytes(const char* bytes, size_t length) const;
+    // Rebuilds the buffer with only the bytes entries use, when most of it is unused.
+    void compactIfSparse();
 
     std::vector<Entry> m_entries;
-    std::vector<wchar_t> m_keys;
-    // Characters in m_keys that belong to erased keys.
-    size_t m_deadKeyCharacters = 0;
+    mutable std::vector<char> m_bytes;
+    // Bytes in m_bytes that no entry uses.
+    mutable size_t m_unusedBytes = 0;
 };
+
+// The key as the map holds it: UTF-8, characters that are not Unicode scalar values encoded the same way, so that
+// every wide text has one form and byte order is character order.
+void appendSettingsKeyUtf8(std::string& out, std::wstring_view key);
+std::wstring settingsKeyFromUtf8(std::string_view key);
 
 } // namespace quor

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 using quor::SettingsValues;
@@ -90,6 +91,8 @@ TEST(SettingsJson, NumbersReadAsTheirKinds)
         {"1e999", T::Double, HUGE_VAL},
         {"-1e999", T::Double, -HUGE_VAL},
         {"1e-999", T::Double, 0},
+        {"5.", T::Double, 5},
+        {"1E+2", T::Double, 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -107,10 +110,76 @@ TEST(SettingsJson, NumbersReadAsTheirKinds)
         }
     }
     // Numbers that are not whole stop the reading there.
-    for (const char* damaged : {"1.5.2", "1e", "1.5-3", "+-1", "-"}) {
+    for (const char* damaged : {"1.5.2", "1e", "1.5-3", "+-1", "-", "1e+", ".e1", "1.5e5.0", "-+1"}) {
         SettingsValues values;
         const std::string text = std::string("{\"a\":1,\"n\":") + damaged + "}";
         EXPECT_FALSE(quor::addSettingsFromJsonUtf8(text.data(), text.size(), values)) << damaged;
         EXPECT_EQ(settingsValuesKeys(values), std::vector<std::wstring>{L"a"}) << damaged;
     }
+}
+
+TEST(SettingsValues, KeysOfEveryCharacterKeepTheirOrderAndForm)
+{
+    // Stored as UTF-8, also characters that are no Unicode scalar values: each comes back as it went in, in the order
+    // of the characters' numbers.
+    const std::vector<std::wstring> keys = {L"",
+                                            L"A",
+                                            L"a/b",
+                                            std::wstring(1, wchar_t(0x7F)),
+                                            L"\u00e9",
+                                            L"\u0800",
+                                            std::wstring(1, wchar_t(0xD800)),
+                                            L"\uFFFF",
+                                            std::wstring(1, wchar_t(0x10000)),
+                                            std::wstring(1, wchar_t(0x10FFFF)),
+                                            std::wstring(1, wchar_t(0x7FFFFFFF))};
+    SettingsValues values;
+    for (size_t i = keys.size(); i-- > 0;)
+        values.addIfAbsent(keys[i], Variant(static_cast<int>(i)));
+    EXPECT_EQ(settingsValuesKeys(values), keys);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        ASSERT_NE(values.find(keys[i]), nullptr) << i;
+        EXPECT_EQ(values.find(keys[i])->toInt(), static_cast<int>(i));
+    }
+}
+
+TEST(SettingsValues, ValuesReadLaterAndWrittenFromTheirKeptText)
+{
+    using T = Variant::Type;
+    const std::string text = "{\"a\":\"x y\",\"b\":-5,\"c\":7,\"d\":[1,\"y\"],\"e\\x00E9\":true,\"f\":1.50,"
+                             "\"g\":\"t\\tab\",k:-0,\"n\":null}";
+    SettingsValues values;
+    ASSERT_TRUE(quor::addSettingsFromJsonUtf8(text.data(), text.size(), values));
+    // Written back before any value is asked for: in the writer's own forms (positive numbers quoted, as they read
+    // back as 64-bit integers).
+    const std::string written = "{\"a\":\"x y\",\"b\":-5,\"c\":\"7\",\"d\":[\"1\",\"y\"],\"e\\x00E9\":true,\"f\":1.5,"
+                                "\"g\":\"t\\tab\",\"k\":0}";
+    EXPECT_EQ(quor::settingsMapToJsonAscii(values), written);
+    EXPECT_EQ(quor::settingsMapToJsonAscii(values), written) << "the second time from the kept texts";
+
+    struct Case {
+        const wchar_t* key;
+        T type;
+        const wchar_t* text;
+    };
+    const Case cases[] = {{L"a", T::String, L"x y"},   {L"b", T::Int, L"-5"},     {L"c", T::UInt64, L"7"},
+                          {L"e\u00e9", T::Bool, L"1"}, {L"f", T::Double, L"1.5"}, {L"g", T::String, L"t\tab"},
+                          {L"k", T::Int, L"0"}};
+    for (const Case& c : cases) {
+        const Variant* value = std::as_const(values).find(c.key);
+        ASSERT_NE(value, nullptr) << c.key;
+        EXPECT_EQ(value->type(), c.type) << c.key;
+        EXPECT_EQ(value->toString(), quor::String(c.text)) << c.key;
+    }
+    EXPECT_EQ(values.find(L"d")->toList().size(), 2u);
+    EXPECT_FALSE(values.contains(L"n"));
+
+    // A value changed through the map is written anew; the others keep their texts.
+    bool inserted = true;
+    values.obtain(L"a", inserted) = Variant(L"new");
+    EXPECT_FALSE(inserted);
+    *values.find(L"b") = Variant(-6);
+    EXPECT_TRUE(values.erase(L"c"));
+    EXPECT_EQ(quor::settingsMapToJsonAscii(values),
+              "{\"a\":\"new\",\"b\":-6,\"d\":[\"1\",\"y\"],\"e\\x00E9\":true,\"f\":1.5,\"g\":\"t\\tab\",\"k\":0}");
 }
