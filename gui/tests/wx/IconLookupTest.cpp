@@ -194,7 +194,9 @@ TEST(ResourceIndex, LookupByScaleAndTheProgramsIcons)
     const PngResources* drawings = program.findTable("svg");
     ASSERT_NE(drawings, nullptr);
     const IconLookup lookup(program);
-    for (const wchar_t* name : {L"tick", L"cross", L"warning.48x48", L"folder-open"}) {
+    // Besides the action table (checked with the main window), names that dialogs, panels and views ask for.
+    for (const wchar_t* name : {L"tick", L"cross", L"warning.48x48", L"folder-open", L"folder-open.48x48",
+                                L"view-explorer", L"sort-asc", L"sort-desc", L"sort-none", L"display"}) {
         for (int theme : {0, 1}) {
             const Icon icon = lookup.themed(name, theme);
             ASSERT_TRUE(icon.source()) << String(name).ToStdString();
