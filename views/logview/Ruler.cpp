@@ -10,6 +10,7 @@
 #include <wx/tooltip.h>
 #include <wx/utils.h>
 
+#include "core/threads/TickSource.h"
 #include "gui/wx/App.h"
 #include "gui/wx/DpiScale.h"
 #include "gui/wx/DragEventHandler.h"
@@ -26,6 +27,9 @@ namespace {
 
 // Pixels kept free at the top and the bottom of the display while a drag re-centres the pointer.
 constexpr int kRulerDragAreaInset = 10;
+// How long motion may go on reporting the pointer's place from before a warp: past that the warp is taken as lost
+// and the pointer as being where the motion says.
+constexpr uint32_t kRulerWarpSettleMs = 200;
 // A north-east to south-west double arrow for the drag icon when the resources have none.
 constexpr const char* kRulerDragArrowPath = "M9 1h6v6l-2.2-2.2-7.6 7.6L7.4 14.6H1.4V8.6l2.2 2.2 7.6-7.6z";
 
@@ -74,6 +78,11 @@ void RulerPointer::warp(wxWindow& window, const wxPoint& screenPoint)
 {
     const wxPoint client = window.ScreenToClient(screenPoint);
     window.WarpPointer(client.x, client.y);
+}
+
+uint32_t RulerPointer::tickMs() const
+{
+    return quor::tickMs();
 }
 
 wxRect RulerPointer::displayArea(const wxPoint& screenPoint) const
@@ -381,6 +390,7 @@ void RulerBase::recentre(const wxPoint& from)
     m_preWarpPosition = from;
     m_warpTarget = wxPoint(from.x, (m_dragAreaTop + m_dragAreaBottom) / 2);
     m_warpPending = true;
+    m_warpTick = m_pointer->tickMs();
     m_lastDragPosition = m_warpTarget;
     m_pointer->warp(*this, m_warpTarget);
 }
@@ -389,7 +399,8 @@ void RulerBase::onDragMove(const quor::gui::wx::DragInfo& info)
 {
     // After a warp the pointer reports positions around the warp target, but motion queued before the warp still
     // arrives with positions around where the pointer was: such motion is measured from there. The first position
-    // nearer the target than the old place shows that the warp has taken effect.
+    // nearer the target than the old place shows that the warp has taken effect; a warp that has not shown for a
+    // while is taken as lost, and the pointer as being where the motion says.
     bool stale = false;
     wxPoint reference = m_lastDragPosition;
     if (m_warpPending) {
@@ -397,9 +408,13 @@ void RulerBase::onDragMove(const quor::gui::wx::DragInfo& info)
             rulerDistanceSquared(info.position, m_preWarpPosition)) {
             m_warpPending = false;
         } else {
-            stale = true;
             reference = m_preWarpPosition;
-            m_preWarpPosition = info.position;
+            if (m_pointer->tickMs() - m_warpTick > kRulerWarpSettleMs) {
+                m_warpPending = false;
+            } else {
+                stale = true;
+                m_preWarpPosition = info.position;
+            }
         }
     }
     const int dx = info.position.x - reference.x;

@@ -37,6 +37,8 @@ public:
     virtual void warp(wxWindow& window, const wxPoint& screenPoint);
     // The geometry of the display that holds the point, in screen coordinates.
     virtual wxRect displayArea(const wxPoint& screenPoint) const;
+    // Milliseconds of a monotonic clock (modulo 2^32): how long a warp has not shown in the motion.
+    virtual uint32_t tickMs() const;
 };
 
 class RulerBase : public quor::gui::wx::Panel, public quor::gui::wx::IDragHandler {
@@ -161,6 +163,7 @@ private:
     // A warp that no motion has shown yet: motion queued before it still reports positions near the pointer's old
     // place and is measured from there, not from the warp target.
     bool m_warpPending = false;
+    uint32_t m_warpTick = 0;
     wxPoint m_warpTarget;
     wxPoint m_preWarpPosition;
     int m_dragAreaTop = 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -23,6 +24,7 @@ struct RulerDragPointerLog {
     int hides = 0;
     int restores = 0;
     std::vector<wxPoint> warps;
+    uint32_t now = 1000; // the clock the test moves
 };
 
 // A pointer that records its warps without moving, on a display 1000 pixels high: the drag area is y 10 to 989, its
@@ -35,6 +37,7 @@ public:
     bool canWarp() const override { return true; }
     void warp(wxWindow&, const wxPoint& point) override { m_log->warps.push_back(point); }
     wxRect displayArea(const wxPoint&) const override { return wxRect(0, 0, 1600, 1000); }
+    uint32_t tickMs() const override { return m_log->now; }
 
 private:
     std::shared_ptr<RulerDragPointerLog> m_log;
@@ -42,10 +45,10 @@ private:
 
 constexpr int kRulerDragCentre = 499;
 
-// One event of a sequence: a motion to a screen point given relative to the press (fromPress) or to the middle of
-// the display at the press's x, or a lost capture.
+// One event of a sequence: a motion to a screen point given relative to the press or to the middle of the display
+// at the press's x, a lost capture, or time passing (dy milliseconds).
 struct RulerDragStep {
-    enum Kind { FromPress, FromCentre, Lost } kind;
+    enum Kind { FromPress, FromCentre, Lost, Wait } kind;
     int dy = 0;
 };
 
@@ -79,6 +82,11 @@ TEST(RulerBase, QueuedMotionIsMeasuredFromWhereThePointerWasUntilTheWarpShows)
          {200, 295, 3, 5, 4},
          2,
          true},
+        {"a warp that never shows is given up: past the top edge the pointer is re-centred again",
+         {{S::FromPress, 1}, {S::FromPress, -20}, {S::Wait, 250}, {S::FromPress, -40}, {S::FromCentre, 3}},
+         {-21, -20, 3},
+         2,
+         true},
         {"a lost capture while a re-centring is pending ends the drag",
          {{S::FromPress, 1}, {S::FromPress, 3}, {S::Lost, 0}},
          {2},
@@ -108,6 +116,10 @@ TEST(RulerBase, QueuedMotionIsMeasuredFromWhereThePointerWasUntilTheWarpShows)
         wxWindow* captured = machine.window();
         ASSERT_NE(captured, nullptr);
         for (const RulerDragStep& step : row.steps) {
+            if (step.kind == S::Wait) {
+                log->now += uint32_t(step.dy);
+                continue;
+            }
             if (step.kind == S::Lost) {
                 wxMouseCaptureLostEvent lost(captured->GetId());
                 lost.SetEventObject(captured);
