@@ -309,8 +309,9 @@ void LogViewImpl::recomputeDistanceExtent()
         if (log && log->isLoaded())
             m_zoomLayer = layer;
         m_lapInformation = log ? log->lapInformation() : LapInformation();
-        // Without lap information the extent counts from where the main layer starts, which is where the log file
-        // model measures the layer's distances from (its lap's start moved by its offsets).
+        // While the main log's lap information is valid the extent counts from the start of its first own lap,
+        // whichever lap the main layer shows. Without it the extent counts from where the main layer starts, which
+        // is where the log file model measures the layer's distances from (its lap's start moved by its offsets).
         const LayerAlignment alignment = layer->alignment();
         const double layerStart =
             m_context->distanceAtTime(alignment.start + alignment.timeOffset) + alignment.distanceOffset;
