@@ -270,6 +270,18 @@ void AuiToolBar::onPaint(wxPaintEvent& /*event*/)
     callAtBoundary([&] { draw(dc); });
 }
 
+const wxAuiToolBarItem& AuiToolBar::shownTool(const wxAuiToolBarItem& item, wxAuiToolBarItem& faded)
+{
+    // The system's art fades the picture itself; another art is handed a copy of the tool whose disabled picture
+    // is the faded one, whatever disabled picture the tool was given.
+    if (!(item.GetState() & wxAUI_BUTTON_STATE_DISABLED) || dynamic_cast<AuiToolbarArt*>(m_art))
+        return item;
+    faded = item;
+    const wxBitmap picture = fadeBitmap(item.GetBitmapFor(this));
+    faded.SetDisabledBitmap(picture.IsOk() ? wxBitmapBundle(picture) : wxBitmapBundle());
+    return faded;
+}
+
 void AuiToolBar::draw(wxDC& dc)
 {
     dc.SetFont(GetFont());
@@ -297,6 +309,7 @@ void AuiToolBar::draw(wxDC& dc)
     if (m_overflowVisible && m_overflowSizerItem)
         lastExtent -= overflowSize;
 
+    wxAuiToolBarItem faded;
     for (size_t i = 0; i < m_items.GetCount(); ++i) {
         wxAuiToolBarItem& item = m_items.Item(i);
         if (!item.GetSizerItem())
@@ -310,13 +323,13 @@ void AuiToolBar::draw(wxDC& dc)
             break;
         case wxITEM_NORMAL:
             if (item.HasDropDown())
-                m_art->DrawDropDownButton(dc, this, item, rect);
+                m_art->DrawDropDownButton(dc, this, shownTool(item, faded), rect);
             else
-                m_art->DrawButton(dc, this, item, rect);
+                m_art->DrawButton(dc, this, shownTool(item, faded), rect);
             break;
         case wxITEM_CHECK:
         case wxITEM_RADIO:
-            m_art->DrawButton(dc, this, item, rect);
+            m_art->DrawButton(dc, this, shownTool(item, faded), rect);
             break;
         case kControlItem:
             m_art->DrawControlLabel(dc, this, item, rect);

@@ -1,5 +1,6 @@
-// The system's toolbars: the toolkit's dockable toolbar painting through one shared buffer, and the art that draws
-// its background, buttons and drop-down arrows in the colours of the theme.
+// The system's toolbars: the toolkit's dockable toolbar painting through one shared buffer (disabled tools as faded
+// copies of their pictures), and the art that draws its background, buttons and drop-down arrows in the colours of
+// the theme.
 #pragma once
 
 #include <wx/aui/auibar.h>
@@ -52,6 +53,8 @@ public:
 
 private:
     void onPaint(wxPaintEvent& event);
+    // The tool as the art is to draw it: a disabled tool shows the faded copy of its picture (kept in faded).
+    const wxAuiToolBarItem& shownTool(const wxAuiToolBarItem& item, wxAuiToolBarItem& faded);
 };
 
 } // namespace quor::gui::wx

@@ -197,8 +197,8 @@ TEST(AuiToolBar, ACheckedActionToolIsPaintedInTheFillColour)
     ActionHandler::instance().removeHandler(toolBar);
 }
 
-// The program's own icons on tools, in both themes: an enabled tool shows its picture (several colours besides the
-// background), a checked one its picture on the fill colour, and a disabled one the same picture faded halfway
+// The program's own icons on tools, in both themes and with the system's art as with the toolkit's: an enabled tool
+// shows its picture (several colours besides the background), and a disabled one the same picture faded halfway
 // into the background rather than a flat grey shape.
 TEST(AuiToolBar, ToolsShowTheProgramsIconsAndDisabledOnesFaded)
 {
@@ -206,82 +206,87 @@ TEST(AuiToolBar, ToolsShowTheProgramsIconsAndDisabledOnesFaded)
     ASSERT_GT(quor::gui::wx::registerEmbeddedResources(resources), 0u);
     const quor::gui::wx::IconLookup lookup(resources);
     for (int theme : {0, 1}) {
-        SCOPED_TRACE(theme ? "dark" : "light");
-        quor::test::ThemeScope scope(theme);
-        wxFrame frame(nullptr, wxID_ANY, "icons", wxDefaultPosition, wxSize(300, 100));
-        auto* toolBar = new AuiToolBar(&frame, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                       wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_PLAIN_BACKGROUND);
-        auto* art = new AuiToolbarArt;
-        toolBar->SetArtProvider(art);
-        toolBar->SetToolBitmapSize(frame.FromDIP(wxSize(16, 16)));
-        // "save" fills most of its square: greyed as one colour it would be a plain square.
-        Action save;
-        Action open;
-        Action snap;
-        save.init(&frame, L"&Save", L"", lookup.themed(L"save", theme));
-        open.init(&frame, L"&Open", L"", lookup.themed(L"open-add", theme));
-        snap.init(&frame, L"S&nap", L"", lookup.themed(L"snap", theme));
-        snap.setCheckable();
-        for (Action* action : {&save, &open, &snap})
-            action->addToToolBar(*toolBar);
-        snap.setChecked(true);
-        toolBar->Realize();
-        toolBar->SetSize(toolBar->GetBestSize());
+        for (bool systemArt : {true, false}) {
+            SCOPED_TRACE(testing::Message() << (theme ? "dark" : "light") << (systemArt ? " system art" : ""));
+            quor::test::ThemeScope scope(theme);
+            wxFrame frame(nullptr, wxID_ANY, "icons", wxDefaultPosition, wxSize(300, 100));
+            auto* toolBar = new AuiToolBar(&frame, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                           wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_PLAIN_BACKGROUND);
+            if (systemArt)
+                toolBar->SetArtProvider(new AuiToolbarArt);
+            toolBar->SetToolBitmapSize(frame.FromDIP(wxSize(16, 16)));
+            // "save" fills most of its square: greyed in one colour it would be a plain square.
+            Action save;
+            Action open;
+            save.init(&frame, L"&Save", L"", lookup.themed(L"save", theme));
+            open.init(&frame, L"&Open", L"", lookup.themed(L"open-add", theme));
+            save.addToToolBar(*toolBar);
+            open.addToToolBar(*toolBar);
+            toolBar->Realize();
+            // Room to the right of the tools shows the bare background.
+            toolBar->SetSize(toolBar->GetBestSize() + wxSize(20, 0));
 
-        const auto paint = [&] {
-            EXPECT_TRUE(quor::test::pumpUntil([] { return !ActionHandler::instance().isUpdatePending(); }));
-            const wxSize size = toolBar->GetClientSize();
-            wxBitmap bitmap(size.x, size.y, 24);
-            {
-                wxMemoryDC dc(bitmap);
-                toolBar->draw(dc);
+            const auto paint = [&] {
+                EXPECT_TRUE(quor::test::pumpUntil([] { return !ActionHandler::instance().isUpdatePending(); }));
+                const wxSize size = toolBar->GetClientSize();
+                wxBitmap bitmap(size.x, size.y, 24);
+                {
+                    wxMemoryDC dc(bitmap);
+                    toolBar->draw(dc);
+                }
+                return bitmap.ConvertToImage();
+            };
+            const wxImage enabled = paint();
+            save.setEnabled(false);
+            const wxImage disabled = paint();
+            const char* shots = std::getenv("TELVIO_SHOTS");
+            if (shots && systemArt) {
+                wxImage both(enabled.GetWidth(), enabled.GetHeight() * 2);
+                both.Paste(enabled, 0, 0);
+                both.Paste(disabled, 0, enabled.GetHeight());
+                both.Rescale(both.GetWidth() * 3, both.GetHeight() * 3, wxIMAGE_QUALITY_NORMAL);
+                both.SaveFile(std::string(shots) + (theme ? "/icons19-tools-dark.png" : "/icons19-tools-light.png"),
+                              wxBITMAP_TYPE_PNG);
             }
-            return bitmap.ConvertToImage();
-        };
-        const wxImage enabled = paint();
-        save.setEnabled(false);
-        const wxImage disabled = paint();
-        if (const char* shots = std::getenv("TELVIO_SHOTS")) {
-            wxImage both(enabled.GetWidth(), enabled.GetHeight() * 2);
-            both.Paste(enabled, 0, 0);
-            both.Paste(disabled, 0, enabled.GetHeight());
-            both.Rescale(both.GetWidth() * 3, both.GetHeight() * 3, wxIMAGE_QUALITY_NORMAL);
-            both.SaveFile(std::string(shots) + (theme ? "/icons19-tools-dark.png" : "/icons19-tools-light.png"),
-                          wxBITMAP_TYPE_PNG);
-        }
 
-        const wxColour face = builtinColour(wxSYS_COLOUR_BTNFACE);
-        struct Tool {
-            Action* action;
-            wxColour background;
-        };
-        for (const Tool& tool : {Tool{&save, face}, Tool{&open, face}, Tool{&snap, art->fillColour()}}) {
-            const wxRect rect = toolBar->GetToolRect(tool.action->id());
-            ASSERT_FALSE(rect.IsEmpty());
-            std::set<unsigned long> colours;
-            for (int y = rect.y + 1; y < rect.GetBottom(); ++y)
-                for (int x = rect.x + 1; x < rect.GetRight(); ++x)
-                    colours.insert(
-                        wxColour(enabled.GetRed(x, y), enabled.GetGreen(x, y), enabled.GetBlue(x, y)).GetRGB());
-            colours.erase(tool.background.GetRGB());
-            EXPECT_GE(colours.size(), 3u) << tool.action->label();
-        }
-
-        // Each pixel of the disabled tool lies halfway between the enabled tool and the background.
-        const wxRect rect = toolBar->GetToolRect(save.id());
-        int differing = 0;
-        for (int y = rect.y; y <= rect.GetBottom(); ++y) {
-            for (int x = rect.x; x <= rect.GetRight(); ++x) {
-                const unsigned char before[3] = {enabled.GetRed(x, y), enabled.GetGreen(x, y), enabled.GetBlue(x, y)};
-                const unsigned char after[3] = {disabled.GetRed(x, y), disabled.GetGreen(x, y), disabled.GetBlue(x, y)};
-                const unsigned char back[3] = {face.Red(), face.Green(), face.Blue()};
-                for (int c = 0; c < 3; ++c)
-                    ASSERT_NEAR(after[c], (before[c] + back[c]) / 2.0, 3.0) << x << "," << y << " channel " << c;
-                differing += after[0] != back[0] || after[1] != back[1] || after[2] != back[2];
+            const int backX = enabled.GetWidth() - 3;
+            for (Action* action : {&save, &open}) {
+                const wxRect rect = toolBar->GetToolRect(action->id());
+                ASSERT_FALSE(rect.IsEmpty());
+                std::set<unsigned long> colours;
+                for (int y = rect.y + 1; y < rect.GetBottom(); ++y) {
+                    const unsigned long back =
+                        wxColour(enabled.GetRed(backX, y), enabled.GetGreen(backX, y), enabled.GetBlue(backX, y))
+                            .GetRGB();
+                    for (int x = rect.x + 1; x < rect.GetRight(); ++x) {
+                        const unsigned long colour =
+                            wxColour(enabled.GetRed(x, y), enabled.GetGreen(x, y), enabled.GetBlue(x, y)).GetRGB();
+                        if (colour != back)
+                            colours.insert(colour);
+                    }
+                }
+                EXPECT_GE(colours.size(), 3u) << action->label();
             }
+
+            // Each pixel of the disabled tool lies halfway between the enabled tool and the background beside it.
+            const wxRect rect = toolBar->GetToolRect(save.id());
+            int differing = 0;
+            for (int y = rect.y; y <= rect.GetBottom(); ++y) {
+                const unsigned char back[3] = {enabled.GetRed(backX, y), enabled.GetGreen(backX, y),
+                                               enabled.GetBlue(backX, y)};
+                for (int x = rect.x; x <= rect.GetRight(); ++x) {
+                    const unsigned char before[3] = {enabled.GetRed(x, y), enabled.GetGreen(x, y),
+                                                     enabled.GetBlue(x, y)};
+                    const unsigned char after[3] = {disabled.GetRed(x, y), disabled.GetGreen(x, y),
+                                                    disabled.GetBlue(x, y)};
+                    for (int c = 0; c < 3; ++c)
+                        ASSERT_NEAR(after[c], (before[c] + back[c]) / 2.0, 3.0) << x << "," << y << " channel " << c;
+                    differing += after[0] != back[0] || after[1] != back[1] || after[2] != back[2];
+                }
+            }
+            EXPECT_GT(differing, 20);
+            ActionHandler::instance().removeHandler(toolBar);
         }
-        EXPECT_GT(differing, 20);
-        ActionHandler::instance().removeHandler(toolBar);
     }
 }
 
