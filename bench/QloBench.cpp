@@ -2,11 +2,12 @@
 // opening one into its data source, reading every sample of every channel through the channels' block reads (the
 // path the views take), and, as peers in the same run, reading the same file with plain sequential reads through
 // one reused buffer (BM_QloReadAll beside BM_RawFileReadReused, BM_QloReadAllSmallBlocks beside
-// BM_RawFileReadSmallBlocks) and writing the decoded output alone (BM_WriteDecodedOutput). The reads of whole files
-// make an untimed pass first, so the timed passes measure reading, not page faults. One log keeps each stream in one
-// run of large blocks, the other has its streams take turns in blocks of 64 to 512 bytes, as a logger writes them. The
-// reads of single streams show the record decoding alone. The files (about 500 and 420 MB) go to the temporary
-// folder ($TMPDIR) and are removed at exit.
+// BM_RawFileReadSmallBlocks) and writing the decoded output alone (BM_WriteDecodedOutput); the ReusedBlock variants
+// decode every block into one reused block, as the views' sample reader does, which leaves the output in the cache. The
+// reads of whole files make an untimed pass first, so the timed passes measure reading, not page faults. One log keeps
+// each stream in one run of large blocks, the other has its streams take turns in blocks of 64 to 512 bytes, as a
+// logger writes them. The reads of single streams show the record decoding alone. The files (about 500 and 420 MB) go
+// to the temporary folder ($TMPDIR) and are removed at exit.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -206,8 +207,10 @@ void readRaw(benchmark::State& state, const BenchFile& file, size_t bufferSize)
 
 // Every sample of every channel, with its time, through the channels' readSamples in blocks of state.range(0)
 // samples (256 is the views' block). Each channel is decoded into one buffer of times and typed samples that the
-// next channel reuses; the peak resident memory while reading is reported against the bytes of that buffer.
-void readAllChannels(benchmark::State& state, const BenchFile& file)
+// next channel reuses; the peak resident memory while reading is reported against the bytes of that buffer. With
+// reusedBlock, every block goes to the start of that buffer instead, as the views' sample reader decodes each block
+// into one block it reuses: the output then stays in the cache, and the figure is the reading and decoding alone.
+void readAllChannels(benchmark::State& state, const BenchFile& file, bool reusedBlock = false)
 {
     const uint64_t block = static_cast<uint64_t>(state.range(0));
     const quor::RCPtr<zel::LogDataSourceQlo> source = openSource(file);
@@ -229,11 +232,12 @@ void readAllChannels(benchmark::State& state, const BenchFile& file)
             uint64_t next = 0;
             while (next < kSamples) {
                 zel::SampleRequest request;
+                const uint64_t at = reusedBlock ? 0 : next;
                 request.start = next;
-                request.times = times.data() + next;
-                request.timesCapacity = kSamples - next;
-                request.samples = samples.data() + next;
-                request.samplesCapacity = kSamples - next;
+                request.times = times.data() + at;
+                request.timesCapacity = kSamples - at;
+                request.samples = samples.data() + at;
+                request.samplesCapacity = kSamples - at;
                 request.maxCount = block;
                 request.expectedType = type;
                 uint64_t after = next;
@@ -292,6 +296,13 @@ void BM_QloReadAll(benchmark::State& state)
 }
 BENCHMARK(BM_QloReadAll)->Arg(256)->Arg(4096)->Unit(benchmark::kMillisecond);
 
+// BM_QloReadAll with each block decoded into one reused block.
+void BM_QloReadAllReusedBlock(benchmark::State& state)
+{
+    readAllChannels(state, benchFile(), true);
+}
+BENCHMARK(BM_QloReadAllReusedBlock)->Arg(256)->Arg(4096)->Unit(benchmark::kMillisecond);
+
 // The floor under BM_QloReadAll: the same output written without reading anything, each channel's times and typed
 // samples into the same reused buffers in blocks of state.range(0) samples. The output is 17 bytes a sample,
 // about three and a half times the bytes of the file, into buffers too large to stay in the cache.
@@ -337,6 +348,12 @@ void BM_QloReadAllSmallBlocks(benchmark::State& state)
     readAllChannels(state, smallBlockFile());
 }
 BENCHMARK(BM_QloReadAllSmallBlocks)->Arg(256)->Arg(4096)->Unit(benchmark::kMillisecond);
+
+void BM_QloReadAllSmallBlocksReusedBlock(benchmark::State& state)
+{
+    readAllChannels(state, smallBlockFile(), true);
+}
+BENCHMARK(BM_QloReadAllSmallBlocksReusedBlock)->Arg(256)->Arg(4096)->Unit(benchmark::kMillisecond);
 
 // Every stream of the same log read through the container into one reused buffer, without decoding: the cost of
 // walking the scattered blocks, beside the plain read of the file.
