@@ -4,13 +4,16 @@
 #include "app/settings/Settings.h"
 #include "app/settings/SettingsFiles.h"
 #include "core/archive/Archive.h"
+#include "core/archive/ArchiveXml.h"
 #include "core/diag/Logger.h"
 #include "core/io/FileInfo.h"
 #include "core/io/KnownFolders.h"
 #include "core/io/PathText.h"
 #include "core/objects/SettingsChangedEvent.h"
+#include "core/xml/DomArena.h"
 #include "dock/PropertyModel.h"
 #include "gui/wx/App.h"
+#include "units/colour/ColourText.h"
 #include "units/colour/DarkModeFlag.h"
 
 using quor::String;
@@ -49,13 +52,82 @@ void ThemeSet::serialize(quor::Archive& archive)
                 colours.setMuted(false);
                 colours.changed.emit();
             } else {
-                colours.serialize(archive);
+                writeColours(archive);
             }
         }
     }
     quor::ArchiveElementScope element(archive);
     if (element.begin(L"gradients"))
         gradients.serialize(archive);
+}
+
+namespace {
+
+// The element the XML archive reads, when there is one: its children can be read without moving the archive.
+const quor::DomElement* themeXmlElement(quor::Archive& archive)
+{
+    auto* xml = dynamic_cast<quor::ArchiveXml*>(&archive);
+    const quor::DomNode* node = xml ? xml->state().readCursor.node() : nullptr;
+    return node ? node->asElement() : nullptr;
+}
+
+std::string_view themeNameBytes(const quor::DomElement& element)
+{
+    const quor::DomNameData* name = element.nameData().data();
+    return name && name->bytes ? std::string_view(name->bytes, name->length) : std::string_view();
+}
+
+// Reads the colour the way SmartColour::serialize reads its "value" attribute; a hex text straight from its bytes.
+void readThemeColour(quor::gui::wx::SmartColour& colour, const quor::DomString& text)
+{
+    if (!text.stringForm() && text.byteCount() > 0 && text.bytes()[0] == '#') {
+        quor::Rgba8 value = quor::opaqueBlack;
+        if (quor::gui::wx::readHexColour(text.bytes(), text.byteCount(), value))
+            colour.setValue(value);
+        else
+            colour.assign(quor::gui::wx::SmartColour());
+        return;
+    }
+    quor::gui::wx::SmartColour::fromString(text.str(), colour);
+}
+
+} // namespace
+
+void ThemeSet::writeColours(quor::Archive& archive)
+{
+    // Into the XML archive's document the elements go straight, with names shared by every document written; the
+    // same elements as the colours' own writing makes.
+    auto* xml = dynamic_cast<quor::ArchiveXml*>(&archive);
+    quor::DomNode* node = xml ? xml->state().writeCursor.node() : nullptr;
+    quor::DomComposite* parent = node ? node->asComposite() : nullptr;
+    if (!parent) {
+        colours.serialize(archive);
+        return;
+    }
+    const auto& entries = colours.entries();
+    if (m_lastingNames.size() != entries.size()) {
+        m_lastingNames.clear();
+        for (const auto& entry : entries)
+            m_lastingNames.push_back(quor::lastingDomName(entry.name));
+    }
+    static const quor::DomNameData* const s_valueName = quor::lastingDomName(L"value");
+    const auto valueText = [](const quor::gui::wx::SmartColour& colour) {
+        if (colour.source()) {
+            quor::String path;
+            colour.path(path);
+            return quor::DomString(path);
+        }
+        char bytes[16];
+        return quor::DomString::fromAscii(bytes, quor::gui::wx::hexColourText(colour.value(), bytes));
+    };
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const quor::gui::wx::SmartColour& colour = *entries[i].item;
+        if (colour.isDefault())
+            continue;
+        auto element = std::make_unique<quor::DomElement>(m_lastingNames[i]);
+        element->attributes().emplace_back(s_valueName, valueText(colour));
+        parent->appendChild(std::move(element));
+    }
 }
 
 void ThemeSet::readColours(quor::Archive& archive)
@@ -67,11 +139,60 @@ void ThemeSet::readColours(quor::Archive& archive)
     const auto& entries = colours.entries();
     if (m_colourIndex.size() != entries.size()) {
         m_colourIndex.clear();
-        for (size_t i = 0; i < entries.size(); ++i)
+        m_colourNames.clear();
+        m_colourByName.clear();
+        bool ascii = true;
+        for (size_t i = 0; i < entries.size(); ++i) {
             m_colourIndex.emplace(entries[i].name.ToStdWstring(), i);
+            m_colourNames.push_back(entries[i].name.ToStdString());
+            ascii = ascii && entries[i].name.IsAscii();
+        }
+        // The XML archive's names are compared as bytes, which are the characters only for ASCII names.
+        if (!ascii)
+            m_colourNames.clear();
+        for (size_t i = 0; i < m_colourNames.size(); ++i)
+            m_colourByName.emplace(m_colourNames[i], i);
     }
     std::vector<char> seen(entries.size(), 0);
     std::vector<char> read(entries.size(), 0);
+    const quor::DomElement* element = m_colourNames.empty() ? nullptr : themeXmlElement(archive);
+    if (element) {
+        // The same walk over the document's elements, names compared as bytes and no String made.
+        size_t next = 0;
+        for (const quor::DomNode* node : element->children()) {
+            const quor::DomElement* child = node->asElement();
+            const std::string_view name = child ? themeNameBytes(*child) : std::string_view();
+            if (name.empty())
+                continue;
+            size_t at = entries.size();
+            if (next < entries.size() && m_colourNames[next] == name) {
+                at = next;
+            } else {
+                const auto found = m_colourByName.find(name);
+                if (found != m_colourByName.end())
+                    at = found->second;
+            }
+            if (at < entries.size() && !seen[at]) {
+                seen[at] = 1;
+                next = at + 1;
+                if (const quor::DomAttribute* value = child->findAttribute(L"value")) {
+                    readThemeColour(*entries[at].item, value->second);
+                    read[at] = 1;
+                }
+            }
+        }
+    } else {
+        readColoursGenerally(archive, seen, read);
+    }
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (!read[i])
+            entries[i].item->resetToDefault();
+    quor::gui::wx::SettingsChangedEvent::broadcastDeferred();
+}
+
+void ThemeSet::readColoursGenerally(quor::Archive& archive, std::vector<char>& seen, std::vector<char>& read)
+{
+    const auto& entries = colours.entries();
     // Files list the colours in entry order: the entry after the last one found is tried before the index.
     size_t next = 0;
     if (archive.beginFirstChild()) {
@@ -96,10 +217,6 @@ void ThemeSet::readColours(quor::Archive& archive)
             archive.endElement();
         } while (archive.beginNextChild());
     }
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (!read[i])
-            entries[i].item->resetToDefault();
-    quor::gui::wx::SettingsChangedEvent::broadcastDeferred();
 }
 
 namespace {

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "core/text/String.h"
 #include "units/colour/ItemSettingsBase.h"
@@ -14,6 +16,7 @@ namespace quor {
 class Archive;
 class PropertyModel;
 class Settings;
+struct DomNameData;
 } // namespace quor
 
 // The named gradients of one theme set, listed like the set's colours; stored only when they differ from their
@@ -45,9 +48,17 @@ public:
 
 private:
     void readColours(quor::Archive& archive);
+    void writeColours(quor::Archive& archive);
+    // The walk of readColours through any archive.
+    void readColoursGenerally(quor::Archive& archive, std::vector<char>& seen, std::vector<char>& read);
 
     // The colour entries by element name, made on the first read.
     std::unordered_map<std::wstring, size_t> m_colourIndex;
+    // The entries' names as bytes, by entry; empty when a name is not ASCII.
+    std::vector<std::string> m_colourNames;
+    std::unordered_map<std::string_view, size_t> m_colourByName;
+    // The entries' names for writing, by entry.
+    std::vector<const quor::DomNameData*> m_lastingNames;
 };
 
 // One colour property per listed colour of the theme, in entry order, each in the category of its group.

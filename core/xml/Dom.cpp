@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
+#include <mutex>
 #include <ostream>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/archive/Archive.h"
@@ -269,6 +272,18 @@ std::ostream& operator<<(std::ostream& stream, const DomString& text)
 
 // ---- DomName ----
 
+const DomNameData* lastingDomName(const String& name)
+{
+    static std::mutex s_lock;
+    // Never destroyed, like the names: documents written at exit still use them.
+    static auto* s_names = new std::unordered_map<std::wstring, const DomNameData*>;
+    std::lock_guard<std::mutex> lock(s_lock);
+    const DomNameData*& data = (*s_names)[name.ToStdWstring()];
+    if (!data)
+        data = DomNameData::create(name);
+    return data;
+}
+
 DomName::DomName(const String& name) : m_bits(reinterpret_cast<uintptr_t>(DomNameData::create(name)) | 1)
 {
 }
@@ -414,6 +429,13 @@ DomAttribute& DomAttributeList::emplace_back(const String& name, const String& v
     if (m_size == m_capacity || borrowed())
         grow(size_t(m_size) + 1);
     return *new (m_items + m_size++) DomAttribute(std::move(attribute));
+}
+
+DomAttribute& DomAttributeList::emplace_back(const DomNameData* lastingName, DomString&& value)
+{
+    if (m_size == m_capacity || borrowed())
+        grow(size_t(m_size) + 1);
+    return *new (m_items + m_size++) DomAttribute(lastingName, std::move(value));
 }
 
 void DomAttributeList::push_back(const DomAttribute& attribute)

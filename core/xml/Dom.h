@@ -111,13 +111,18 @@ public:
 private:
     friend class DomBuilder;
     friend class DomElement;
-    // A name of the arena's table: not owned.
+    friend class DomAttribute;
+    // A name of the arena's table or a lasting one: not owned.
     void borrow(const DomNameData* data) { m_bits = reinterpret_cast<uintptr_t>(data); }
     void release();
     bool owned() const { return (m_bits & 1) != 0; }
 
     uintptr_t m_bits = 0;
 };
+
+// A name made once for the whole process and never freed, for the names that documents write again and again:
+// elements and attributes made with it share it.
+const DomNameData* lastingDomName(const String& name);
 
 bool operator==(const DomName& left, const DomName& right);
 bool operator==(const DomName& left, const String& right);
@@ -129,6 +134,11 @@ class DomAttribute {
 public:
     DomAttribute() = default;
     DomAttribute(const String& name, const String& value) : first(name), second(value) {}
+    // A name of lastingDomName, shared, and a value moved in.
+    DomAttribute(const DomNameData* lastingName, DomString&& value) : second(std::move(value))
+    {
+        first.borrow(lastingName);
+    }
 
     DomName first;
     DomString second;
@@ -166,6 +176,8 @@ public:
     const DomAttribute& back() const { return m_items[m_size - 1]; }
 
     DomAttribute& emplace_back(const String& name, const String& value);
+    // The same with a name of lastingDomName and a value that is moved in.
+    DomAttribute& emplace_back(const DomNameData* lastingName, DomString&& value);
     void push_back(const DomAttribute& attribute);
     void erase(const_iterator position);
     void clear();
@@ -388,6 +400,8 @@ public:
     using Attribute = DomAttribute;
 
     explicit DomElement(const String& name) : m_name(name) {}
+    // An element with a name of lastingDomName, which it shares instead of copying.
+    explicit DomElement(const DomNameData* lastingName) { m_name.borrow(lastingName); }
     DomElement(const DomElement& other) = default;
 
     std::unique_ptr<DomNode> clone() const override;

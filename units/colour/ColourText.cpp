@@ -27,16 +27,18 @@ String hexColourText(const Rgba8& value)
     return text;
 }
 
-bool readHexColour(const String& text, Rgba8& value)
+namespace {
+
+template <class Characters> bool readHexPairs(const Characters& text, size_t length, Rgba8& value)
 {
-    if (text.empty() || text[0] != L'#')
+    if (length == 0 || text(0) != '#')
         return false;
     unsigned char bytes[4] = {};
     int pairs = 0;
     size_t at = 1;
-    while (pairs < 4 && at + 2 <= text.length()) {
-        const int high = hexDigit(static_cast<int>(static_cast<wchar_t>(text[at])));
-        const int low = hexDigit(static_cast<int>(static_cast<wchar_t>(text[at + 1])));
+    while (pairs < 4 && at + 2 <= length) {
+        const int high = hexDigit(text(at));
+        const int low = hexDigit(text(at + 1));
         if (high < 0 || low < 0)
             break;
         bytes[pairs++] = static_cast<unsigned char>(high * 16 + low);
@@ -49,6 +51,33 @@ bool readHexColour(const String& text, Rgba8& value)
     else
         return false;
     return true;
+}
+
+} // namespace
+
+size_t hexColourText(const Rgba8& value, char* out)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    size_t length = 0;
+    out[length++] = '#';
+    const unsigned char bytes[] = {value.alpha, value.red, value.green, value.blue};
+    for (size_t i = value.alpha == 255 ? 1 : 0; i < 4; ++i) {
+        out[length++] = digits[bytes[i] >> 4];
+        out[length++] = digits[bytes[i] & 0x0F];
+    }
+    return length;
+}
+
+bool readHexColour(const String& text, Rgba8& value)
+{
+    const auto at = [&text](size_t i) { return static_cast<int>(static_cast<wchar_t>(text[i])); };
+    return readHexPairs(at, text.length(), value);
+}
+
+bool readHexColour(const char* text, size_t length, Rgba8& value)
+{
+    const auto at = [text](size_t i) { return static_cast<int>(static_cast<unsigned char>(text[i])); };
+    return readHexPairs(at, length, value);
 }
 
 bool readDecimalColour(const String& text, Rgba8& value)

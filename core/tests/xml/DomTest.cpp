@@ -5,6 +5,7 @@
 #include "core/archive/Archive.h"
 #include "core/objects/RCPtr.h"
 #include "core/tests/support/DomTestSupport.h"
+#include "core/xml/DomArena.h"
 #include "core/xml/XmlNames.h"
 
 namespace {
@@ -182,6 +183,39 @@ TEST(Dom, ReadNodesOutliveTheirDocument)
     String out;
     adopted->toString(out);
     EXPECT_EQ(out, L"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?><r><s>x</s></r>");
+}
+
+TEST(Dom, LastingNamesAreSharedAndWriteLikeOwnNames)
+{
+    const DomNameData* name = lastingDomName(L"caf\u00e9");
+    EXPECT_EQ(lastingDomName(L"caf\u00e9"), name) << "one entry per name";
+    EXPECT_NE(lastingDomName(L"value"), name);
+
+    RCPtr<Dom> shared(new Dom);
+    RCPtr<Dom> own(new Dom);
+    for (int i = 0; i < 2; ++i) {
+        auto element = std::make_unique<DomElement>(name);
+        element->attributes().emplace_back(lastingDomName(L"value"), DomString::fromAscii("#0A0B0C", 7));
+        shared->documentRoot()->appendChild(std::move(element));
+        addElement(*own->documentRoot(), L"caf\u00e9")->setAttribute(L"value", L"#0A0B0C");
+    }
+    DomElement* first = shared->documentRoot()->firstChild()->asElement();
+    EXPECT_EQ(first->nameData().data(), name);
+    EXPECT_EQ(first->name(), L"caf\u00e9");
+    EXPECT_EQ(first->attribute(L"value"), L"#0A0B0C");
+    String sharedText;
+    String ownText;
+    shared->toString(sharedText);
+    own->toString(ownText);
+    EXPECT_EQ(sharedText, ownText);
+
+    // A copy owns its name; renaming and dropping the elements leave the shared entry alone.
+    std::unique_ptr<DomNode> copy = first->clone();
+    EXPECT_NE(copy->asElement()->nameData().data(), name);
+    first->setName(L"other");
+    shared = nullptr;
+    EXPECT_EQ(copy->asElement()->name(), L"caf\u00e9");
+    EXPECT_EQ(name->str(), L"caf\u00e9");
 }
 
 TEST(Dom, TextsAndNamesHandedOutStayValidThroughChanges)

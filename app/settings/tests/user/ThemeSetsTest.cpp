@@ -2,6 +2,7 @@
 #include "app/settings/Settings.h"
 #include "app/settings/UserSettings.h"
 
+#include "core/archive/ArchiveXml.h"
 #include "core/io/FileInfo.h"
 #include "core/io/FileOperations.h"
 #include "gui/wx/App.h"
@@ -80,4 +81,45 @@ TEST(ThemeSets, ThemeChoiceIsStoredAtOnceAndAppliedOnlyAtStartUp)
     EXPECT_EQ(quor::gui::wx::App::currentThemeMode(), 1);
     EXPECT_EQ(quor::builtinColour(wxSYS_COLOUR_BTNFACE), wxColour(0x2D, 0x2D, 0x30));
     applyTheme(modeBefore == 1);
+}
+
+TEST(ThemeSets, ColoursReadFromTheDocumentAsEachColourReadsItsText)
+{
+    ThemeSet set(themeNameSystem());
+    const auto& entries = set.colours.entries();
+    ASSERT_GE(entries.size(), 10u);
+    const auto name = [&entries](size_t i) { return entries[i].name.ToStdString(); };
+    // Entry by entry: the value text, or null for an element without one; entries 8 and 9 come in reverse order,
+    // a second element of entry 0, an unknown name and a text node are passed over.
+    const char* texts[] = {"#80FF0000", "#ff0000zz", "#F00",  "255, 0, 0", "Named/Black",
+                           "#",         "#0A0B0C",   nullptr, "#102030",   "#405060"};
+    std::string xml = "<?xml version=\"1.0\"?><system><colours>text";
+    for (size_t i : {0, 1, 2, 3, 4, 5, 6, 7, 9, 8}) {
+        xml += "<" + name(i);
+        if (texts[i])
+            xml += std::string(" value=\"") + texts[i] + "\"";
+        xml += "/>";
+    }
+    xml += "<" + name(0) + " value=\"#000001\"/>";
+    xml += "<NoSuchColour value=\"#010203\"/></colours></system>";
+    const String path = String((quor::test::makeTempFolder("colours") / "colours.xml").wstring());
+    ASSERT_TRUE(quor::writeFileBytes(path, xml.data(), xml.size()));
+    // Every colour set away from its default first.
+    for (const auto& entry : entries)
+        entry.item->setValue(Rgba8(9, 9, 9, 9));
+    {
+        quor::ArchiveXml archive(path, quor::Archive::Loading);
+        archive.serializeElement(L"system", set);
+    }
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const quor::gui::wx::SmartColour& colour = *entries[i].item;
+        if (i >= std::size(texts) || !texts[i]) {
+            EXPECT_TRUE(colour.isDefault()) << i;
+            continue;
+        }
+        quor::gui::wx::SmartColour expected(Rgba8(9, 9, 9, 9));
+        quor::gui::wx::SmartColour::fromString(String::FromUTF8(texts[i]), expected);
+        EXPECT_EQ(colour.source(), expected.source()) << texts[i];
+        EXPECT_EQ(colour.value(), expected.value()) << texts[i];
+    }
 }
