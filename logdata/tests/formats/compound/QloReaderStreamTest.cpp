@@ -1,15 +1,17 @@
 // Decoding the records of compound log channels: every value type with every offset width through every read, in
 // runs that cross the blocks of the channel and of the container, from files decoded in place through their mapping
 // and from files read ahead with system calls; files cut short under an open reader; exact times of ticks that are
-// no whole number of microseconds.
+// no whole number of microseconds; a broken link in a data stream's chain.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <unistd.h>
 
+#include "core/io/CompoundFile.h"
 #include "core/tests/support/TestText.h"
 #include "logdata/channels/BuiltinChannels.h"
 #include "logdata/channels/Var.h"
@@ -204,6 +206,67 @@ TEST(QloReaderStream, FileCutShortUnderTheReaderEndsTheReadsOnEitherPath)
             shortened += got < expected.size();
         }
         EXPECT_GT(shortened, 0u);
+    }
+}
+
+// A link in the chain of a data stream that points back (damage) makes its block unreadable: the stream's reads end
+// with the whole records of the blocks before it, on either path.
+TEST(QloReaderStream, BrokenLinkEndsTheReadsAfterTheRecordsBeforeIt)
+{
+    const std::vector<QloTestChannel> channels = zel::test::qloEightTypeChannels();
+    QloTestFile file;
+    for (const QloTestChannel& c : channels)
+        file.addChannel(c);
+    constexpr size_t kLambda = 2; // 1500 records of 12 bytes: five blocks of a page or more
+    constexpr size_t kDamagedBlock = 3;
+    const fs::path folder = quor::test::makeTempFolder("qlolink");
+    for (const DecodePath& path : kDecodePaths) {
+        SCOPED_TRACE(path.what);
+        const fs::path log = folder / (std::to_string(path.layout.blockSize) + ".qlo");
+        file.write(log, path.layout);
+        // The link at the start of block 3 of the data stream, found by walking the chain, points back.
+        int64_t block = -1;
+        uint32_t blockSize = 0;
+        {
+            quor::CompoundFile compound;
+            ASSERT_TRUE(compound.open(quor::test::pathText(log)));
+            for (const quor::CompoundFileEntry& entry : compound.entries()) {
+                if (entry.name == channels[kLambda].stem + ".qcd") {
+                    block = entry.firstBlock;
+                    blockSize = entry.blockSize;
+                }
+            }
+        }
+        ASSERT_GT(block, 0);
+        std::fstream bytes(log, std::ios::in | std::ios::out | std::ios::binary);
+        for (size_t i = 0; i < kDamagedBlock; ++i) {
+            bytes.seekg(block);
+            bytes.read(reinterpret_cast<char*>(&block), sizeof block);
+        }
+        const int64_t backwards = 8;
+        bytes.seekp(block);
+        bytes.write(reinterpret_cast<const char*>(&backwards), sizeof backwards);
+        bytes.close();
+
+        ZelQloReader reader;
+        ASSERT_TRUE(reader.open(quor::test::pathText(log)));
+        QloReaderStream& s = reader.stream(kLambda);
+        const std::vector<QloTestSample> expected = zel::test::qloExpectedSamples(channels[kLambda]);
+        const size_t intact = kDamagedBlock * (blockSize - 8) / s.recordSize();
+        ASSERT_LT(intact, expected.size());
+        std::vector<TypedSample> samples(expected.size());
+        std::vector<int64_t> times(expected.size());
+        ASSERT_TRUE(s.seekBytePosition(0));
+        size_t got = 0;
+        for (uint32_t n; (n = s.readTypedSamples(samples.data() + got, 1, times.data() + got, 64)) > 0;)
+            got += n;
+        ASSERT_EQ(got, intact);
+        for (size_t i = 0; i < got; ++i) {
+            uint64_t bits;
+            std::memcpy(&bits, samples[i].bytes, sizeof bits);
+            ASSERT_EQ(bits, expected[i].bits) << "sample " << i;
+            ASSERT_EQ(times[i], expected[i].nanos) << "sample " << i;
+        }
     }
 }
 
