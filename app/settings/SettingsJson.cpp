@@ -982,42 +982,58 @@ bool settingsValueToJson(const Variant& value, String& out)
 
 std::string settingsMapToJsonAscii(const SettingsValues& values, size_t* skipped)
 {
-    std::string text;
-    text.reserve(values.size() * 48 + 2);
-    Out out(text);
-    out += L'{';
+    // Members are copied into room made ahead, as bytes: the key's (in quotes when they are its JSON form) and the
+    // value's kept text. A value without one is written here and its text kept for the next time.
+    std::string text(values.size() * 48 + 2, '\0');
+    size_t used = 0;
+    const auto room = [&text, &used](size_t count) {
+        if (text.size() - used < count)
+            text.resize(std::max(text.size() * 2, used + count));
+        return text.data() + used;
+    };
+    text[used++] = '{';
     size_t left = 0;
+    std::string key;
+    std::string value;
     for (size_t i = 0; i < values.size(); ++i) {
-        const size_t memberStart = out.length();
-        if (out.length() > 1)
-            out += L',';
-        if (values.keyIsPlainAt(i)) {
-            const std::string_view key = values.keyBytesAt(i);
-            char* to = out.grow(key.size() + 3);
-            to[0] = '"';
-            std::memcpy(to + 1, key.data(), key.size());
-            to[key.size() + 1] = '"';
-            to[key.size() + 2] = ':';
+        const bool plainKey = values.keyIsPlainAt(i);
+        if (!plainKey) {
+            const std::wstring wide = values.keyAt(i);
+            key.clear();
+            Out keyOut(key);
+            appendJsonString(keyOut, wide.data(), wide.size());
+        }
+        std::string_view kept = values.textAt(i);
+        if (kept.empty()) {
+            value.clear();
+            Out valueOut(value);
+            if (!appendValue(valueOut, values.valueAt(i))) {
+                ++left;
+                continue;
+            }
+            values.keepTextAt(i, value);
+            kept = value;
+        }
+        const std::string_view plain = plainKey ? values.keyBytesAt(i) : std::string_view();
+        const size_t keyLength = plainKey ? plain.size() + 2 : key.size();
+        char* to = room(keyLength + kept.size() + 2);
+        if (used > 1)
+            *to++ = ',';
+        if (plainKey) {
+            *to++ = '"';
+            std::memcpy(to, plain.data(), plain.size());
+            to += plain.size();
+            *to++ = '"';
         } else {
-            const std::wstring key = values.keyAt(i);
-            appendJsonString(out, key.data(), key.size());
-            out += L':';
+            std::memcpy(to, key.data(), key.size());
+            to += key.size();
         }
-        // A value whose text is kept goes as those bytes; any other is written, and its text kept for next time.
-        const std::string_view kept = values.textAt(i);
-        if (!kept.empty()) {
-            out.appendAscii(kept.data(), kept.size());
-            continue;
-        }
-        const size_t valueStart = out.length();
-        if (!appendValue(out, values.valueAt(i))) {
-            out.resize(memberStart);
-            ++left;
-            continue;
-        }
-        values.keepTextAt(i, std::string_view(text.data() + valueStart, out.length() - valueStart));
+        *to++ = ':';
+        std::memcpy(to, kept.data(), kept.size());
+        used = static_cast<size_t>(to + kept.size() - text.data());
     }
-    out += L'}';
+    *room(1) = '}';
+    text.resize(used + 1);
     if (skipped)
         *skipped = left;
     return text;
