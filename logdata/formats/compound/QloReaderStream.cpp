@@ -367,8 +367,11 @@ bool QloReaderStream::seekBytePosition(uint64_t offset)
         setPosition(offset);
         return true;
     };
-    if (m_block >= 0 && offset >= m_blockStart && offset - m_blockStart < m_blockLength)
-        return select(static_cast<size_t>(m_block));
+    if (m_block >= 0 && offset >= m_blockStart && offset - m_blockStart < m_blockLength) {
+        // Within the current block (a read going on where the last one ended): only the position moves.
+        setPosition(offset);
+        return true;
+    }
     if (m_offsetsSorted) {
         // With blocks in data order only the last block starting at or before the offset can hold it.
         const auto it = std::upper_bound(positions.begin(), positions.end(), offset,
