@@ -309,14 +309,15 @@ void LogViewImpl::recomputeDistanceExtent()
         if (log && log->isLoaded())
             m_zoomLayer = layer;
         m_lapInformation = log ? log->lapInformation() : LapInformation();
-        // While the main log's lap information is valid the extent counts from the start of its first own lap,
-        // whichever lap the main layer shows. Without it the extent counts from where the main layer starts, which
-        // is where the log file model measures the layer's distances from (its lap's start moved by its offsets).
+        // While the main log's lap information is valid the extent counts from the start of its first own lap.
+        // Without it, and whenever the main layer shows one lap, the extent counts from where the main layer starts:
+        // the log file model measures every distance of the view (cursor, markers, traces, view range) from the
+        // main layer's lap start, so an extent counted from the log's first lap would not line up with them.
         const LayerAlignment alignment = layer->alignment();
         const double layerStart =
             m_context->distanceAtTime(alignment.start + alignment.timeOffset) + alignment.distanceOffset;
-        m_distanceExtent =
-            distanceExtentOf(m_lapInformation, layerStart, log ? log->distanceRange() : std::pair<double, double>());
+        m_distanceExtent = distanceExtentOf(layer->lap() < 0 ? m_lapInformation : LapInformation(), layerStart,
+                                            log ? log->distanceRange() : std::pair<double, double>());
     }
     if (m_tracePanel)
         m_tracePanel->layersChanged();

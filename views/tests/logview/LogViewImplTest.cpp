@@ -594,19 +594,27 @@ TEST_F(LogViewEngine, OnlyAChangedOptionMarksTheProjectModified)
     }
 }
 
-TEST_F(LogViewEngine, TheDistanceExtentCountsFromTheLogsFirstOwnLap)
+TEST_F(LogViewEngine, TheDistanceExtentCountsFromTheLogsFirstOwnLapOrTheMainLapsStart)
 {
     bindLoadedLog();
-    // "Distance" runs 0.5 m every 10 ms, 0 to 499.5 m; the first lap starts with the log at 0 m. Whichever lap the
-    // main layer shows, the origin is the log's first own lap.
-    for (int32_t lap : {-1, 1, 3}) {
-        context->layers().setMainLayer(log.get(), lap);
+    // "Distance" runs 0.5 m every 10 ms, 0 to 499.5 m; the first lap starts with the log at 0 m, laps 1 and 3 at
+    // 100 m and 300 m. The whole log counts from its first own lap; a main layer showing one lap counts from that
+    // lap's start, where the log file model measures the view's other distances from.
+    const struct {
+        int32_t lap;
+        double start;
+        double end;
+    } rows[] = {{-1, 0, 499.5}, {1, -100, 399.5}, {3, -300, 199.5}};
+    for (const auto& row : rows) {
+        context->layers().setMainLayer(log.get(), row.lap);
         // The log's lap information settles in the background after the load.
-        quor::test::pumpUntil([&] { return impl().lapInformation().valid && impl().distanceExtent().end > 499; });
-        EXPECT_TRUE(impl().lapInformation().valid) << lap;
-        EXPECT_EQ(impl().lapInformation().entries.size(), 5u) << lap;
-        EXPECT_NEAR(impl().distanceExtent().start, 0, 0.01) << lap;
-        EXPECT_NEAR(impl().distanceExtent().end, 499.5, 0.01) << lap;
+        quor::test::pumpUntil([&] {
+            return impl().lapInformation().valid && std::abs(impl().distanceExtent().end - row.end) < 0.01;
+        });
+        EXPECT_TRUE(impl().lapInformation().valid) << row.lap;
+        EXPECT_EQ(impl().lapInformation().entries.size(), 5u) << row.lap;
+        EXPECT_NEAR(impl().distanceExtent().start, row.start, 0.01) << row.lap;
+        EXPECT_NEAR(impl().distanceExtent().end, row.end, 0.01) << row.lap;
     }
     // Screenshot: the ruler over the whole extent in distance mode, from 0 m.
     context->setPlotMode(kPlotDistance);
@@ -817,21 +825,21 @@ namespace log_view_impl_test {
 TEST_F(LogViewEngine, TheZoomBarCountsFromTheStartOfTheDistanceExtent)
 {
     bindLoadedLog();
-    // Lap 1 as the main layer: the extent runs from the log's first lap at 0 m to 499.5 m.
+    // Lap 1 as the main layer: the extent runs from -100 m (the log's start) to 399.5 m.
     context->layers().setMainLayer(log.get(), 1);
-    ASSERT_TRUE(quor::test::pumpUntil([&] { return impl().distanceExtent().end > 499.4; }));
+    ASSERT_TRUE(quor::test::pumpUntil([&] { return impl().distanceExtent().start < -99.9; }));
     context->setPlotMode(kPlotDistance);
     ASSERT_EQ(impl().plotMode(), kPlotDistance);
-    impl().setViewRange(DistanceRange{0, 100});
-    ASSERT_EQ(std::get<DistanceRange>(impl().currentViewRange()), (DistanceRange{0, 100}));
+    impl().setViewRange(DistanceRange{-100, 0});
+    ASSERT_EQ(std::get<DistanceRange>(impl().currentViewRange()), (DistanceRange{-100, 0}));
     EXPECT_EQ(impl().zoomBar()->position(), 0) << "the view starts where the extent starts";
     EXPECT_EQ(impl().zoomBar()->length(), 100'000'000);
     EXPECT_NEAR(double(impl().zoomBar()->total()), 499.5e6, 1e4);
     // Moving the bar's thumb by 50 m moves the view by 50 m, from the extent's start.
     impl().onZoomBarPosition(50'000'000, 100'000'000);
     const DistanceRange moved = std::get<DistanceRange>(impl().currentViewRange());
-    EXPECT_NEAR(moved.start, 50, 1e-6);
-    EXPECT_NEAR(moved.end, 150, 1e-6);
+    EXPECT_NEAR(moved.start, -50, 1e-6);
+    EXPECT_NEAR(moved.end, 50, 1e-6);
 }
 
 } // namespace log_view_impl_test
