@@ -7,9 +7,15 @@
 //   before each iteration, as at start-up: opening and parsing the file, the key/value map, all typed members, three
 //   theme sets.
 // - BM_XmlDocParse: parsing the same file into the XML tree, nothing else.
+//   The store keeps each value as its JSON text until the value is first asked for, so the load reads the key/value
+//   map without decoding the values (each is checked).
 // - BM_UserSettingsSave: UserSettings::save into a folder on tmpfs (/dev/shm when it exists): building the
 //   document, writing the temporary file, flushing and closing it, renaming it over the target and syncing the
-//   folder. On tmpfs the sync returns at once, so the figure is the program's own work.
+//   folder. On tmpfs the sync returns at once, so the figure is the program's own work. The store keeps each
+//   value's JSON text from the last save until the value changes: as at a flush after an event that changed a few
+//   values, the values are copied as text.
+// - BM_UserSettingsSaveAllChanged: the same save after every one of the 5,000 store values changed (untimed), so
+//   each value is written anew.
 // - BM_XmlDocWrite: writing the parsed tree of the same document to a file in the same tmpfs folder, nothing else.
 // - BM_UserSettingsSaveOnDisk: the same save into a folder on the disk the program's files live on; the extra time
 //   over BM_UserSettingsSave is the wait for the disk that the crash-safe replacement asks for.
@@ -42,6 +48,25 @@ std::filesystem::path makeScratchFolder(const std::filesystem::path& base)
     if (!::mkdtemp(pattern.data()))
         return {};
     return pattern;
+}
+
+// The value of store key i as the components write them (geometries, flags, numbers and lists); another shift gives
+// another value of the same kind and text length.
+Variant storeValue(int i, int shift)
+{
+    const int n = i + shift;
+    switch (i % 5) {
+    case 0:
+        return Variant(String::Format(L"%d,%d,%d,%d,1", n, i * 2, 640 + i, 480));
+    case 1:
+        return Variant(n % 2 == 0);
+    case 2:
+        return Variant(n * 0.125);
+    case 3:
+        return Variant(n);
+    default:
+        return Variant(quor::VariantList{Variant(n), Variant(L"column"), Variant(120)});
+    }
 }
 
 struct Fixture {
@@ -104,23 +129,7 @@ struct Fixture {
         for (int i = 0; i < 5000; ++i) {
             const String key = String::Format(L"component%03d/dialog%d/setting", i % 250, i / 250);
             keys.push_back(key);
-            switch (i % 5) {
-            case 0:
-                s.setValueForKey(key, Variant(String::Format(L"%d,%d,%d,%d,1", i, i * 2, 640 + i, 480)));
-                break;
-            case 1:
-                s.setValueForKey(key, Variant(i % 2 == 0));
-                break;
-            case 2:
-                s.setValueForKey(key, Variant(i * 0.125));
-                break;
-            case 3:
-                s.setValueForKey(key, Variant(i));
-                break;
-            default:
-                s.setValueForKey(key, Variant(quor::VariantList{Variant(i), Variant(L"column"), Variant(120)}));
-                break;
-            }
+            s.setValueForKey(key, storeValue(i, 0));
         }
     }
 };
@@ -219,6 +228,29 @@ void BM_UserSettingsSave(benchmark::State& state)
     saveInto(state, fixture().writeFolder);
 }
 BENCHMARK(BM_UserSettingsSave)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_UserSettingsSaveAllChanged(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const String target = String((f.writeFolder / "saved.xml").wstring());
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++round;
+        for (size_t i = 0; i < f.keys.size(); ++i)
+            f.settings->setValueForKey(f.keys[i], storeValue(static_cast<int>(i), round & 1));
+        state.ResumeTiming();
+        f.settings->save(target);
+        state.PauseTiming();
+        quor::bench::pumpEvents(*f.loop, 1);
+        state.ResumeTiming();
+    }
+    // The fixture's values back, for the benchmarks after this one.
+    for (size_t i = 0; i < f.keys.size(); ++i)
+        f.settings->setValueForKey(f.keys[i], storeValue(static_cast<int>(i), 0));
+    setBytes(state);
+}
+BENCHMARK(BM_UserSettingsSaveAllChanged)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 void BM_XmlDocWrite(benchmark::State& state)
 {

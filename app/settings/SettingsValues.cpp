@@ -280,8 +280,9 @@ void SettingsValues::compactIfSparse()
 {
     if (m_unusedBytes <= 4096 || m_unusedBytes * 2 <= m_bytes.size())
         return;
+    // Room to spare for the texts of the values that change and are written anew before the next compaction.
     std::vector<char> bytes;
-    bytes.reserve(m_bytes.size() - m_unusedBytes);
+    bytes.reserve((m_bytes.size() - m_unusedBytes) * 2);
     for (Entry& entry : m_entries) {
         const char* key = m_bytes.data() + entry.keyAt;
         entry.keyAt = static_cast<uint32_t>(bytes.size());
