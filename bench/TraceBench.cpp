@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -26,20 +27,27 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/imagpng.h>
-#include <wx/pen.h>
-#include <wx/region.h>
-#include <wx/utils.h>
-#include <wx/window.h>
 
 #include "bench/support/BenchToolkit.h"
 #include "core/objects/MessageDelegate.h"
 #include "core/objects/MessageDelegateServer.h"
+#include "core/text/CodePage.h"
 #include "logdata/channels/LogChannel.h"
+#include "logdata/source/LogDataSource.h"
+#include "logdata/source/LogDataSourceFactory.h"
 #include "logdata/source/LogFile.h"
-#include "views/logview/LanePainter.h"
+#include "logdata/source/LogFileType.h"
+#include "units/colour/ThemeColourSettings.h"
+#include "units/palette/Palette.h"
+#include "views/layers/Layers.h"
+#include "views/layers/LogContext.h"
+#include "views/layers/LogFileModel.h"
 #include "views/logview/LogViewLoader.h"
 #include "views/logview/TraceLayerData.h"
+#include "views/traces/LogLane.h"
 #include "views/traces/LogTraceAsync.h"
+#include "views/traces/LogTracePanel.h"
+#include "views/traces/TracePanelHost.h"
 #include "views/traces/TracePlotPool.h"
 
 namespace {
@@ -53,12 +61,15 @@ constexpr int64_t kColumns = 2000;
 // channels jitter their times by up to a third of the period.
 class BenchChannel : public zel::LogChannel {
 public:
-    BenchChannel(uint64_t count, bool fixed) : LogChannel(makeInfo(count, fixed), nullptr), m_count(count) {}
+    BenchChannel(uint64_t count, bool fixed, int number)
+        : LogChannel(makeInfo(count, fixed, number), nullptr), m_count(count)
+    {
+    }
 
-    static zel::LogChannelInfoPtr makeInfo(uint64_t count, bool fixed)
+    static zel::LogChannelInfoPtr makeInfo(uint64_t count, bool fixed, int number)
     {
         zel::LogChannelInfoPtr info = zel::LogChannelInfo::create();
-        info->setName(fixed ? L"fixed" : L"irregular");
+        info->setName(quor::String::Format(L"%ls%d", fixed ? L"fixed" : L"irregular", number));
         info->setRawType(quorcom::Var::Double);
         info->setRate(fixed ? zel::LogRate{zel::LogRate::Periodic, kPeriod, 1000000000}
                             : zel::LogRate{zel::LogRate::Variable, 1, 1});
@@ -119,7 +130,7 @@ Log makeLog(uint64_t count, bool withPeak)
 {
     Log log;
     for (int c = 0; c < kChannels; ++c) {
-        zel::LogChannelPtr channel(new BenchChannel(count, c % 2 == 0));
+        zel::LogChannelPtr channel(new BenchChannel(count, c % 2 == 0, c));
         if (withPeak) {
             // Peak entries of 1,024 samples, computed from the generated values.
             constexpr uint64_t kInterval = 1024;
@@ -269,9 +280,10 @@ void BM_TracePlotZoomShortLog(benchmark::State& state)
 }
 BENCHMARK(BM_TracePlotZoomShortLog)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// ---- through the log view's loader to the lanes' picture on the GUI thread ----
+// ---- through the log view's loader and the real trace panel on the GUI thread ----
 
-constexpr int kLaneHeight = 80;
+constexpr int kMargin = 60;
+constexpr int kLaneHeight = 96;    // plots of 80 rows
 constexpr double kValueTop = 1500; // above every generated value
 
 int64_t nowNs()
@@ -292,287 +304,362 @@ double residentMegabytes()
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1e6;
 }
 
-// Ten lanes of one trace each, drawn into a picture as the trace panel draws its base bitmap, and a window that
-// paints only its damaged rectangles from that picture and the cursor line on top, as the panel does.
-class PlotWindow : public wxWindow {
+// The data source of a generated log: its channels are the generated ones, made before the load and found by name.
+class BenchSource : public zel::LogDataSource {
 public:
-    explicit PlotWindow(wxWindow* parent)
-        : wxWindow(parent, wxID_ANY, wxPoint(0, 0), wxSize(int(kColumns), kChannels * kLaneHeight)),
-          m_picture(int(kColumns), kChannels * kLaneHeight, 24)
+    BenchSource(zel::LogDataSourceHost* host, const Log& log, uint64_t count)
+        : LogDataSource(host), m_log(log), m_count(count)
     {
-        SetBackgroundStyle(wxBG_STYLE_PAINT);
-        Bind(wxEVT_PAINT, &PlotWindow::onPaint, this);
+        setLimitsQueue(nullptr);
     }
 
-    // Every lane's trace into the picture: background, the points mapped to rows, the anti-aliased line.
-    void paintPicture(const std::vector<zel::LogTraceData>& traces)
+    bool isStreamed() override { return false; }
+    quor::String notes() override { return {}; }
+    quor::String metaNotes() override { return {}; }
+    void setNotes(const quor::String&) override {}
+    void setMetaNotes(const quor::String&) override {}
+    void setLoggerVersion(const quor::String&) override {}
+    void setLoggerSerial(const quor::String&) override {}
+    bool save(quor::String*, const quor::String&) override { return false; }
+    void storeChannelInfo(const zel::LogChannelInfoPtr&) override {}
+    uint64_t readSamples(uint64_t channel, zel::SampleRequest& request, uint64_t& nextIndex) override
     {
-        zel::LaneCanvas& canvas = zel::LaneCanvas::shared();
-        const wxRect all(m_picture.GetSize());
-        if (!canvas.attach(m_picture, all))
-            return;
-        canvas.blendRect(all, quor::Rgba8{255, 255, 255, 255});
-        for (size_t k = 0; k < traces.size(); ++k) {
-            const std::vector<zel::TracePoint>& points = traces[k].points;
-            m_rows.resize(points.size());
-            for (size_t i = 0; i < points.size(); ++i)
-                m_rows[i] =
-                    zel::TracePoint{points[i].column, zel::valueToRow(points[i].value, kLaneHeight - 1, 0, kValueTop)};
-            canvas.setArea(wxRect(0, int(k) * kLaneHeight, int(kColumns), kLaneHeight));
-            canvas.setLine(1.0, quor::Rgba8{uint8_t(40 * k), 0, uint8_t(255 - 20 * k), 255});
-            zel::TraceLineSource source;
-            source.points = m_rows.data();
-            source.count = m_rows.size();
-            source.upperLimit = kLaneHeight + 100;
-            canvas.drawTraceLine(source, wxPoint(0, int(k) * kLaneHeight));
+        return m_log.channels.at(channel)->readSamples(request, nextIndex);
+    }
+    bool indexAtTime(uint64_t channel, int64_t time, uint64_t& index) override
+    {
+        return m_log.channels.at(channel)->indexAtTime(time, index);
+    }
+    int64_t timeAtIndex(uint64_t channel, uint64_t index) override
+    {
+        return m_log.channels.at(channel)->timeAtIndex(index);
+    }
+    bool channelExtent(const zel::LogChannel&, int64_t*, int64_t*) override { return false; }
+    void channelDuration(int64_t& time, const zel::LogChannel&) override { time = logEnd(m_count); }
+    bool copyToDocument(void*) override { return false; }
+    void* createSetup() override { return nullptr; }
+    bool exportLog(const quor::String&, const std::vector<quor::String>&) override { return false; }
+    quor::String sourceName() override { return L"generated"; }
+    void fileInfo(zel::LogFileInfoRecord& record) override
+    {
+        record.channelCount = m_log.channels.size();
+        record.endTime = logEnd(m_count);
+    }
+    void channelInfoAt(zel::LogChannelInfoPtr& info, uint64_t index) override
+    {
+        info = m_log.channels.at(index)->info();
+    }
+    void storedMathsAt(zel::LogChannelInfoPtr&, uint64_t) override {}
+    void activeChanged(bool) override {}
+    void keepDataLoadedChanged(bool) override {}
+
+protected:
+    bool openImpl(const quor::String&, quor::String*, ChannelsStateImpl& state) override
+    {
+        state.recordedChannels = m_log.channels;
+        rebuildIndexes(state);
+        return true;
+    }
+    void closeImpl() override {}
+
+private:
+    const Log& m_log;
+    uint64_t m_count;
+};
+
+// A project's context of one log file model with its logs, and the palette; no channels model (the traces have
+// their own colours and value ranges).
+class BenchContext : public zel::LogContext {
+public:
+    BenchContext() : m_model(new zel::LogFileModel), m_ranges(m_model.get()) { m_palette.setChannelCount(8); }
+    void addEventHandler(quor::GuardedObject* handler) override { m_model->addEventHandler(handler); }
+    void removeEventHandler(quor::GuardedObject* handler) override { m_model->removeEventHandler(handler); }
+    zel::Ranges* ranges() override { return &m_ranges; }
+    zel::LogFileModel* logFileModel() override { return m_model.get(); }
+    zel::ChannelsModel* channelsModel() override { return nullptr; }
+    zel::Palette* palette() override { return &m_palette; }
+    zel::SnapSettings* snapSettings() override { return nullptr; }
+    void editPalette() override {}
+    void setModified() override {}
+
+private:
+    quor::RCPtr<zel::LogFileModel> m_model;
+    zel::Ranges m_ranges;
+    zel::Palette m_palette;
+};
+
+// The log view as the trace panel sees it: a frame, the context, the view's loader, a view range and a cursor column
+// the benchmarks set.
+class BenchHost : public zel::TracePanelHost {
+public:
+    BenchHost(wxWindow* frame, zel::LogContext* context, zel::ITraceLoader* loader)
+        : m_frame(frame), m_context(context), m_loader(loader)
+    {
+        options.showLegends = false;
+        options.showMarkers = false;
+    }
+    wxWindow* hostWindow() override { return m_frame; }
+    zel::LogContext* logContext() override { return m_context; }
+    zel::ITraceLoader* traceLoader() override { return m_loader; }
+    const zel::TraceViewOptions& traceViewOptions() const override { return options; }
+    zel::RangeVariant viewRange() override { return range; }
+    int cursorColumn(int) override { return cursor; }
+
+    zel::TraceViewOptions options;
+    zel::RangeVariant range = zel::TimeRange{0, 1};
+    int cursor = -1;
+
+private:
+    wxWindow* m_frame;
+    zel::LogContext* m_context;
+    zel::ITraceLoader* m_loader;
+};
+
+// Blocks as the toolkit's loop does until something arrives (a posted call wakes it), then runs what is there.
+void dispatchOnce(wxEventLoopBase& loop)
+{
+    if (!loop.Pending() && !wxTheApp->HasPendingEvents())
+        loop.DispatchTimeout(1);
+    while (loop.Pending())
+        loop.Dispatch();
+    wxTheApp->ProcessPendingEvents();
+}
+
+// A log view's trace panel with 10 lanes of one trace each, 2,000 columns wide, over the view's loader; the logs
+// are opened through the log file model as a log is, and the panel shows one of them at a time. Every call the
+// loader posts to the GUI thread is timed from its posting to its run.
+class PanelRig {
+public:
+    PanelRig() : m_loop(quor::bench::startToolkit("bench_Trace"))
+    {
+        m_themes = std::make_unique<ThemeColourSettings>(themeNameSystem());
+        zel::installLogDataSourceMaker(zel::FileTypeStf, [this](zel::LogDataSourceHost* host) {
+            return zel::LogDataSourcePtr(new BenchSource(host, *m_opening, m_openingCount));
+        });
+        m_frame = new wxFrame(nullptr, wxID_ANY, L"traces", wxPoint(0, 0),
+                              wxSize(kMargin + int(kColumns) + 60, kChannels * kLaneHeight + 60));
+        m_longestWait = std::make_shared<std::atomic<int64_t>>(0);
+        m_loader.setPoster([wait = m_longestWait](std::function<void()> call) {
+            const int64_t posted = nowNs();
+            auto timed = [wait, posted, call = std::move(call)] {
+                const int64_t waited = nowNs() - posted;
+                int64_t longest = wait->load();
+                while (waited > longest && !wait->compare_exchange_weak(longest, waited)) {
+                }
+                call();
+            };
+            quor::MessageDelegateServer::instance().post(new quor::MessageDelegate0<std::function<void()>>(timed));
+        });
+        m_host = std::make_unique<BenchHost>(m_frame, &m_context, &m_loader);
+        panel = new zel::LogTracePanel(m_host.get(), kMargin);
+        panel->SetSize(0, 0, kMargin + int(kColumns), kChannels * kLaneHeight);
+        m_loader.tracesDone().connect([this] { panel->plotResultsArrived(); });
+        m_loader.traceProgress().connect([this](const zel::LogTraceFuturePtr&) { panel->plotResultsArrived(); });
+        m_loader.start();
+        m_frame->Show();
+    }
+
+    // Opens the log (once) and shows it in 10 lanes, one trace per channel, over [start, start + span].
+    void show(const Log& log, uint64_t count, int64_t start, int64_t span)
+    {
+        zel::LogFilePtr& file = m_files[&log];
+        if (!file) {
+            const std::string path = "/tmp/wait22-bench-" + std::to_string(m_files.size()) + ".stf";
+            if (FILE* f = std::fopen(path.c_str(), "wb")) {
+                std::fputs("generated log", f);
+                std::fclose(f);
+            }
+            m_opening = &log;
+            m_openingCount = count;
+            file = m_context.logFileModel()->openLogFile(quor::String::fromMultiByte(quor::CP_UTF8, path));
+            file->open();
+            const int64_t deadline = nowNs() + 10'000'000'000;
+            while (!file->isLoaded() && nowNs() < deadline)
+                quor::bench::pumpEvents(m_loop, 1);
+            std::remove(path.c_str());
+            if (!file->isLoaded() || !file->findChannel(log.channels[0]->name())) {
+                std::fprintf(stderr, "the generated log did not load: %ls\n",
+                             static_cast<const wchar_t*>(file->errorText().c_str()));
+                std::exit(1);
+            }
         }
-        canvas.detach();
-    }
-    // The traces the window shows: their picture is drawn again at the next paint, as the trace panel redraws its
-    // base bitmap once for any number of arrivals before a paint.
-    void showTraces(const std::vector<zel::LogTraceData>* traces)
-    {
-        m_traces = traces;
-        m_pictureDirty = true;
-        Refresh(false);
-    }
-    // Refreshes the rectangle and returns once the window has painted it.
-    void paintNow(wxEventLoopBase& loop, const wxRect& rect)
-    {
-        const int before = m_paints;
-        RefreshRect(rect, false);
-        Update();
-        while (m_paints == before) {
-            // Blocks as the toolkit's loop does until something arrives: a posted call wakes it.
-            if (!loop.Pending() && !wxTheApp->HasPendingEvents())
-                loop.DispatchTimeout(1);
-            while (loop.Pending())
-                loop.Dispatch();
-            wxTheApp->ProcessPendingEvents();
+        m_host->range = zel::TimeRange{start, start + span};
+        if (m_shown != file.get()) {
+            m_shown = file.get();
+            m_context.layers().setMainLayer(file.get(), -1);
+            panel->clearLanes();
+            for (int c = 0; c < kChannels; ++c) {
+                zel::LogLane* lane = panel->addLane();
+                zel::LogTraceInfoConfig config;
+                config.channelName = log.channels[size_t(c)]->name();
+                config.autoMinMax = false;
+                config.userMinimum = 0;
+                config.userMaximum = kValueTop;
+                config.colourOverride = true;
+                config.userColour =
+                    quor::gui::wx::SmartColour(quor::Rgba8{uint8_t(40 * c), 0, uint8_t(255 - 20 * c), 255});
+                lane->addTrace(config);
+            }
         }
+        // The frame fitted its only child to its client area before the lanes' sliders came.
+        panel->SetSize(0, 0, kMargin + int(kColumns), kChannels * kLaneHeight);
+        if (panel->plotWidth() != int(kColumns)) {
+            std::fprintf(stderr, "the plot is %d columns wide, not %d\n", panel->plotWidth(), int(kColumns));
+            std::exit(1);
+        }
+        waitUntilPainted();
     }
-    // Moves the cursor line by refreshing the 3-pixel strips of the old and the new column.
-    void moveCursor(wxEventLoopBase& loop, int column)
+    // New plot states for every trace (as when a log is opened): the time ends when the picture with every final
+    // plot has been painted.
+    void plotAgain()
     {
-        const int old = m_cursor;
-        m_cursor = column;
-        if (old >= 0)
-            RefreshRect(wxRect(old - 1, 0, 3, GetClientSize().y), false);
-        paintNow(loop, wxRect(column - 1, 0, 3, GetClientSize().y));
+        panel->refreshLayers();
+        waitUntilPainted();
     }
-    int paints() const { return m_paints; }
-    // With TELVIO_SHOTS set, the picture goes to /work/shots/bench22-<name>.png (to look at what was timed).
-    void savePicture(const char* name) const
+    void waitUntilPainted()
+    {
+        for (;;) {
+            dispatchOnce(m_loop);
+            if (panel->allPlotsDone() && !panel->isBaseDirty() && !panel->hasStaleLanes())
+                break;
+        }
+        // The last drawing of the lanes happened in a paint; what it drew beyond the damaged region comes next.
+        const int before = panel->paintCount();
+        panel->Update();
+        if (panel->paintCount() == before)
+            dispatchOnce(m_loop);
+    }
+    // Refreshes the rectangles (none: the whole panel) and returns once the panel has painted.
+    void paintNow(const wxRect* rect = nullptr)
+    {
+        const int before = panel->paintCount();
+        if (rect)
+            panel->RefreshRect(*rect, false);
+        else
+            panel->Refresh(false);
+        panel->Update();
+        while (panel->paintCount() == before)
+            dispatchOnce(m_loop);
+    }
+    void moveCursor(int column)
+    {
+        const int before = panel->paintCount();
+        m_host->cursor = column;
+        panel->updateCursor();
+        panel->Update();
+        while (panel->paintCount() == before)
+            dispatchOnce(m_loop);
+    }
+    void resetLongestWait() { m_longestWait->store(0); }
+    double longestWaitMs() const { return double(m_longestWait->load()) / 1e6; }
+    // With TELVIO_SHOTS set, the panel's picture goes to /work/shots/wait22-bench-<name>.png.
+    void savePicture(const char* name)
     {
         if (!std::getenv("TELVIO_SHOTS"))
             return;
         if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
             wxImage::AddHandler(new wxPNGHandler);
-        m_picture.ConvertToImage().SaveFile(wxString::Format("/work/shots/bench22-%s.png", name), wxBITMAP_TYPE_PNG);
+        wxBitmap bitmap(panel->GetClientSize().x, panel->GetClientSize().y, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            panel->render(dc);
+        }
+        bitmap.ConvertToImage().SaveFile(wxString::Format("/work/shots/wait22-bench-%s.png", name), wxBITMAP_TYPE_PNG);
     }
+
+    zel::LogTracePanel* panel = nullptr;
 
 private:
-    void onPaint(wxPaintEvent&)
-    {
-        wxPaintDC dc(this);
-        if (m_pictureDirty && m_traces) {
-            m_pictureDirty = false;
-            paintPicture(*m_traces);
-        }
-        wxMemoryDC source;
-        source.SelectObjectAsSource(m_picture);
-        for (wxRegionIterator it(GetUpdateRegion()); it; ++it) {
-            const wxRect r = it.GetRect();
-            dc.Blit(r.x, r.y, r.width, r.height, &source, r.x, r.y, wxCOPY, false);
-        }
-        if (m_cursor >= 0) {
-            dc.SetPen(*wxRED_PEN);
-            dc.DrawLine(m_cursor, 0, m_cursor, GetClientSize().y);
-        }
-        ++m_paints;
-    }
-
-    wxBitmap m_picture;
-    const std::vector<zel::LogTraceData>* m_traces = nullptr;
-    bool m_pictureDirty = false;
-    std::vector<zel::TracePoint> m_rows;
-    int m_cursor = -1;
-    int m_paints = 0;
+    wxEventLoopBase& m_loop;
+    std::unique_ptr<ThemeColourSettings> m_themes;
+    BenchContext m_context;
+    zel::LogViewAsync m_loader;
+    std::shared_ptr<std::atomic<int64_t>> m_longestWait;
+    wxFrame* m_frame = nullptr;
+    std::unique_ptr<BenchHost> m_host;
+    std::map<const Log*, zel::LogFilePtr> m_files;
+    const zel::LogFile* m_shown = nullptr;
+    const Log* m_opening = nullptr;
+    uint64_t m_openingCount = 0;
 };
 
-// The frame of the plot window, shown once for the whole run.
-PlotWindow& plotWindow()
+// Made once for the whole run; the toolkit ends with the process.
+PanelRig& rig()
 {
-    static PlotWindow* s_window = [] {
-        wxEventLoopBase& loop = quor::bench::startToolkit("bench_Trace");
-        auto* frame = new wxFrame(nullptr, wxID_ANY, L"traces", wxPoint(0, 0),
-                                  wxSize(int(kColumns) + 40, kChannels * kLaneHeight + 60));
-        auto* window = new PlotWindow(frame);
-        frame->Show();
-        const int64_t deadline = nowNs() + 5'000'000'000;
-        while (window->paints() == 0 && nowNs() < deadline)
-            quor::bench::pumpEvents(loop, 1);
-        return window;
-    }();
-    return *s_window;
+    static PanelRig* s_rig = new PanelRig;
+    return *s_rig;
 }
 
-// The log view's loader plots the 10 traces over [start, start + span], 2,000 columns wide. On the GUI thread, as
-// the trace panel does, every finished trace is taken and every arrival (final or partial) repaints the picture
-// with what is held; the time ends when the picture with all 10 final traces is on the screen. Every call the
-// loader posts is timed from its posting to its run: the longest such wait is reported (ms).
-void paintAll(benchmark::State& state, const Log& log, int64_t start, int64_t span, bool usePeak,
+// The panel plots and paints its 10 traces over [start, start + span] from new plot states, until all 10 final
+// traces are painted. Every arrival repaints the lanes whose plots changed (at most every 50 ms until the last).
+void paintAll(benchmark::State& state, const Log& log, uint64_t count, int64_t start, int64_t span,
               const char* shot = nullptr)
 {
-    wxEventLoopBase& loop = quor::bench::startToolkit("bench_Trace");
-    PlotWindow& window = plotWindow();
-    // Shared with the posted calls: one may still be queued when the benchmark ends.
-    auto longestWait = std::make_shared<std::atomic<int64_t>>(0);
-    zel::LogViewAsync loader;
-    loader.setPoster([longestWait](std::function<void()> call) {
-        const int64_t posted = nowNs();
-        auto timed = [longestWait, posted, call = std::move(call)] {
-            const int64_t waited = nowNs() - posted;
-            int64_t longest = longestWait->load();
-            while (waited > longest && !longestWait->compare_exchange_weak(longest, waited)) {
-            }
-            call();
-        };
-        quor::MessageDelegateServer::instance().post(new quor::MessageDelegate0<std::function<void()>>(timed));
-    });
-    const zel::LogFilePtr file(new zel::LogFile(nullptr, nullptr));
-    std::vector<zel::LogTraceFuturePtr> futures;
-    std::vector<zel::LogTraceData> traces(log.channels.size());
-    int taken = 0;
-    bool dirty = false;
-    uint64_t points = 0;
-    loader.tracesDone().connect([&] {
-        for (size_t k = 0; k < futures.size(); ++k) {
-            if (!futures[k] || !futures[k]->isDone())
-                continue;
-            if (loader.takeResults(futures[k], traces[k])) {
-                points += traces[k].points.size();
-                ++taken;
-                futures[k] = nullptr;
-                dirty = true;
-            }
-        }
-    });
-    loader.traceProgress().connect([&](const zel::LogTraceFuturePtr& future) {
-        for (size_t k = 0; k < futures.size(); ++k)
-            if (futures[k] == future) {
-                loader.partialResults(future, traces[k]);
-                dirty = true;
-            }
-    });
-    loader.start();
-    const wxRect all(window.GetClientSize());
-    for (auto _ : state) {
-        taken = 0;
-        futures.clear();
-        for (zel::LogTraceData& trace : traces)
-            trace.clear();
-        for (const zel::LogChannelPtr& channel : log.channels) {
-            zel::LogTraceRequest request;
-            request.pointCount = kColumns;
-            request.range.kind = 0;
-            request.range.timeStart = start;
-            request.range.timeEnd = start + span;
-            request.channel = channel;
-            request.logFile = file;
-            request.usePeakData = usePeak;
-            futures.push_back(loader.requestTrace(request));
-        }
-        while (taken < kChannels) {
-            // Blocks as the toolkit's loop does until something arrives: a posted call wakes it.
-            if (!loop.Pending() && !wxTheApp->HasPendingEvents())
-                loop.DispatchTimeout(1);
-            while (loop.Pending())
-                loop.Dispatch();
-            wxTheApp->ProcessPendingEvents();
-            if (dirty && taken < kChannels) {
-                dirty = false;
-                window.showTraces(&traces);
-            }
-        }
-        window.showTraces(&traces);
-        window.paintNow(loop, all);
-    }
+    PanelRig& r = rig();
+    r.show(log, count, start, span);
+    r.resetLongestWait();
+    for (auto _ : state)
+        r.plotAgain();
     if (shot)
-        window.savePicture(shot);
-    window.showTraces(nullptr);
-    state.counters["points"] = double(points) / double(state.iterations());
+        r.savePicture(shot);
+    uint64_t points = 0;
+    for (size_t l = 0; l < r.panel->laneCount(); ++l)
+        if (zel::LogTrace* trace = r.panel->lane(l)->traceAt(0))
+            points += trace->layerPlot(0) ? trace->layerPlot(0)->current().points.size() : 0;
+    state.counters["points"] = double(points);
     state.counters["cores"] = double(std::thread::hardware_concurrency());
-    state.counters["gui_wait_max_ms"] = double(longestWait->load()) / 1e6;
+    state.counters["gui_wait_max_ms"] = r.longestWaitMs();
     state.counters["rss_mb"] = residentMegabytes();
 }
 
 void BM_TracePaint(benchmark::State& state)
 {
     const bool usePeak = state.range(0) != 0;
-    paintAll(state, bigLog(usePeak), 0, logEnd(kSamples), usePeak, usePeak ? "whole" : nullptr);
+    paintAll(state, bigLog(usePeak), kSamples, 0, logEnd(kSamples), usePeak ? "whole-peak" : "whole");
 }
 BENCHMARK(BM_TracePaint)->ArgName("peak")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+const Log& shortLog()
+{
+    static const Log s_log = makeLog(kSamples / 10, false);
+    return s_log;
+}
+
 void BM_TracePaintZoom(benchmark::State& state)
 {
-    paintAll(state, bigLog(false), kZoomStart, 10000 * kPeriod, false, "zoom");
+    paintAll(state, bigLog(false), kSamples, kZoomStart, 10000 * kPeriod, "zoom");
 }
 BENCHMARK(BM_TracePaintZoom)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_TracePaintZoomShortLog(benchmark::State& state)
 {
-    static const Log shortLog = makeLog(kSamples / 10, false);
-    paintAll(state, shortLog, kZoomStart, 10000 * kPeriod, false);
+    paintAll(state, shortLog(), kSamples / 10, kZoomStart, 10000 * kPeriod);
 }
 BENCHMARK(BM_TracePaintZoomShortLog)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The final points of the 10 traces of the whole log, plotted once.
-const std::vector<zel::LogTraceData>& wholeLogTraces()
-{
-    static const std::vector<zel::LogTraceData> s_traces = [] {
-        const Log& log = bigLog(true);
-        std::vector<zel::LogTraceData> traces(log.channels.size());
-        for (size_t k = 0; k < log.channels.size(); ++k) {
-            zel::LogTraceRequest request;
-            request.pointCount = kColumns;
-            request.boundaryTimes = zel::timeBoundaries(0, logEnd(kSamples), kColumns);
-            request.channel = log.channels[k];
-            request.usePeakData = true;
-            zel::LogTraceAsync::plotNow(request, traces[k]);
-        }
-        return traces;
-    }();
-    return s_traces;
-}
-
-// A repaint of the view without new points: every lane's trace drawn again into the picture, the picture shown.
+// A repaint of the whole log's view without new points: every lane drawn again into the base picture, shown.
 void BM_TraceRepaint(benchmark::State& state)
 {
-    wxEventLoopBase& loop = quor::bench::startToolkit("bench_Trace");
-    PlotWindow& window = plotWindow();
-    const std::vector<zel::LogTraceData>& traces = wholeLogTraces();
-    const wxRect all(window.GetClientSize());
+    PanelRig& r = rig();
+    r.show(bigLog(true), kSamples, 0, logEnd(kSamples));
     for (auto _ : state) {
-        window.showTraces(&traces);
-        window.paintNow(loop, all);
+        r.panel->repaintCanvas();
+        r.paintNow();
     }
-    window.showTraces(nullptr);
 }
 BENCHMARK(BM_TraceRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A cursor move over the same view: the strips of the old and the new line painted from the picture.
+// A cursor move over the same view: the strips of the old and the new line painted from the cached picture.
 void BM_CursorMove(benchmark::State& state)
 {
-    wxEventLoopBase& loop = quor::bench::startToolkit("bench_Trace");
-    PlotWindow& window = plotWindow();
-    window.showTraces(&wholeLogTraces());
-    window.paintNow(loop, wxRect(window.GetClientSize()));
+    PanelRig& r = rig();
+    r.show(bigLog(true), kSamples, 0, logEnd(kSamples));
     int column = 100;
     for (auto _ : state) {
         column = column >= int(kColumns) - 100 ? 100 : column + 7;
-        window.moveCursor(loop, column);
+        r.moveCursor(column);
     }
+    r.moveCursor(-1);
 }
 BENCHMARK(BM_CursorMove)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -407,24 +407,22 @@ void LogTracePanel::onArrivalTimer(wxTimerEvent& /*event*/)
     });
 }
 
-void LogTracePanel::staleBands(std::vector<wxRect>& out) const
+void LogTracePanel::staleBands(std::vector<wxRect>& out, bool merge) const
 {
     out.clear();
     const int width = GetClientSize().x;
     bool extend = false;
     for (const LogLanePtr& l : m_lanes) {
-        if (!l || !l->needsPaint()) {
+        if (!l || !l->needsPaint() || l->laneRect().height <= 0) {
             extend = false;
             continue;
         }
         const wxRect& r = l->laneRect();
-        if (r.height <= 0)
-            continue;
         if (extend)
             out.back().height = r.GetBottom() + 1 - out.back().y;
         else
             out.push_back(wxRect(0, r.y, width, r.height));
-        extend = true;
+        extend = merge;
     }
 }
 
@@ -532,9 +530,10 @@ void LogTracePanel::drawOverlay(wxBitmap& bitmap, const wxRect& clip)
     dc.SelectObject(wxNullBitmap);
 }
 
-void LogTracePanel::ensurePictures()
+void LogTracePanel::ensurePictures(bool budgeted)
 {
     m_drawnBands.clear();
+    m_lanesLeft = false;
     const wxSize size = GetClientSize();
     if (size.x <= 0 || size.y <= 0)
         return;
@@ -545,9 +544,9 @@ void LogTracePanel::ensurePictures()
     }
     std::vector<wxRect> bands;
     if (!m_baseDirty) {
-        staleBands(bands);
-        // Every lane changed: one drawing of the whole picture.
-        if (bands.size() == 1 && bands[0].y <= 0 && bands[0].GetBottom() >= size.y - 1)
+        // Unbudgeted, neighbouring lanes are drawn as one band, and a change of every lane as the whole picture.
+        staleBands(bands, !budgeted);
+        if (!budgeted && bands.size() == 1 && bands[0].y <= 0 && bands[0].GetBottom() >= size.y - 1)
             m_baseDirty = true;
     }
     if (m_baseDirty) {
@@ -557,9 +556,16 @@ void LogTracePanel::ensurePictures()
         m_overlayDirty = true;
         m_lastLaneDraw = std::chrono::steady_clock::now();
         m_drawnBands.push_back(wxRect(size));
-    } else if (!bands.empty()) {
-        m_arrivalTimer->Stop();
+    } else {
+        const auto start = std::chrono::steady_clock::now();
         for (const wxRect& band : bands) {
+            // The lanes left for later keep the event loop's turns short while plots stream in.
+            if (budgeted && !m_drawnBands.empty() &&
+                std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(kLaneDrawBudgetMs)) {
+                m_lanesLeft = true;
+                break;
+            }
+            m_arrivalTimer->Stop();
             if (!m_bandScratch.IsOk() || m_bandScratch.GetWidth() != size.x || m_bandScratch.GetHeight() < band.height)
                 m_bandScratch = wxBitmap(size.x, band.height, 24);
             drawBand(m_bandScratch, band);
@@ -575,9 +581,10 @@ void LogTracePanel::ensurePictures()
                 to.SelectObject(wxNullBitmap);
                 drawOverlay(m_composed, band);
             }
+            m_drawnBands.push_back(band);
         }
-        m_lastLaneDraw = std::chrono::steady_clock::now();
-        m_drawnBands = bands;
+        if (!m_drawnBands.empty())
+            m_lastLaneDraw = std::chrono::steady_clock::now();
     }
     if (m_overlayDirty) {
         m_overlayDirty = false;
@@ -615,7 +622,7 @@ void LogTracePanel::drawCursorLine(wxDC& dc)
 
 void LogTracePanel::render(wxDC& dc)
 {
-    ensurePictures();
+    ensurePictures(false);
     // The window shows what was drawn here at its next paint.
     for (const wxRect& band : m_drawnBands)
         RefreshRect(band, false);
@@ -631,7 +638,9 @@ void LogTracePanel::onPaint(wxPaintEvent& /*event*/)
 {
     wxPaintDC dc(this);
     quor::gui::wx::callAtBoundary([&] {
-        ensurePictures();
+        // While plots are pending the changed lanes are drawn within the budget; the picture with the last plot
+        // is drawn whole.
+        ensurePictures(!allPlotsDone());
         if (!m_composed.IsOk())
             return;
         // Only the damaged rectangles are copied from the cached picture: a cursor move repaints two thin strips.
@@ -649,6 +658,12 @@ void LogTracePanel::onPaint(wxPaintEvent& /*event*/)
             if (damaged.Contains(band) != wxInRegion)
                 RefreshRect(band, false);
         }
+        // The lanes the budget left come with a later paint, after the calls already queued for the GUI thread.
+        if (m_lanesLeft)
+            CallAfter([this] {
+                if (IsShown())
+                    refreshStaleLanes();
+            });
     });
 }
 

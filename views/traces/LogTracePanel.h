@@ -36,6 +36,8 @@ public:
     static constexpr int kCursorStrip = 3;
     // While plots stream in, lanes are drawn again at most this often; the picture with the last plot at once.
     static constexpr int kArrivalIntervalMs = 50;
+    // A paint draws changed lanes for about this long and leaves the rest to the next paint.
+    static constexpr int kLaneDrawBudgetMs = 8;
 
     // A child of the host's window with all keys delivered to it.
     LogTracePanel(TracePanelHost* host, int margin);
@@ -173,11 +175,14 @@ private:
     void drawBand(wxBitmap& bitmap, const wxRect& band);
     // The overlay over the composed picture, within clip.
     void drawOverlay(wxBitmap& bitmap, const wxRect& clip);
-    // Runs of neighbouring lanes whose plots changed, as bands of the picture (full width).
-    void staleBands(std::vector<wxRect>& out) const;
+    // The bands of the picture (full width) of the lanes whose plots changed, one per lane or one per run of
+    // neighbouring lanes (merge).
+    void staleBands(std::vector<wxRect>& out, bool merge = false) const;
     void refreshStaleLanes();
     void onArrivalTimer(wxTimerEvent& event);
-    void ensurePictures();
+    // Brings the pictures up to date; budgeted, changed lanes are drawn for kLaneDrawBudgetMs at most (at least
+    // one), else all of them.
+    void ensurePictures(bool budgeted);
     void drawCursorLine(wxDC& dc);
     void postLanesChanged();
     void onFlashTick();
@@ -192,6 +197,8 @@ private:
     wxBitmap m_bandScratch;
     // The bands the last picture update drew (the paint refreshes those outside its region).
     std::vector<wxRect> m_drawnBands;
+    // The last budgeted update left changed lanes undrawn.
+    bool m_lanesLeft = false;
     std::unique_ptr<wxTimer> m_arrivalTimer;
     std::chrono::steady_clock::time_point m_lastLaneDraw;
     int m_paintCount = 0;
