@@ -334,7 +334,9 @@ bool CompoundFileStream::readBytes(int64_t offset, void* buffer, uint32_t n, boo
         std::memcpy(buffer, m_window.data() + (offset - m_windowStart), n);
         return true;
     }
-    return m_owner.readAt(offset, buffer, n);
+    // Streams in blocks of a page or more are read with system calls throughout: the rest of a block at the start of
+    // a run would touch the mapping's pages only to copy a little.
+    return m_owner.readAt(offset, buffer, n, m_blockSize < kMappedReadLimit);
 }
 
 template <class Operation> bool CompoundFileStream::keepingCursorOnFailure(Operation operation)
@@ -602,14 +604,14 @@ void CompoundFile::mapFile()
     }
 }
 
-int64_t CompoundFile::readSomeAt(int64_t offset, void* buffer, uint32_t n)
+int64_t CompoundFile::readSomeAt(int64_t offset, void* buffer, uint32_t n, bool fromMapping)
 {
     if (m_mapped) {
         // Nothing is read past the mapped length, whichever way the bytes are read.
         if (offset < 0 || static_cast<uint64_t>(offset) >= m_mappedLength)
             return 0;
         n = static_cast<uint32_t>(std::min<uint64_t>(n, m_mappedLength - static_cast<uint64_t>(offset)));
-        if (n < kMappedReadLimit) {
+        if (fromMapping && n < kMappedReadLimit) {
             // A copy that faults found the file cut short under the mapping: its bytes are gone.
             return MemoryMappedFile::copyOut(buffer, m_mapped + offset, n) ? n : 0;
         }
@@ -652,10 +654,10 @@ int64_t CompoundFile::readPartsAt(int64_t offset, const iovec* parts, size_t cou
     return static_cast<int64_t>(std::min(done, n));
 }
 
-bool CompoundFile::readAt(int64_t offset, void* buffer, uint32_t n)
+bool CompoundFile::readAt(int64_t offset, void* buffer, uint32_t n, bool fromMapping)
 {
     // A file that ends early is damage, not a failure of the system.
-    return readSomeAt(offset, buffer, n) == n;
+    return readSomeAt(offset, buffer, n, fromMapping) == n;
 }
 
 void CompoundFile::recordError(int32_t code, int systemError)

@@ -24,9 +24,10 @@
 // failures of the operating system raise CompoundFileException.
 //
 // Streams written a few small blocks at a time lie scattered through the file, and reading one block at a time
-// costs a system call each. So a regular file is mapped into memory as long as it is when opened, and reads shorter
-// than a page (single small blocks, the start of a run) copy from the mapping; a page or more is still read with a
-// system call, which leaves nothing of the file resident in the process. Every read stays within the mapped length,
+// costs a system call each. So a regular file is mapped into memory as long as it is when opened, and the reads
+// shorter than a page of streams in blocks shorter than a page (single small blocks, the start of a run) copy from
+// the mapping; a page or more, and every read of a stream in blocks of a page or more, is still read with a system
+// call, which leaves nothing of such streams resident in the process. Every read stays within the mapped length,
 // and a file cut short under the mapping makes the reads that reach past its new end answer false. Files that cannot
 // be mapped are read with system calls throughout. A read of several blocks of a page or more takes the blocks that
 // follow each other in the file with one system call, straight into the reader's buffer.
@@ -217,10 +218,11 @@ private:
     friend class CompoundFileStream;
 
     // Reads exactly n bytes at a file offset: true when read, false when the file ends first; an operating-system
-    // failure is recorded as error 5 (raised when throwOnError is set) and answers false.
-    bool readAt(int64_t offset, void* buffer, uint32_t n);
+    // failure is recorded as error 5 (raised when throwOnError is set) and answers false. A read shorter than a page
+    // copies from the mapping unless fromMapping is false.
+    bool readAt(int64_t offset, void* buffer, uint32_t n, bool fromMapping = true);
     // Reads up to n bytes; the count read, 0 at the end of the file, -1 on failure (recorded).
-    int64_t readSomeAt(int64_t offset, void* buffer, uint32_t n);
+    int64_t readSomeAt(int64_t offset, void* buffer, uint32_t n, bool fromMapping = true);
     // Reads up to n bytes at a file offset into count parts, one after the other, with system calls; the count
     // read, -1 on failure (recorded, raised as readAt does).
     int64_t readPartsAt(int64_t offset, const iovec* parts, size_t count, uint64_t n);

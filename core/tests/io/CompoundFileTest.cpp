@@ -947,6 +947,42 @@ TEST_F(CompoundFileTest, CloseReleasesReadersAndDirectory)
     EXPECT_EQ(file.entries().size(), sampleStreams().size());
 }
 
+// The resident bytes of the process's mapping of path (/proc/self/smaps), 0 when it has none.
+uint64_t residentMappingBytes(const fs::path& path)
+{
+    std::ifstream maps("/proc/self/smaps");
+    const std::string name = path.string();
+    bool inMapping = false;
+    uint64_t resident = 0;
+    for (std::string line; std::getline(maps, line);) {
+        const std::string key = line.substr(0, line.find(' '));
+        if (key.empty() || key.back() != ':') // a mapping's first line: its address range ... its path
+            inMapping = line.size() >= name.size() && line.compare(line.size() - name.size(), name.size(), name) == 0;
+        else if (inMapping && key == "Rss:")
+            resident += std::stoull(line.substr(4)) * 1024;
+    }
+    return resident;
+}
+
+// A stream in blocks of a page or more is read with system calls only, also the rest of a block a read starts in:
+// reading all of it leaves no more of the file resident in the process than opening it (the header and directory
+// reads, which map at least a page and whatever the system maps around it) did.
+TEST_F(CompoundFileTest, StreamsOfPageBlocksAreNotReadThroughTheMapping)
+{
+    const std::string data = pattern(8 << 20, 5);
+    CompoundFile file;
+    ASSERT_TRUE(openImage(file, buildImage({{"ch.qcd", data, 4096}})));
+    CompoundFileStream* stream = file.openStream("ch.qcd");
+    ASSERT_NE(stream, nullptr);
+    const uint64_t opened = residentMappingBytes(m_path);
+    std::string read(data.size(), '\0');
+    // Reads of 50,000 bytes start inside a block: 168 of them.
+    for (size_t at = 0; at < data.size(); at += 50000)
+        ASSERT_TRUE(stream->read(read.data() + at, std::min<size_t>(50000, data.size() - at)));
+    EXPECT_TRUE(read == data);
+    EXPECT_EQ(residentMappingBytes(m_path), opened);
+}
+
 TEST(CompoundFileException, MessagesCarryTheCodeTextAndTheSystemText)
 {
     struct Row {
