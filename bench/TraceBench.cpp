@@ -1,6 +1,6 @@
 // Trace plotting over a log of 10 channels × 10,000,000 samples (half fixed-rate, half irregular): the plotting
 // workers against one thread that reads every sample through the channels' block reads into per-column minimum and
-// maximum.
+// maximum, and the log view's trace panel painting the plots its loader delivers on the GUI thread.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,7 +21,6 @@
 #include <unistd.h>
 
 #include <wx/app.h>
-#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
