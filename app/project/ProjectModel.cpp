@@ -346,10 +346,13 @@ void ProjectModel::writeFiles(quor::Archive& archive)
     archive.attribute(L"version", version);
     zel::LogFile* primary = zel::mainLayerLogFile(m_host->logFiles().layers());
     for (const auto& entry : m_entries) {
+        // An entry without a file name could only be read back as a file not found: it is not written.
+        String name = m_host->storedLogFileName(entry->logFile->filePath());
+        if (name.empty())
+            continue;
         quor::ArchiveElementScope file(archive);
         if (!file.begin(L"file"))
             continue;
-        String name = m_host->storedLogFileName(entry->logFile->filePath());
         archive.attribute(L"name", name);
         if (entry->item) {
             String expanded = entry->item->isExpanded() ? L"true" : L"false";
@@ -454,9 +457,12 @@ void ProjectModel::readFiles(quor::Archive& archive)
                     }
                 }
                 if (!isLogFilePath(openPath)) {
-                    // The entry stays in the project file: the log may be back by the next reading.
-                    if (quor::RCPtr<quor::ArchiveMemento> kept = archive.createMemento())
-                        m_missingFiles.push_back(std::move(kept));
+                    // The entry stays in the project file: the log may be back by the next reading. An entry without
+                    // a name (a damaged one) names no log that could come back: it is told once and left out.
+                    if (!storedName.empty()) {
+                        if (quor::RCPtr<quor::ArchiveMemento> kept = archive.createMemento())
+                            m_missingFiles.push_back(std::move(kept));
+                    }
                     String message = L"File not found: " + storedName;
                     archive.warning(message);
                     continue;

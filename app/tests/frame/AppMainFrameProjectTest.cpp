@@ -1,6 +1,7 @@
 // The main window and its project: the status bar follows the open project, the docked project explorer shows the
-// project's tree and stays single through a workspace read, and a project file naming a missing log asks the three
-// answers, tells "File not found" once after the read and keeps the entry at the next save.
+// project's tree and stays single through a workspace read, a project file naming a missing log asks the three
+// answers, tells "File not found" once after the read and keeps the entry at the next save, and the answer of the
+// mode question switches quick mode through the window, each mode reopening its last file.
 #include "app/frame/AppMainFrame.h"
 
 #include <gtest/gtest.h>
@@ -18,16 +19,19 @@
 
 #include "app/Registrations.h"
 #include "app/StatusBar.h"
+#include "app/frame/MainFrameActions.h"
 #include "app/project/AppProject.h"
 #include "app/project/ProjectExplorer.h"
 #include "app/project/ProjectModel.h"
 #include "app/project/ProjectTreeGrid.h"
+#include "app/settings/RecentFileList.h"
 #include "app/settings/UserSettings.h"
 #include "app/tests/support/TestFiles.h"
 #include "core/io/PathText.h"
 #include "dock/DockComponent.h"
 #include "dock/MainDockPanelDocking.h"
 #include "gui/wx/CustomDialog.h"
+#include "gui/wx/Label.h"
 #include "gui/wx/MessageBox.h"
 #include "tools/demolog/DemoLog.h"
 #include "tools/testmain/TestSupport.h"
@@ -84,6 +88,34 @@ protected:
 
 private:
     std::vector<String>& m_texts;
+};
+
+// Answers every dialog without showing it, so that none can stop a test: a message box with OK, a question with
+// "No" where it offers one, any other dialog with Cancel. Records each dialog's text (a message box's message, a
+// question's message, else its title).
+class AnswerEveryDialog : public wxModalDialogHook {
+public:
+    AnswerEveryDialog() { Register(); }
+    ~AnswerEveryDialog() override { Unregister(); }
+    AnswerEveryDialog(const AnswerEveryDialog&) = delete;
+    AnswerEveryDialog& operator=(const AnswerEveryDialog&) = delete;
+
+    std::vector<String> texts;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
+            texts.push_back(String(box->GetMessage()));
+            return wxID_OK;
+        }
+        if (auto* question = dynamic_cast<quor::gui::wx::CustomDialog*>(dialog); question && question->messageLabel())
+            texts.push_back(String(question->messageLabel()->GetLabel()));
+        else
+            texts.push_back(String(dialog->GetTitle()));
+        return dialog->FindWindow(wxID_NO) ? wxID_NO : wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
 };
 
 class MainFrameProject : public testing::Test {
@@ -266,6 +298,67 @@ TEST_F(MainFrameProject, DamagedDataElementsAreRefusedOrSkippedAndTheFileStaysAs
             << file.name << ": " << quor::gui::wx::msgbox::lastSuppressedMessage();
         m_frame->setModified(false);
     }
+}
+
+TEST_F(MainFrameProject, ModeChoiceSwitchesQuickModeAndIsNotOfferedAgain)
+{
+    UserSettings& settings = UserSettings::instance();
+    quor::RecentFileList* projects = settings.recentFileList(L"project");
+    quor::RecentFileList* logs = settings.recentFileList(L"log");
+    ASSERT_TRUE(projects && logs);
+    const String lastProject = projects->lastFile();
+    const String lastLog = logs->lastFile();
+    const bool offered = settings.quickModeWhoeSelectDialog;
+    // Each mode reopens its own last file: project mode a saved project with one log, quick mode another log.
+    const fs::path projectLog = m_folder / "project.qlo";
+    const fs::path quickLog = m_folder / "quick.qlo";
+    zel::demo::writeDemoLog(projectLog);
+    zel::demo::writeDemoLog(quickLog);
+    ASSERT_TRUE(m_frame->openLogFile(osString(projectLog)));
+    ASSERT_TRUE(quor::test::pumpUntil([&] { return m_frame->project()->logFileAt(0)->isLoaded(); }));
+    const String projectPath = osString(m_folder / "mode.zelp");
+    ASSERT_TRUE(m_frame->saveProject(projectPath));
+    logs->add(osString(quickLog));
+    const auto openLog = [&] {
+        AppProject* project = m_frame->project();
+        return project && project->logFileCount() == 1 && project->logFileAt(0)->isLoaded()
+                   ? String(project->logFileAt(0)->filePath())
+                   : String();
+    };
+
+    AnswerEveryDialog answers;
+    // Quick mode: an untitled project with the last log, the switch checked, the answer saved.
+    applyModeChoice(false);
+    EXPECT_TRUE(AppMainFrame::isQuickMode());
+    ASSERT_NE(m_frame->project(), nullptr);
+    EXPECT_TRUE(m_frame->project()->filePath().empty());
+    EXPECT_TRUE(quor::test::pumpUntil([&] { return openLog() == osString(quickLog); })) << openLog();
+    ASSERT_NE(m_frame->actions(), nullptr);
+    EXPECT_TRUE(m_frame->actions()->quickModeEnable.isChecked());
+    EXPECT_FALSE(settings.quickModeWhoeSelectDialog);
+    {
+        UserSettings stored(settings.folder());
+        stored.load(settings.documentPath());
+        EXPECT_FALSE(stored.quickModeWhoeSelectDialog) << "the next start asks again";
+        EXPECT_TRUE(stored.quickModeEnabled);
+    }
+    // Project mode: the last project again, with its log.
+    applyModeChoice(true);
+    EXPECT_FALSE(AppMainFrame::isQuickMode());
+    ASSERT_NE(m_frame->project(), nullptr);
+    EXPECT_EQ(m_frame->project()->filePath(), projectPath);
+    EXPECT_TRUE(quor::test::pumpUntil([&] { return openLog() == osString(projectLog); })) << openLog();
+    EXPECT_FALSE(m_frame->actions()->quickModeEnable.isChecked());
+    EXPECT_FALSE(settings.quickModeWhoeSelectDialog);
+    // Neither switch asks or tells anything.
+    EXPECT_TRUE(answers.texts.empty()) << answers.texts.front();
+
+    settings.quickModeWhoeSelectDialog = offered;
+    settings.save();
+    projects->setLastFile(lastProject);
+    projects->save(projects->path());
+    logs->setLastFile(lastLog);
+    logs->save(logs->path());
 }
 
 } // namespace frameproject_test

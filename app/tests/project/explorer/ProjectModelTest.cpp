@@ -317,4 +317,17 @@ TEST_F(ProjectModelLogs, DamagedFileEntriesAreReportedAndOnlyThemLeftOut)
     EXPECT_TRUE(project.model().logEntry(0).expanded); // an unreadable flag keeps its default
     EXPECT_FALSE(project.model().logEntry(0).relocated);
     ASSERT_TRUE(project.waitLoaded(1));
+
+    // The next save keeps the missing log that has a name; the entry without one names nothing that could come
+    // back, so it is not written (it would be told as a file not found at every reading).
+    const String written = project.writeFiles();
+    EXPECT_NE(written.find(L"<file name=\"folder.qlo\"/>"), String::npos) << written;
+    EXPECT_EQ(written.find(L"<file/>"), String::npos) << written;
+    EXPECT_EQ(written.find(L"name=\"\""), String::npos) << written;
+    std::vector<String> again;
+    FixtureProject reread;
+    reread.m_logsFolder = project.m_logsFolder;
+    reread.model().setMissingLogQuestion([](const String&) { return ProjectModel::MissingLogAnswer{wxID_NO, {}}; });
+    reread.readFiles(written, &again);
+    EXPECT_EQ(again, std::vector<String>{L"File not found: folder.qlo"});
 }
