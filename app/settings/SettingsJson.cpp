@@ -634,6 +634,13 @@ public:
 
     void skipSpace()
     {
+        // Members usually follow each other without space or comment between the tokens.
+        if (m_at < m_end && m_data[m_at] > ' ' && m_data[m_at] != '/')
+            return;
+        skipSpaceAndComments();
+    }
+    void skipSpaceAndComments()
+    {
         for (;;) {
             while (m_at < m_end && isSpace(m_data[m_at]))
                 ++m_at;
