@@ -159,7 +159,7 @@ void Action::setDescription(const String& description)
 void Action::setIcon(const Icon& icon)
 {
     m_icon = icon;
-    m_disabledIcon = icon.disabled();
+    m_disabledIcon = fadedIcon(icon);
     markChanged(true);
 }
 
@@ -371,7 +371,9 @@ void Action::updateToolItem(wxAuiToolBarItem& item, wxAuiToolBar& toolBar) const
         state &= ~wxAUI_BUTTON_STATE_CHECKED;
     const Icon& shown = shownIcon();
     item.SetBitmap(shown.bundle());
-    item.SetDisabledBitmap(&shown == &m_icon ? m_disabledIcon.bundle() : shown.disabled().bundle());
+    // The faded picture, not a grey silhouette (which turns filled glyphs into plain squares): every art that
+    // draws the disabled tool from its disabled picture shows it recognisably.
+    item.SetDisabledBitmap(&shown == &m_icon ? m_disabledIcon.bundle() : fadedIcon(shown).bundle());
     if (isEnabled())
         state &= ~wxAUI_BUTTON_STATE_DISABLED;
     else

@@ -127,6 +127,7 @@ public:
     const String& help() const { return m_help; }
     const String& description() const { return m_description; }
     const Icon& icon() const { return m_icon; }
+    // The picture of a disabled tool: the icon faded to half its opacity.
     const Icon& disabledIcon() const { return m_disabledIcon; }
     const Icon& checkedIcon() const { return m_checkedIcon; }
     const std::string& helpId() const { return m_helpId; }

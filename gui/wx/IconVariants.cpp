@@ -376,6 +376,35 @@ bool IconSourceColourized::equals(const IconSource& other) const
 }
 
 // ---------------------------------------------------------------------------------------------------------------
+// IconSourceFaded
+
+IconSourceFaded::IconSourceFaded(std::shared_ptr<IconSource> inner) : m_inner(std::move(inner))
+{
+}
+
+wxBitmap IconSourceFaded::scaled(int percent) const
+{
+    const wxBitmap inner = m_inner ? m_inner->scaled(percent) : wxBitmap();
+    if (percent != m_cachedPercent || !inner.IsSameAs(m_cachedInner)) {
+        m_cachedBitmap = fadeBitmap(inner);
+        m_cachedInner = inner;
+        m_cachedPercent = percent;
+    }
+    return m_cachedBitmap;
+}
+
+wxBitmap IconSourceFaded::scaledInside(const wxSize& size) const
+{
+    return fadeBitmap(m_inner ? m_inner->scaledInside(size) : wxBitmap());
+}
+
+bool IconSourceFaded::equals(const IconSource& other) const
+{
+    const auto* faded = dynamic_cast<const IconSourceFaded*>(&other);
+    return faded && sameSource(m_inner, faded->m_inner);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
 // IconSourceAutoTheme
 
 IconSourceAutoTheme::IconSourceAutoTheme(std::shared_ptr<IconSource> light) : m_light(std::move(light))
@@ -462,6 +491,13 @@ Icon Icon::disabled() const
     if (!m_source)
         return Icon();
     return colourized(builtinColour(wxSYS_COLOUR_GRAYTEXT));
+}
+
+Icon fadedIcon(const Icon& icon)
+{
+    if (!icon.source())
+        return Icon();
+    return Icon(std::make_shared<IconSourceFaded>(icon.source()));
 }
 
 } // namespace quor::gui::wx

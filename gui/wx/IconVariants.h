@@ -96,6 +96,25 @@ private:
     String m_name;
 };
 
+// The inner icon faded to half its opacity (fadeBitmap): the picture a disabled tool shows. The faded bitmap is
+// kept while the inner source hands out the same bitmap for the percent, so a theme change fades the new picture.
+class IconSourceFaded final : public IconSource {
+public:
+    explicit IconSourceFaded(std::shared_ptr<IconSource> inner);
+
+    wxBitmap scaled(int percent) const override;
+    String name() const override { return String(); }
+    wxBitmap scaledInside(const wxSize& size) const override;
+    int maxScalePercent() const override { return m_inner->maxScalePercent(); }
+    bool equals(const IconSource& other) const override;
+
+private:
+    std::shared_ptr<IconSource> m_inner;
+    mutable wxBitmap m_cachedInner;
+    mutable wxBitmap m_cachedBitmap;
+    mutable int m_cachedPercent = 0;
+};
+
 // The light icon in the light theme, its lightness inversion in the dark theme (made on first need and kept).
 // Each of the two keeps its own cache.
 class IconSourceAutoTheme final : public IconSource {
@@ -154,5 +173,8 @@ void scalePixels(wxImage& image, const wxRect& rect, int factor);
 // recognisable over any background; pixels that a mask hides become fully transparent. The null bitmap for an
 // invalid one.
 wxBitmap fadeBitmap(const wxBitmap& bitmap);
+
+// The icon faded as fadeBitmap fades a bitmap, at every scale; the empty icon without a source.
+Icon fadedIcon(const Icon& icon);
 
 } // namespace quor::gui::wx

@@ -173,6 +173,33 @@ TEST(IconVariants, AutoThemeInvertsInTheDarkThemeWithOneKeptDarkSource)
     EXPECT_TRUE(automatic.equals(IconSourceAutoTheme(light)));
 }
 
+TEST(IconVariants, FadedKeepsOneBitmapPerInnerPictureAndFollowsTheTheme)
+{
+    const auto light = scaledSource(solidBitmap(8, 8, wxColour(64, 64, 64)));
+    const Icon faded = fadedIcon(Icon(std::make_shared<IconSourceAutoTheme>(light)));
+    ASSERT_TRUE(faded.source());
+    wxBitmap lightFaded;
+    {
+        quor::test::ThemeScope theme(0);
+        lightFaded = faded.source()->scaled(100);
+        EXPECT_EQ(pixelWithAlpha(lightFaded, 1, 1), pixelWithAlpha(fadeBitmap(light->scaled(100)), 1, 1));
+        EXPECT_TRUE(faded.source()->scaled(100).IsSameAs(lightFaded));
+    }
+    {
+        // The inner source hands out its dark picture now: the kept faded bitmap is not shown again.
+        quor::test::ThemeScope theme(1);
+        const wxBitmap dark = faded.source()->scaled(100);
+        EXPECT_FALSE(dark.IsSameAs(lightFaded));
+        EXPECT_EQ(pixelWithAlpha(dark, 1, 1), pixelWithAlpha(fadeBitmap(InvertLightness(light->scaled(100))), 1, 1));
+        EXPECT_EQ(pixelWithAlpha(dark, 1, 1).Alpha(), 126);
+    }
+    const Icon fitted = fadedIcon(Icon::fromBitmap(solidBitmap(8, 8, *wxRED)));
+    EXPECT_EQ(pixelWithAlpha(fitted.source()->scaledInside(wxSize(8, 8)), 1, 1), wxColour(255, 0, 0, 126));
+    EXPECT_TRUE(fadedIcon(Icon()).isEmpty());
+    EXPECT_FALSE(faded.source()->equals(IconSourceFaded(light)));
+    EXPECT_TRUE(IconSourceFaded(light).equals(IconSourceFaded(light)));
+}
+
 TEST(IconVariants, DerivedSourcesDoNotFitIntoSizes)
 {
     const auto inner = scaledSource(solidBitmap(8, 8, *wxRED));
