@@ -1,18 +1,25 @@
 #include "dock/tests/docking/DockingTestSupport.h"
 
+#include "core/tests/support/CapturedLog.h"
 #include "dock/DockCaption.h"
 #include "dock/DockDropTracker.h"
 #include "dock/DockTabStrip.h"
 #include "dock/DragFrame.h"
+#include "gui/tests/support/ThemeScope.h"
+#include "gui/wx/App.h"
 #include "gui/wx/DpiScale.h"
 #include "gui/wx/DragEventHandler.h"
+#include "gui/wx/IconSource.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <stdexcept>
+#include <string>
 
 #include <wx/dcmemory.h>
+#include <wx/image.h>
 #include <wx/uiaction.h>
 
 using docking_test::describe;
@@ -247,6 +254,56 @@ TEST(DockDropTracker, SiteIconsByPosition)
     EXPECT_NE(paint(), normal);
     EXPECT_NE(normal, *wxBLACK);
     site->Destroy();
+}
+
+// Every site picture is a drawing of the program's, found by its name without a missing-resource warning: the table
+// holds those drawings (a 32-pixel square at 100 %), not the framework's own stand-ins.
+TEST(DockDropTracker, SitePicturesAreTheProgramsDrawings)
+{
+    quor::gui::wx::App* app = quor::gui::wx::App::instance();
+    ASSERT_NE(app, nullptr);
+    constexpr DockPosition kSitePositions[] = {DockPosition::Top,    DockPosition::Left,   DockPosition::Right,
+                                               DockPosition::Bottom, DockPosition::Inside, DockPosition::Insert};
+    {
+        quor::test::CapturedLog log;
+        for (DockPosition position : kSitePositions) {
+            const quor::String name = DockSiteIcons::name(position);
+            SCOPED_TRACE(name.utf8_string());
+            const DockSiteIconPair& icons = DockSiteIcons::of(position);
+            const quor::gui::wx::Icon normal = app->iconSource(name);
+            const quor::gui::wx::Icon hover = app->iconSource(name + L"_hover");
+            ASSERT_TRUE(normal.source() && hover.source());
+            ASSERT_TRUE(icons.normal.source() && icons.hover.source());
+            EXPECT_TRUE(icons.normal.source()->equals(*normal.source()));
+            EXPECT_TRUE(icons.hover.source()->equals(*hover.source()));
+            EXPECT_EQ(normal.source()->scaled(100).GetSize(), wxSize(32, 32));
+            EXPECT_EQ(hover.source()->scaled(100).GetSize(), wxSize(32, 32));
+        }
+        for (const std::string& line : log.lines())
+            EXPECT_EQ(line.find("FindPng"), std::string::npos) << line;
+    }
+
+    const char* shots = std::getenv("TELVIO_SHOTS");
+    if (!shots)
+        return;
+    // Normal and hover pictures of every site as the lookup gives them, light theme above the dark one, three times
+    // their size.
+    const int count = int(std::size(kSitePositions));
+    wxImage sheet(count * 36 + 4, 4 * 36 + 4);
+    sheet.SetRGB(wxRect(sheet.GetSize()), 128, 128, 128);
+    for (int theme = 0; theme < 2; ++theme) {
+        quor::test::ThemeScope scope(theme);
+        for (int i = 0; i < count; ++i) {
+            const quor::String name = DockSiteIcons::name(kSitePositions[i]);
+            for (int row = 0; row < 2; ++row) {
+                const quor::gui::wx::Icon icon = app->iconSource(row ? name + L"_hover" : name);
+                const wxImage picture = icon.source()->scaled(100).ConvertToImage();
+                sheet.Paste(picture, 4 + i * 36, 4 + (theme * 2 + row) * 36, wxIMAGE_ALPHA_BLEND_COMPOSE);
+            }
+        }
+    }
+    sheet.Rescale(sheet.GetWidth() * 3, sheet.GetHeight() * 3, wxIMAGE_QUALITY_NEAREST);
+    sheet.SaveFile(std::string(shots) + "/icons19b-drop-sites.png", wxBITMAP_TYPE_PNG);
 }
 
 // The whole drag with the real pointer: caption pressed, sites and hint while moving, the drop on release.
