@@ -2,6 +2,7 @@
 #include "tools/testmain/GuiTestApp.h"
 
 #include "gui/wx/RegisterGuiClasses.h"
+#include "gui/wx/ResourceIndex.h"
 #include "tools/testmain/TestMainHooks.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,12 @@
 #include <wx/debug.h>
 
 namespace quor::test {
+
+bool GuiTestApp::OnInit()
+{
+    quor::gui::wx::registerEmbeddedResources(resourceIndex());
+    return true;
+}
 
 void GuiTestApp::reportException(const String& message)
 {

@@ -1,5 +1,6 @@
 // The application object of the widget library's test executables: the library's application base with its real
-// services, light theme until a test sets another, and exceptions that reach the toolkit recorded for the test.
+// services and the program's icons, light theme until a test sets another, and exceptions that reach the toolkit
+// recorded for the test.
 #pragma once
 
 #include "gui/wx/App.h"
@@ -10,7 +11,9 @@ namespace quor::test {
 
 class GuiTestApp : public quor::gui::wx::App {
 public:
-    bool OnInit() override { return true; }
+    // Registers the program's own icons (the widget library's embedded table), as the program does at start-up,
+    // so that windows under test show the pictures the program shows.
+    bool OnInit() override;
     // Logs and keeps the text; never opens a box a test would have to answer.
     void reportException(const String& message) override;
 

@@ -29,9 +29,9 @@ using quor::gui::wx::ResourceIndex;
 
 namespace frame_icons_test {
 
-// The program's icons in the application's resource index while the scope lives, as the program registers them
-// at start-up. The test application starts without them; what its index held is put back at the end, so that the
-// other tests of the process keep their own resources.
+// The program's icons alone in the application's resource index while the scope lives, as the program registers
+// them at start-up: pictures that other tests of the process added to the test application's index cannot stand in
+// for a missing drawing. What the index held is put back at the end.
 class ProgramIconsScope {
 public:
     ProgramIconsScope() : m_index(quor::gui::wx::App::instance()->resourceIndex())

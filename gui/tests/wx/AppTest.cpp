@@ -308,7 +308,9 @@ TEST(MemorySettings, StoresComparesAndRemoves)
 
 TEST(App, UnknownIconsAreEmptyAndTheTitleIsTheProducts)
 {
-    EXPECT_TRUE(app().iconSource(L"tick").isEmpty());
+    // The test application holds the program's icons ("tick" among them), as the program does.
+    EXPECT_FALSE(app().iconSource(L"tick").isEmpty());
+    EXPECT_TRUE(app().iconSource(L"no-such-picture").isEmpty());
     EXPECT_TRUE(app().iconSource(L"").isEmpty());
     EXPECT_EQ(App::applicationTitle(), L"Quor Telvio");
 }
