@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <unordered_set>
 
 #include "core/archive/Archive.h"
@@ -28,10 +30,64 @@ private:
     std::unordered_set<const LogChannelInfo*> m_seen;
 };
 
+// The blocks of description heads. Heads are handed out front to back through each block, so that descriptions
+// made one after another (the channels of a log) have neighbouring heads; freed heads are used again first. The
+// blocks are never given back: a list may still look at a head it kept (its owner tells it the head moved on), and
+// descriptions may end after the program's static objects.
+class LogChannelHeadPool {
+public:
+    LogChannelInfoHead* take(const LogChannelInfo* owner)
+    {
+        LogChannelInfoHead* head = nullptr;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_free) {
+                head = m_free;
+                m_free = head->nextFree;
+            } else {
+                if (m_used == kBlockHeads) {
+                    m_blocks.push_back(std::make_unique<LogChannelInfoHead[]>(kBlockHeads));
+                    m_used = 0;
+                }
+                head = &m_blocks.back()[m_used++];
+            }
+        }
+        head->nextFree = nullptr;
+        head->owner.store(owner, std::memory_order_relaxed);
+        return head;
+    }
+
+    void give(LogChannelInfoHead* head)
+    {
+        head->owner.store(nullptr, std::memory_order_relaxed);
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        head->nextFree = m_free;
+        m_free = head;
+    }
+
+    static LogChannelHeadPool& instance()
+    {
+        static LogChannelHeadPool* const s_pool = new LogChannelHeadPool;
+        return *s_pool;
+    }
+
+private:
+    static constexpr size_t kBlockHeads = 1024;
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<LogChannelInfoHead[]>> m_blocks;
+    size_t m_used = kBlockHeads;
+    LogChannelInfoHead* m_free = nullptr;
+};
+
 } // namespace
 
-LogChannelInfo::LogChannelInfo() : m_identifier(true), m_nameStamp(newNameStamp()), m_cacheTime(quor::nowFileTimeUtc())
+LogChannelInfo::LogChannelInfo()
+    : m_head(LogChannelHeadPool::instance().take(this)), m_cacheTime(quor::nowFileTimeUtc())
 {
+    m_head->flags = FlagsDefault;
+    m_head->identifier = quor::Uuid(true);
+    m_head->nameStamp = newNameStamp();
+    m_head->dataRange = ChannelRange{};
 }
 
 uint64_t LogChannelInfo::newNameStamp()
@@ -41,25 +97,29 @@ uint64_t LogChannelInfo::newNameStamp()
 }
 
 LogChannelInfo::LogChannelInfo(const LogChannelInfo& other)
-    : std::enable_shared_from_this<LogChannelInfo>(), m_identifier(other.m_identifier), m_flags(other.m_flags),
-      m_nameStamp(other.m_nameStamp), m_dataRange(other.m_dataRange), m_base(other.m_base),
-      m_baseChannel(other.m_baseChannel), m_furtherBases(other.m_furtherBases), m_name(other.m_name),
-      m_rawType(other.m_rawType), m_rawSize(other.m_rawSize), m_swizzle(other.m_swizzle), m_bitMask(other.m_bitMask),
-      m_bitShift(other.m_bitShift), m_bitStart(other.m_bitStart), m_bitLength(other.m_bitLength),
-      m_endian(other.m_endian), m_arithmetic(other.m_arithmetic), m_rate(other.m_rate), m_cacheTime(other.m_cacheTime),
-      m_interpolation(other.m_interpolation), m_declaredInterpolation(other.m_declaredInterpolation),
-      m_canDefinition(other.m_canDefinition), m_comment(other.m_comment), m_sourceText(other.m_sourceText),
-      m_adjustmentBase(other.m_adjustmentBase), m_filter(other.m_filter), m_declick(other.m_declick),
-      m_offset(other.m_offset), m_filterCutOff1(other.m_filterCutOff1), m_filterCutOff2(other.m_filterCutOff2),
-      m_filterTaps(other.m_filterTaps), m_declickThreshold(other.m_declickThreshold),
-      m_declickMaximumWidth(other.m_declickMaximumWidth), m_zeroIndex(other.m_zeroIndex),
-      m_sourceIndex(other.m_sourceIndex), m_script(other.m_script), m_units(other.m_units),
-      m_displayUnits(other.m_displayUnits), m_userUnits(other.m_userUnits), m_userScale(other.m_userScale),
-      m_resamplePeriod(other.m_resamplePeriod), m_configuredRange(other.m_configuredRange),
-      m_displayRange(other.m_displayRange), m_mean(other.m_mean), m_standardDeviation(other.m_standardDeviation),
-      m_decimals(other.m_decimals), m_formatter(other.m_formatter), m_formatText(other.m_formatText),
-      m_sampleCount(other.m_sampleCount), m_sensorInfo(other.m_sensorInfo), m_carried(other.m_carried)
+    : std::enable_shared_from_this<LogChannelInfo>(), m_head(LogChannelHeadPool::instance().take(this)),
+      m_base(other.m_base), m_baseChannel(other.m_baseChannel), m_furtherBases(other.m_furtherBases),
+      m_name(other.m_name), m_rawType(other.m_rawType), m_rawSize(other.m_rawSize), m_swizzle(other.m_swizzle),
+      m_bitMask(other.m_bitMask), m_bitShift(other.m_bitShift), m_bitStart(other.m_bitStart),
+      m_bitLength(other.m_bitLength), m_endian(other.m_endian), m_arithmetic(other.m_arithmetic), m_rate(other.m_rate),
+      m_cacheTime(other.m_cacheTime), m_interpolation(other.m_interpolation),
+      m_declaredInterpolation(other.m_declaredInterpolation), m_canDefinition(other.m_canDefinition),
+      m_comment(other.m_comment), m_sourceText(other.m_sourceText), m_adjustmentBase(other.m_adjustmentBase),
+      m_filter(other.m_filter), m_declick(other.m_declick), m_offset(other.m_offset),
+      m_filterCutOff1(other.m_filterCutOff1), m_filterCutOff2(other.m_filterCutOff2), m_filterTaps(other.m_filterTaps),
+      m_declickThreshold(other.m_declickThreshold), m_declickMaximumWidth(other.m_declickMaximumWidth),
+      m_zeroIndex(other.m_zeroIndex), m_sourceIndex(other.m_sourceIndex), m_script(other.m_script),
+      m_units(other.m_units), m_displayUnits(other.m_displayUnits), m_userUnits(other.m_userUnits),
+      m_userScale(other.m_userScale), m_resamplePeriod(other.m_resamplePeriod),
+      m_configuredRange(other.m_configuredRange), m_displayRange(other.m_displayRange), m_mean(other.m_mean),
+      m_standardDeviation(other.m_standardDeviation), m_decimals(other.m_decimals), m_formatter(other.m_formatter),
+      m_formatText(other.m_formatText), m_sampleCount(other.m_sampleCount), m_sensorInfo(other.m_sensorInfo),
+      m_carried(other.m_carried)
 {
+    m_head->flags = other.m_head->flags;
+    m_head->identifier = other.m_head->identifier;
+    m_head->nameStamp = other.m_head->nameStamp;
+    m_head->dataRange = other.m_head->dataRange;
 }
 
 LogChannelInfo::~LogChannelInfo()
@@ -74,6 +134,7 @@ LogChannelInfo::~LogChannelInfo()
             child->m_baseChannel = nullptr;
         }
     }
+    LogChannelHeadPool::instance().give(m_head);
 }
 
 LogChannelInfoPtr LogChannelInfo::create()
@@ -378,8 +439,8 @@ ChannelRange LogChannelInfo::rangeInUse() const
 {
     if (!hasFlag(FlagAutoRange))
         return m_configuredRange;
-    if (m_dataRange.maximum > m_dataRange.minimum)
-        return m_dataRange;
+    if (m_head->dataRange.maximum > m_head->dataRange.minimum)
+        return m_head->dataRange;
     if (m_displayRange.maximum > m_displayRange.minimum)
         return m_displayRange;
     return m_configuredRange;
@@ -647,17 +708,17 @@ private:
 void LogChannelInfo::serializeCommon(quor::Archive& archive, bool channelRecord)
 {
     RecordIo io(archive);
-    io.flag(L"enabled", m_flags, FlagEnabled);
-    io.flag(L"auto_range", m_flags, FlagAutoRange);
+    io.flag(L"enabled", m_head->flags, FlagEnabled);
+    io.flag(L"auto_range", m_head->flags, FlagAutoRange);
     io.real(channelRecord ? L"min" : L"minimum", m_configuredRange.minimum);
     io.real(channelRecord ? L"max" : L"maximum", m_configuredRange.maximum);
-    io.flag(L"resample", m_flags, FlagResample);
+    io.flag(L"resample", m_head->flags, FlagResample);
     io.real(L"resample_ms", m_resamplePeriod);
     io.integer(L"cache_time", m_cacheTime);
     io.text(L"script", m_script);
     io.text(L"canspec", m_canDefinition);
     io.text(L"comment", m_comment);
-    io.flag(L"is_adjustment", m_flags, FlagAdjustment);
+    io.flag(L"is_adjustment", m_head->flags, FlagAdjustment);
     if (!hasFlag(FlagAdjustment))
         return;
     quor::ArchiveElementScope group(archive);
@@ -716,7 +777,7 @@ void LogChannelInfo::serialize(quor::Archive& archive)
     RecordIo io(archive);
     io.text(L"name", m_name);
     if (archive.isLoading())
-        m_nameStamp = newNameStamp();
+        m_head->nameStamp = newNameStamp();
     uint32_t rawType = m_rawType;
     io.integer(L"raw_type", rawType);
     if (archive.isLoading() && rawType != m_rawType)
@@ -730,7 +791,7 @@ void LogChannelInfo::serialize(quor::Archive& archive)
     io.integer(L"arithmetic", m_arithmetic);
     int32_t interpolate = m_declaredInterpolation;
     io.integer(L"interpolate", interpolate);
-    io.flag(L"signed", m_flags, FlagSigned);
+    io.flag(L"signed", m_head->flags, FlagSigned);
     quor::String unit = m_units.unit;
     quor::String quantity = m_units.quantity;
     io.text(L"unit", unit);

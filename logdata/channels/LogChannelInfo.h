@@ -81,9 +81,24 @@ struct UserScale {
     friend bool operator==(const UserScale& a, const UserScale& b) { return a.gain == b.gain && a.offset == b.offset; }
 };
 
-// Aligned to a cache line: the fields that channel lists read of every description (identifier, flags, name stamp,
-// data range) share the description's first line.
-class alignas(64) LogChannelInfo : public std::enable_shared_from_this<LogChannelInfo> {
+// The fields that channel lists read of every description (identifier, flags, name stamp, data range), held apart
+// from the rest of the description in dense blocks that all descriptions share: a pass over many descriptions reads
+// them from a few pages, mostly in the order the descriptions were made, instead of one line somewhere in each
+// description. One cache line.
+struct alignas(64) LogChannelInfoHead {
+    // The description the head belongs to, null while the head is free. A list that keeps a head from an earlier
+    // pass checks that it still belongs to the description it meets before it reads the rest.
+    std::atomic<const LogChannelInfo*> owner{nullptr};
+    uint32_t flags = 0;
+    quor::Uuid identifier;
+    uint64_t nameStamp = 0;
+    ChannelRange dataRange;
+    LogChannelInfoHead* nextFree = nullptr;
+
+    bool ownedBy(const LogChannelInfo* info) const { return owner.load(std::memory_order_relaxed) == info; }
+};
+
+class LogChannelInfo : public std::enable_shared_from_this<LogChannelInfo> {
 public:
     // All defaults, a new identifier; use create () so that the description can hand out pointers to itself.
     LogChannelInfo();
@@ -128,21 +143,23 @@ public:
     void setName(const quor::String& name)
     {
         m_name = name;
-        m_nameStamp = newNameStamp();
+        m_head->nameStamp = newNameStamp();
     }
     // A number given anew whenever the name is set and copied with it: two descriptions with the same stamp have the
     // same name, so lists that remember a channel's name can tell it unchanged without reading the text.
-    uint64_t nameStamp() const { return m_nameStamp; }
-    const quor::Uuid& identifier() const { return m_identifier; }
-    void setIdentifier(const quor::Uuid& identifier) { m_identifier = identifier; }
+    uint64_t nameStamp() const { return m_head->nameStamp; }
+    const quor::Uuid& identifier() const { return m_head->identifier; }
+    void setIdentifier(const quor::Uuid& identifier) { m_head->identifier = identifier; }
     uint32_t rawType() const { return m_rawType; }
     uint32_t rawSize() const { return m_rawSize; }
     // Sets the raw type and the raw size that follows from it.
     void setRawType(uint32_t rawType);
     static uint32_t rawSizeOf(uint32_t rawType);
-    uint32_t flags() const { return m_flags; }
-    bool hasFlag(uint32_t flag) const { return (m_flags & flag) != 0; }
-    void setFlag(uint32_t flag, bool on) { m_flags = on ? (m_flags | flag) : (m_flags & ~flag); }
+    uint32_t flags() const { return m_head->flags; }
+    bool hasFlag(uint32_t flag) const { return (m_head->flags & flag) != 0; }
+    void setFlag(uint32_t flag, bool on) { m_head->flags = on ? (m_head->flags | flag) : (m_head->flags & ~flag); }
+    // The head of the fields above and the data range; it lives as long as the description.
+    const LogChannelInfoHead& head() const { return *m_head; }
     // Bits 9, 10 and 11 answer for the whole chain: the root's bit.
     bool chainFlag(uint32_t flag) const;
     bool isMaths() const { return hasFlag(FlagMaths); }
@@ -245,8 +262,8 @@ public:
     void setConfiguredRange(const ChannelRange& range);
     const ChannelRange& displayRange() const { return m_displayRange; }
     void setDisplayRange(const ChannelRange& range) { m_displayRange = range; }
-    const ChannelRange& dataRange() const { return m_dataRange; }
-    void setDataRange(const ChannelRange& range) { m_dataRange = range; }
+    const ChannelRange& dataRange() const { return m_head->dataRange; }
+    void setDataRange(const ChannelRange& range) { m_head->dataRange = range; }
     // With automatic range: the data range when it is not empty, else the display range when it is not empty, else
     // the configured range; without: the configured range.
     ChannelRange rangeInUse() const;
@@ -321,12 +338,8 @@ private:
     int32_t computeDecimals() const;
     void serializeCommon(quor::Archive& archive, bool channelRecord);
 
-    // Read for every channel when channel lists are rebuilt: kept together at the front.
-    quor::Uuid m_identifier;
-    uint32_t m_flags = FlagsDefault;
-    uint64_t m_nameStamp = 0;
-    ChannelRange m_dataRange;
-
+    // Identifier, flags, name stamp and data range: taken from the shared blocks, given back by the destructor.
+    LogChannelInfoHead* m_head;
     std::weak_ptr<LogChannelInfo> m_base;
     ILogChannelInfoSource* m_baseChannel = nullptr;
     std::vector<std::weak_ptr<LogChannelInfo>> m_furtherBases;

@@ -45,15 +45,12 @@ bool sameChannelUuid(const quor::Uuid& a, const quor::Uuid& b)
     return ((a0 ^ b0) | (a1 ^ b1)) == 0;
 }
 
-// The rebuild reads one line of each channel's description (identifier, flags, name stamp and data range lie
-// together at its front); the descriptions of a log lie wherever they were made. It asks for the lines a few
-// channels ahead, so the waits overlap.
-constexpr size_t kPrefetchDescriptions = 48;
-
-void prefetchDescription(const LogChannelInfo& info)
-{
-    __builtin_prefetch(&info.identifier());
-}
+// The rebuild reads the head of each channel's description (identifier, flags, name stamp and data range), through
+// the head it met at the same place of the pass before; it asks for the heads a few channels ahead, so that the
+// waits overlap. A description met for the first time is reached through itself.
+constexpr size_t kPrefetchHeads = 32;
+// The pass over the records after the channels asks for records this far ahead.
+constexpr size_t kPrefetchRecords = 6;
 
 std::wstring_view channelNameView(const quor::String& name)
 {
@@ -98,7 +95,8 @@ namespace channels_model_ranges {
 
 // A name's computed ranges while channels merge into them, with the limit settings the merge reads: one cache line
 // per name, where the name's record spreads them over several. Limit codes: -1 not enabled, 0 to 4 the style, 5
-// any other style.
+// any other style. The work of a record stays from one rebuild to the next: its limit settings are the ones the
+// record had at the end of the last rebuild, checked against the record when the results go into it.
 struct alignas(64) ChannelRangeWork {
     uint64_t rowStamp = 0;
     double autoLo = 0;
@@ -121,23 +119,46 @@ int8_t limitCode(const ChannelLimit& limit)
     return limit.style >= 0 && limit.style <= 4 ? int8_t(limit.style) : int8_t(5);
 }
 
+// Takes the record's limit settings; answers whether they differ from the ones the work had. A value counts only
+// where its style reads it, bit for bit (a NaN equals itself).
+bool takeLimitSettings(ChannelRangeWork& work, const ChannelProperties& record)
+{
+    const int8_t minCode = limitCode(record.limits.min);
+    const int8_t maxCode = limitCode(record.limits.max);
+    const double limitMin = minCode == 3 ? record.limits.min.value : 0.0;
+    const double limitMax = maxCode == 3 ? record.limits.max.value : 0.0;
+    const bool changed = minCode != work.minCode || maxCode != work.maxCode ||
+                         std::memcmp(&limitMin, &work.limitMin, sizeof limitMin) != 0 ||
+                         std::memcmp(&limitMax, &work.limitMax, sizeof limitMax) != 0;
+    work.minCode = minCode;
+    work.maxCode = maxCode;
+    work.limitMin = limitMin;
+    work.limitMax = limitMax;
+    return changed;
+}
+
 // Fresh work of a record: its limit settings, no computed range.
 ChannelRangeWork freshRangeWork(const ChannelProperties& record)
 {
     ChannelRangeWork work;
-    work.minCode = limitCode(record.limits.min);
-    work.maxCode = limitCode(record.limits.max);
-    work.limitMin = record.limits.min.value;
-    work.limitMax = record.limits.max.value;
+    takeLimitSettings(work, record);
     return work;
 }
 
-// The merge of one channel into its name's ranges: the automatic range widens over the channel's data range and is
-// made nice; the view range is the limits (each by its style) widened by the view range so far.
-void mergeRangeWork(ChannelRangeWork& work, const LogChannelInfo& info)
+// Starts the work of a rebuild: no computed range, the limit settings kept.
+void restartRangeWork(ChannelRangeWork& work, uint64_t rebuild)
 {
-    const double dataMin = info.dataRange().minimum;
-    const double dataMax = info.dataRange().maximum;
+    work.rowStamp = rebuild;
+    work.autoMinValid = work.autoMaxValid = work.viewValid = false;
+}
+
+// The merge of one channel into its name's ranges: the automatic range widens over the channel's data range and is
+// made nice; the view range is the limits (each by its style) widened by the view range so far. The data range is
+// the description's (passed apart, as the rebuild reads it from the description's head).
+void mergeRangeWork(ChannelRangeWork& work, const LogChannelInfo& info, const ChannelRange& dataRange)
+{
+    const double dataMin = dataRange.minimum;
+    const double dataMax = dataRange.maximum;
     double lo = work.autoMinValid ? std::min(work.autoLo, dataMin) : dataMin;
     double hi = work.autoMaxValid ? std::max(work.autoHi, dataMax) : dataMax;
     ChannelsModel::niceRange(lo, hi);
@@ -170,6 +191,11 @@ void mergeRangeWork(ChannelRangeWork& work, const LogChannelInfo& info)
     work.viewLo = m;
     work.viewHi = M;
     work.viewValid = true;
+}
+
+void mergeRangeWork(ChannelRangeWork& work, const LogChannelInfo& info)
+{
+    mergeRangeWork(work, info, info.dataRange());
 }
 
 // The work's computed ranges into the record: merged ones valid with their values, the others marked not valid
@@ -360,6 +386,9 @@ struct ChannelsModel::Identities {
     std::vector<uint32_t> index;
     // The slot of each channel of the last rebuild, in pass order.
     std::vector<uint32_t> hints;
+    // The description head of each channel of the last rebuild, in pass order (null where none was met); used only
+    // while it still belongs to the description met at that place.
+    std::vector<const LogChannelInfoHead*> heads;
     uint64_t rebuild = 0;
 
     // The pass mark of a rebuild: never 0 (the mark of new entries), and different for consecutive rebuilds.
@@ -450,6 +479,7 @@ struct ChannelsModel::Identities {
         staleChars = 0;
         index.clear();
         hints.clear();
+        heads.clear();
     }
 
 private:
@@ -498,8 +528,10 @@ struct ChannelsModel::RebuildScratch {
     std::vector<ChannelProperties*> records;
     // Every record in the order made, for the passes over all of them.
     std::vector<ChannelProperties*> allRecords;
-    // The rebuild's range work of every record, by position in allRecords.
+    // The range work of every record, by position in allRecords; kept between rebuilds (see ChannelRangeWork).
     std::vector<ChannelRangeWork> rangeWork;
+    // Positions in allRecords of the records whose limit settings changed since their work took them.
+    std::vector<uint32_t> changedLimits;
 
     // Fresh range work for the records made since the work was last sized.
     void addRangeWork()
@@ -541,6 +573,7 @@ void ChannelsModel::serialize(quor::Archive& archive)
         m_properties.clear();
         m_scratch->recordIndex.clear();
         m_scratch->allRecords.clear();
+        m_scratch->rangeWork.clear();
         m_identities->forgetRecords();
         forEachChannelItem(archive, [&] {
             quor::String key;
@@ -1148,15 +1181,15 @@ void ChannelsModel::rebuildFrom(const std::vector<std::vector<ChannelEntry>>& lo
     for (const auto& log : logs)
         channelCount += log.size();
     identities.hints.resize(channelCount, Identities::kNone);
+    identities.heads.resize(channelCount, nullptr);
 
     scratch.newNames.clear();
     scratch.deferred.clear();
     // Only the entries of channels are read back, and the pass writes every one of them.
     scratch.records.resize(channelCount, nullptr);
     // Ranges: every name starts afresh, then the listed names merge over every log that has them. A channel merges
-    // as the pass meets it, while its description is at hand, once its name is listed. The merges go into the
-    // compact range work, which goes into the records after the pass.
-    scratch.rangeWork.clear();
+    // as the pass meets it, while its description's head is at hand, once its name is listed. The merges go into
+    // the compact range work, whose results go into the records after the pass.
     scratch.addRangeWork();
     std::vector<std::pair<quor::String, quor::String>> renames;
 
@@ -1170,11 +1203,19 @@ void ChannelsModel::rebuildFrom(const std::vector<std::vector<ChannelEntry>>& lo
     for (size_t log = 0; log < logs.size(); ++log) {
         const std::vector<ChannelEntry>& channels = logs[log];
         for (size_t position = 0; position < channels.size(); ++position, ++k) {
-            if (position + kPrefetchDescriptions < channels.size())
-                prefetchDescription(*channels[position + kPrefetchDescriptions].info);
+            if (position + kPrefetchHeads < channels.size()) {
+                const LogChannelInfoHead* ahead = identities.heads[k + kPrefetchHeads];
+                __builtin_prefetch(ahead ? static_cast<const void*>(ahead)
+                                         : static_cast<const void*>(channels[position + kPrefetchHeads].info.get()));
+            }
             const ChannelEntry& entry = channels[position];
             const LogChannelInfo& info = *entry.info;
-            const quor::Uuid& id = info.identifier();
+            const LogChannelInfoHead* head = identities.heads[k];
+            if (!head || !head->ownedBy(&info)) {
+                head = &info.head();
+                identities.heads[k] = head;
+            }
+            const quor::Uuid& id = head->identifier;
             uint32_t slot = identities.hints[k];
             if (slot >= identities.entries.size() || !sameChannelUuid(identities.entries[slot].id, id))
                 slot = identities.find(id);
@@ -1189,7 +1230,7 @@ void ChannelsModel::rebuildFrom(const std::vector<std::vector<ChannelEntry>>& lo
                 ++seen;
             }
             // The name's text is read only when the description's name was set since the identity took it.
-            if (added || identity.nameStamp != info.nameStamp()) {
+            if (added || identity.nameStamp != head->nameStamp) {
                 const std::wstring_view nameText = channelNameView(info.name());
                 if (added || identities.name(slot) != nameText) {
                     // A rename is an identity known from the rebuild before under another name.
@@ -1198,14 +1239,14 @@ void ChannelsModel::rebuildFrom(const std::vector<std::vector<ChannelEntry>>& lo
                                              info.name());
                     identities.setName(slot, nameText);
                 }
-                identity.nameStamp = info.nameStamp();
+                identity.nameStamp = head->nameStamp;
             }
             // A name becomes a row at its first listed channel; its record is made then, in row order.
             if (identity.ordinal == Identities::kNone)
                 identity.ordinal = lookUp(identities.name(slot));
             ChannelRangeWork* work =
                 identity.ordinal == Identities::kNone ? nullptr : &scratch.rangeWork[identity.ordinal];
-            if ((!work || work->rowStamp != rebuild) && info.hasFlag(kFlagListed) &&
+            if ((!work || work->rowStamp != rebuild) && (head->flags & kFlagListed) != 0 &&
                 !isInternalName(identities.name(slot))) {
                 if (!work) {
                     channelProperties(info.name());
@@ -1213,11 +1254,11 @@ void ChannelsModel::rebuildFrom(const std::vector<std::vector<ChannelEntry>>& lo
                     identity.ordinal = lookUp(identities.name(slot));
                     work = &scratch.rangeWork[identity.ordinal];
                 }
-                work->rowStamp = rebuild;
+                restartRangeWork(*work, rebuild);
                 scratch.newNames.push_back(slot);
             }
             if (work && work->rowStamp == rebuild)
-                mergeRangeWork(*work, info);
+                mergeRangeWork(*work, info, head->dataRange);
             else
                 scratch.deferred.emplace_back(log, position);
             if (entry.channel) {
@@ -1232,8 +1273,6 @@ void ChannelsModel::rebuildFrom(const std::vector<std::vector<ChannelEntry>>& lo
             }
         }
     }
-    for (size_t i = 0; i < scratch.allRecords.size(); ++i)
-        storeRangeWork(scratch.rangeWork[i], *scratch.allRecords[i]);
     if (seen != identities.entries.size())
         identities.dropUnseen(mark, scratch.newNames);
     // One identity may meet the same old name twice (a channel in two logs): report a rename once.
@@ -1262,15 +1301,9 @@ void ChannelsModel::rebuildFrom(const std::vector<std::vector<ChannelEntry>>& lo
         emitRowsInserted(quor::ModelIndex::root(), 0, int(m_rows.size()) - 1);
     notifyChanged();
 
-    // Channels met before their name was listed by a later channel merge now.
-    for (const auto& [log, position] : scratch.deferred) {
-        const LogChannelInfo& info = *logs[log][position].info;
-        const auto found = scratch.recordIndex.find(channelNameView(info.name()));
-        if (found != scratch.recordIndex.end() && scratch.rangeWork[found->second.ordinal].rowStamp == rebuild)
-            mergeChannelRange(info, *found->second.record);
-    }
+    storeRebuildResults(logs, rebuild);
 
-    applyUnitsToAll();
+    applyUnits(false);
     k = 0;
     for (const auto& log : logs) {
         for (const ChannelEntry& entry : log) {
@@ -1291,6 +1324,69 @@ void ChannelsModel::rebuildFrom(const std::vector<std::vector<ChannelEntry>>& lo
         channelRenamed.emit(from, to);
     }
     notifyChanged();
+}
+
+void ChannelsModel::storeRebuildResults(const std::vector<std::vector<ChannelEntry>>& logs, uint64_t rebuild)
+{
+    RebuildScratch& scratch = *m_scratch;
+    scratch.addRangeWork();
+    scratch.changedLimits.clear();
+    // One pass over the records: the computed ranges go in (the ones of names that are no rows marked not valid),
+    // and the units of every record start afresh for the units pass. A record whose limit settings changed since its
+    // work took them (set through the record itself) merges again below.
+    const size_t count = scratch.allRecords.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kPrefetchRecords < count) {
+            const ChannelProperties* ahead = scratch.allRecords[i + kPrefetchRecords];
+            __builtin_prefetch(&ahead->viewRange, 1);
+            __builtin_prefetch(&ahead->autoRange.max, 1);
+            __builtin_prefetch(&ahead->unitsPending, 1);
+            __builtin_prefetch(&ahead->effectiveUnits.group, 1);
+        }
+        ChannelRangeWork& work = scratch.rangeWork[i];
+        ChannelProperties& record = *scratch.allRecords[i];
+        const bool listed = work.rowStamp == rebuild;
+        if (!listed)
+            work.autoMinValid = work.autoMaxValid = work.viewValid = false;
+        if (takeLimitSettings(work, record) && listed)
+            scratch.changedLimits.push_back(uint32_t(i));
+        else
+            storeRangeWork(work, record);
+        record.unitsPending = true;
+        clearUnits(record.effectiveUnits);
+    }
+    if (!scratch.changedLimits.empty()) {
+        // Those names merge again with the settings now taken, as the pass merged them: in pass order, from the
+        // channel that listed the name on (the ones before it are among the merges left for below).
+        std::vector<char> state(count, 0); // 1 merging again, 2 listed in this walk
+        for (const uint32_t i : scratch.changedLimits) {
+            state[i] = 1;
+            scratch.rangeWork[i].autoMinValid = scratch.rangeWork[i].autoMaxValid = false;
+            scratch.rangeWork[i].viewValid = false;
+        }
+        for (const auto& log : logs) {
+            for (const ChannelEntry& entry : log) {
+                const auto found = scratch.recordIndex.find(channelNameView(entry.info->name()));
+                if (found == scratch.recordIndex.end() || found->second.ordinal >= count)
+                    continue;
+                char& named = state[found->second.ordinal];
+                if (named == 1 && entry.info->hasFlag(kFlagListed))
+                    named = 2;
+                if (named == 2)
+                    mergeRangeWork(scratch.rangeWork[found->second.ordinal], *entry.info);
+            }
+        }
+        for (const uint32_t i : scratch.changedLimits)
+            storeRangeWork(scratch.rangeWork[i], *scratch.allRecords[i]);
+    }
+
+    // Channels met before their name was listed by a later channel merge now.
+    for (const auto& [log, position] : scratch.deferred) {
+        const LogChannelInfo& info = *logs[log][position].info;
+        const auto found = scratch.recordIndex.find(channelNameView(info.name()));
+        if (found != scratch.recordIndex.end() && scratch.rangeWork[found->second.ordinal].rowStamp == rebuild)
+            mergeChannelRange(info, *found->second.record);
+    }
 }
 
 int ChannelsModel::layerCount() const
@@ -1403,21 +1499,25 @@ void ChannelsModel::recomputeAllRanges()
 
 void ChannelsModel::applyUnitsToAll()
 {
-    if (!m_context) {
+    applyUnits(true);
+}
+
+void ChannelsModel::applyUnits(bool restartRecords)
+{
+    if (m_context) {
+        for (const std::vector<ChannelEntry>& log : loadedChannels())
+            for (const ChannelEntry& entry : log)
+                if (entry.channel)
+                    applyBaseUnits(*entry.channel, *entry.info, channelProperties(entry.info->name()));
+    }
+    if (restartRecords) {
         for (ChannelProperties* record : m_scratch->allRecords) {
             record->unitsPending = true;
             clearUnits(record->effectiveUnits);
         }
+    }
+    if (!m_context)
         return;
-    }
-    for (const std::vector<ChannelEntry>& log : loadedChannels())
-        for (const ChannelEntry& entry : log)
-            if (entry.channel)
-                applyBaseUnits(*entry.channel, *entry.info, channelProperties(entry.info->name()));
-    for (ChannelProperties* record : m_scratch->allRecords) {
-        record->unitsPending = true;
-        clearUnits(record->effectiveUnits);
-    }
     for (LogFile* log : m_context->layers().logFiles()) {
         if (!log || !log->isLoaded())
             continue;

@@ -215,6 +215,11 @@ private:
     void invalidateRanges();
     void setModified();
     void mergeChannelRange(const LogChannelInfo& info, ChannelProperties& record);
+    // The end of a rebuild's ranges: the computed ranges of the pass into every record (with the units of every
+    // record started afresh in the same pass), then the merges the pass left.
+    void storeRebuildResults(const std::vector<std::vector<ChannelEntry>>& logs, uint64_t rebuild);
+    // applyUnitsToAll; restartRecords false leaves out starting the records' units afresh (a rebuild has done it).
+    void applyUnits(bool restartRecords);
     void applyInterpolation(LogChannel& channel);
     // The same for a channel of that name whose record the caller may know (else null); answers the record used,
     // which stays null for an internal name.

@@ -288,6 +288,83 @@ TEST(ChannelsModel, RangesMergeEveryLogThatHasAListedName)
     EXPECT_FALSE(model.properties().at(L"Fuel").viewRange.min.enabled) << "no log has it now";
 }
 
+TEST(ChannelsModel, RebuildsAfterLimitsSetOnTheRecordMatchAFreshModel)
+{
+    // "Oil" is met unlisted before it is listed; the limits change through the record between rebuilds, so the
+    // rebuild merges the name again with them: its ranges must be the ones a fresh model gives.
+    const auto ranged = [](const String& name, int identity, bool listed, double lo, double hi) {
+        zel::LogChannelInfoPtr info = description(name, identity, listed);
+        info->setDataRange({lo, hi});
+        info->setConfiguredRange({-10, 90});
+        return ChannelsModel::ChannelEntry{info, nullptr};
+    };
+    const Logs logs = {{ranged(L"Oil", 1, false, 0, 30), ranged(L"Fuel", 2, true, 5.5, 5.5)},
+                       {ranged(L"Oil", 11, true, -3.2, 47)},
+                       {ranged(L"Oil", 21, true, 12, 18)}};
+    const zel::ChannelLimits settings[] = {
+        {{true, -100, 3}, {true, 10, 3}}, {{true, 0, 0}, {true, 0, 1}}, {}, {{true, 0, 4}, {false, 0, 0}}};
+    ChannelsModel kept(nullptr);
+    kept.rebuildFrom(logs);
+    for (const zel::ChannelLimits& limits : settings) {
+        kept.channelProperties(L"Oil").limits = limits;
+        kept.rebuildFrom(logs);
+        ChannelsModel fresh(nullptr);
+        fresh.channelProperties(L"Oil").limits = limits;
+        fresh.rebuildFrom(logs);
+        for (const wchar_t* name : {L"Oil", L"Fuel"}) {
+            const zel::ChannelProperties& a = kept.properties().at(name);
+            const zel::ChannelProperties& b = fresh.properties().at(name);
+            EXPECT_EQ(a.viewRange, b.viewRange) << name << " " << limits.min.style;
+            EXPECT_EQ(a.autoRange, b.autoRange) << name << " " << limits.min.style;
+        }
+    }
+}
+
+TEST(ChannelsModel, RebuildReadsDescriptionsChangedOrReplacedSinceTheLastOne)
+{
+    ChannelsModel model(nullptr);
+    zel::LogChannelInfoPtr oil = description(L"Oil", 1);
+    oil->setDataRange({0, 30});
+    Logs logs = {{{oil}, {description(L"Water", 2)}}};
+    model.rebuildFrom(logs);
+    double lo = 0;
+    double hi = 0;
+    model.viewRange(L"Oil", &lo, &hi);
+    EXPECT_EQ(hi, 50);
+
+    // A data range set on the description itself counts at the next rebuild.
+    oil->setDataRange({0, 70});
+    model.rebuildFrom(logs);
+    model.viewRange(L"Oil", &lo, &hi);
+    EXPECT_EQ(hi, 100);
+
+    // The descriptions of the list go and others take their places (and their freed storage): each place reads
+    // the description it has now.
+    for (int round = 0; round < 3; ++round) {
+        logs.clear();
+        oil.reset();
+        std::vector<ChannelsModel::ChannelEntry> log;
+        for (int c = 0; c < 3; ++c) {
+            zel::LogChannelInfoPtr info = description(String::Format(L"r%d c%d", round, c), 100 * round + c + 10);
+            info->setDataRange({0, double(round * 10 + c + 1)});
+            log.push_back({info, nullptr});
+        }
+        logs.push_back(log);
+        model.rebuildFrom(logs);
+        EXPECT_EQ(rowNames(model),
+                  (std::vector<String>{String::Format(L"r%d c0", round), String::Format(L"r%d c1", round),
+                                       String::Format(L"r%d c2", round)}));
+        for (int c = 0; c < 3; ++c) {
+            const zel::ChannelRange& data = logs[0][size_t(c)].info->dataRange();
+            double wantLo = data.minimum;
+            double wantHi = data.maximum;
+            ChannelsModel::niceRange(wantLo, wantHi);
+            model.viewRange(String::Format(L"r%d c%d", round, c), &lo, &hi);
+            EXPECT_EQ(hi, wantHi) << round << " " << c;
+        }
+    }
+}
+
 TEST(ChannelsModel, NiceRangeTable)
 {
     struct Case {
