@@ -32,10 +32,13 @@ void RwMutex::claimHolder(uint32_t threadId)
 
 bool RwMutex::releaseHolder(uint32_t threadId)
 {
+    // Only the thread itself writes its id into an entry or clears it, so a plain load finds the entry and a store
+    // frees it: no locked operation on the entries other readers hold (which would also stall on their cache lines).
     for (auto& holder : m_holders) {
-        uint32_t expected = threadId;
-        if (holder.compare_exchange_strong(expected, 0, std::memory_order_acq_rel))
+        if (holder.load(std::memory_order_relaxed) == threadId) {
+            holder.store(0, std::memory_order_release);
             return true;
+        }
     }
     return false;
 }
