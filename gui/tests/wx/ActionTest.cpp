@@ -1,14 +1,17 @@
 #include "gui/wx/Action.h"
 
 #include "core/diag/Logger.h"
+#include "gui/tests/support/IconFixtures.h"
 #include "gui/wx/ActionHandler.h"
 #include "gui/wx/AuiToolBar.h"
+#include "gui/wx/IconVariants.h"
 #include "gui/wx/MenuPopup.h"
 #include "tools/testmain/GuiTestApp.h"
 #include "tools/testmain/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -16,7 +19,9 @@
 #include <vector>
 
 #include <wx/aui/framemanager.h>
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/sizer.h>
 
 using quor::String;
@@ -589,6 +594,80 @@ TEST(Action, ToolsAreAddedOnlyForActionsWithAnOwnerAndFollowTheAction)
     toggle.setDropDown();
     ASSERT_TRUE(settle());
     EXPECT_FALSE(tool->HasDropDown());
+}
+
+// The disabled picture an action gives its tool is the faded copy of the picture the tool shows (colour kept, half
+// the opacity), not a grey silhouette, so that a toolbar drawn by any art shows disabled tools recognisably: the
+// system's toolbar, and the toolkit's own toolbar drawn by the toolkit's art.
+TEST(Action, DisabledToolsGetTheFadedCopyOfTheirPicture)
+{
+    using quor::gui::wx::Icon;
+    using quor::test::pixelWithAlpha;
+    using quor::test::solidBitmap;
+    ActionFrame window;
+    auto* toolkitBar = new wxAuiToolBar(&window.frame);
+    const Icon plain = Icon::fromBitmap(solidBitmap(16, 16, wxColour(200, 40, 40)));
+    const Icon checkedPicture = Icon::fromBitmap(solidBitmap(16, 16, wxColour(30, 90, 200)));
+    struct Case {
+        bool checked;
+        wxColour colour;
+    };
+    wxImage sheet(2 * 24, 2 * 24);
+    for (const Case& c : {Case{false, wxColour(200, 40, 40)}, Case{true, wxColour(30, 90, 200)}}) {
+        for (wxAuiToolBar* bar : {static_cast<wxAuiToolBar*>(window.toolBar), toolkitBar}) {
+            SCOPED_TRACE(testing::Message() << "checked " << c.checked << ", toolkit's bar " << (bar == toolkitBar));
+            Action action;
+            action.init(&window.frame, L"&Run", L"", plain);
+            if (c.checked) {
+                action.setCheckable();
+                action.setCheckedIcon(checkedPicture);
+                action.setChecked(true);
+            }
+            action.addToToolBar(*bar);
+            action.setEnabled(false);
+            ASSERT_TRUE(settle());
+            wxAuiToolBarItem* tool = bar->FindTool(action.id());
+            ASSERT_NE(tool, nullptr);
+            EXPECT_TRUE(tool->GetState() & wxAUI_BUTTON_STATE_DISABLED);
+            const wxBitmap shown = tool->GetBitmapFor(bar);
+            const wxBitmap disabled = tool->GetDisabledBitmapFor(bar);
+            ASSERT_TRUE(disabled.IsOk());
+            EXPECT_EQ(disabled.GetSize(), shown.GetSize());
+            EXPECT_EQ(pixelWithAlpha(shown, 8, 8), c.colour);
+            EXPECT_EQ(pixelWithAlpha(disabled, 8, 8), pixelWithAlpha(quor::gui::wx::fadeBitmap(shown), 8, 8));
+            // Not greyed: the colour stays within rounding of the picture's, at half the opacity.
+            const wxColour pixel = pixelWithAlpha(disabled, 8, 8);
+            EXPECT_EQ(pixel.Alpha(), 126);
+            EXPECT_NEAR(pixel.Red(), c.colour.Red(), 3);
+            EXPECT_NEAR(pixel.Green(), c.colour.Green(), 3);
+            EXPECT_NEAR(pixel.Blue(), c.colour.Blue(), 3);
+
+            if (bar == toolkitBar) {
+                // The toolkit's art draws the disabled tool from that picture: half the colour over white.
+                wxBitmap canvas(24, 24, 24);
+                {
+                    wxMemoryDC dc(canvas);
+                    dc.SetBackground(*wxWHITE_BRUSH);
+                    dc.Clear();
+                    wxAuiGenericToolBarArt art;
+                    art.DrawButton(dc, bar, *tool, wxRect(0, 0, 24, 24));
+                }
+                const wxImage drawn = canvas.ConvertToImage();
+                const auto half = [](unsigned char v) { return (v * 126 + 255 * 129) / 255; };
+                EXPECT_NEAR(drawn.GetRed(12, 12), half(c.colour.Red()), 4);
+                EXPECT_NEAR(drawn.GetGreen(12, 12), half(c.colour.Green()), 4);
+                EXPECT_NEAR(drawn.GetBlue(12, 12), half(c.colour.Blue()), 4);
+                sheet.Paste(drawn, c.checked ? 24 : 0, 24);
+                sheet.Paste(shown.ConvertToImage(), (c.checked ? 24 : 0) + 4, 4);
+            }
+            bar->DeleteTool(action.id());
+        }
+    }
+    handler().removeHandler(toolkitBar);
+    if (const char* shots = std::getenv("TELVIO_SHOTS")) {
+        sheet.Rescale(sheet.GetWidth() * 4, sheet.GetHeight() * 4, wxIMAGE_QUALITY_NEAREST);
+        sheet.SaveFile(std::string(shots) + "/icons19b-toolkit-art-disabled.png", wxBITMAP_TYPE_PNG);
+    }
 }
 
 TEST(Action, MenuItemsFollowLabelAcceleratorKindAndState)
