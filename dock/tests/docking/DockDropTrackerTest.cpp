@@ -19,6 +19,7 @@
 #include <string>
 
 #include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/image.h>
 #include <wx/uiaction.h>
 
@@ -340,6 +341,18 @@ TEST(DockDropTracker, ARealDragShowsTheTrialSplitAndDrops)
     DockSite* bottom = sitesOf(*tracker).at({b, DockPosition::Bottom});
     input.MouseMove(bottom->GetScreenRect().GetPosition() + wxPoint(4, 4));
     ASSERT_TRUE(quor::test::pumpUntil([&] { return tracker->hoverSite() == bottom; }));
+    if (const char* shots = std::getenv("TELVIO_SHOTS")) {
+        // What the screen shows during the drag: the sites over B, the hovered one highlighted, and the hint.
+        quor::test::pumpFor(std::chrono::milliseconds(50));
+        const wxRect area = f.frame->GetScreenRect();
+        wxBitmap shot(area.GetSize(), 24);
+        {
+            wxScreenDC screen;
+            wxMemoryDC memory(shot);
+            memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
+        }
+        shot.ConvertToImage().SaveFile(std::string(shots) + "/icons19b-drag-sites.png", wxBITMAP_TYPE_PNG);
+    }
     EXPECT_EQ(tracker->target(), b);
     EXPECT_EQ(tracker->position(), DockPosition::Bottom);
     DockLayout dragged;
