@@ -632,14 +632,14 @@ public:
 
     size_t at() const { return m_at; }
 
-    void skipSpace()
+    [[gnu::always_inline]] void skipSpace()
     {
         // Members usually follow each other without space or comment between the tokens.
         if (m_at < m_end && m_data[m_at] > ' ' && m_data[m_at] != '/')
             return;
         skipSpaceAndComments();
     }
-    void skipSpaceAndComments()
+    [[gnu::noinline]] void skipSpaceAndComments()
     {
         for (;;) {
             while (m_at < m_end && isSpace(m_data[m_at]))
