@@ -5,8 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
 
 #include "core/archive/ArchiveXmlMemento.h"
 #include "core/archive/BomDecoder.h"
@@ -53,6 +57,71 @@ String resolveTarget(const String& fileName)
         return fileName;
     const std::filesystem::path real = std::filesystem::canonical(path, error);
     return error ? fileName : String::fromMultiByte(CP_UTF8, real.string());
+}
+
+// The file creation mask of the process, read once (the program never changes it); all bits when it cannot be read,
+// so that permissions are always set after creation then.
+mode_t processFileMask()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, 6, "Umask:") == 0)
+            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8)) & 0777;
+    }
+    return 07777;
+}
+
+// Creates a new file beside the target, named from the first three characters of prefix, six random characters
+// and ".tmp", with the given permissions; answers its descriptor and path. Throws when no file can be created.
+int createTemporaryFile(const String& prefix, const String& folder, mode_t mode, String& path)
+{
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local uint64_t state = 0;
+    if (state == 0) {
+        std::random_device device;
+        state = (uint64_t(device()) << 32 | device()) | 1;
+    }
+    std::string name = toOsPath(joinPath(folder, String(prefix.Left(3)) + L"XXXXXX.tmp"));
+    const size_t at = name.size() - 10;
+    // The mask of the process takes bits from the mode at creation; those the target has beyond it are set after.
+    static const mode_t kMask = processFileMask();
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        uint64_t bits = state;
+        for (size_t i = 0; i < 6; ++i, bits >>= 6)
+            name[at + i] = kLetters[(bits & 63) % 62];
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            break;
+        }
+        if ((mode & ~kMask) != mode)
+            ::fchmod(fd, mode);
+        path = fromOsPath(name.c_str(), name.size());
+        return fd;
+    }
+    const int error = errno;
+    throw WinApiException(translate(L"GenerateTemporaryFileName()"), static_cast<uint32_t>(error));
+}
+
+// Renames the written temporary file over the target in the same folder and puts the folder entry on the disk.
+bool replaceFile(const String& temp, const String& target)
+{
+    const std::string to = toOsPath(target);
+    if (::rename(toOsPath(temp).c_str(), to.c_str()) != 0)
+        return errno == EXDEV && moveFile(temp, target);
+    const size_t slash = to.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : to.substr(0, slash == 0 ? 1 : slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    return true;
 }
 
 } // namespace
@@ -133,23 +202,23 @@ void ArchiveXml::loadFile(const String& fileName)
 void ArchiveXml::openForSaving(const String& fileName)
 {
     m_targetPath = resolveTarget(fileName);
-    // The probe holds the target open from here to the final replacement; it creates a missing target and never
+    // The target is held open from here to the final replacement; opening creates a missing target and never
     // changes an existing one.
-    m_targetProbe = std::make_unique<std::ofstream>(toUtf8(m_targetPath), std::ios::out | std::ios::app);
-    if (!m_targetProbe->is_open()) {
-        const int error = errno;
-        m_targetProbe.reset();
-        throwOpenForWriting(fileName, error);
-    }
+    m_targetFd = ::open(toUtf8(m_targetPath).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (m_targetFd < 0)
+        throwOpenForWriting(fileName, errno);
+    const auto closeTarget = onScopeFailure([this] {
+        ::close(m_targetFd);
+        m_targetFd = -1;
+    });
+    // The new file takes the permissions of the one it replaces, so the target is always either the old document
+    // or the whole new one, with its permissions.
+    struct stat st;
+    const mode_t mode = ::fstat(m_targetFd, &st) == 0 ? (st.st_mode & 07777) : 0600;
     String folder = getFolderOf(m_targetPath);
     if (folder.empty())
         folder = L".";
-    m_tempFileName = GenerateTemporaryFileName(getFileName(m_targetPath), folder);
-    const auto forgetTemp = onScopeFailure([this] {
-        deleteFile(m_tempFileName);
-        m_tempFileName.clear();
-    });
-    openOutputFile(m_tempFileName);
+    m_tempFd = createTemporaryFile(getFileName(m_targetPath), folder, mode, m_tempFileName);
 }
 
 void ArchiveXml::finishSaving()
@@ -158,12 +227,20 @@ void ArchiveXml::finishSaving()
         return;
     const String temp = m_tempFileName;
     m_tempFileName.clear();
+    int tempFd = m_tempFd;
+    m_tempFd = -1;
+    const auto closeFiles = onScopeExit([&tempFd, this] {
+        if (tempFd >= 0)
+            ::close(tempFd);
+        if (m_targetFd >= 0)
+            ::close(m_targetFd);
+        m_targetFd = -1;
+    });
 
     // Serialise code that is unwinding left a partial document: the target keeps its old content.
     bool complete = std::uncaught_exceptions() <= m_uncaughtAtStart;
     bool written = false;
     if (complete) {
-        std::ostream& stream = outputStream();
         XmlWriteOptions options;
         options.setCodePage(codePage());
         options.setTranslateEntities(m_translateEntities);
@@ -171,38 +248,36 @@ void ArchiveXml::finishSaving()
         options.setIndentWidth(m_state.indentWidth);
         options.setUseTabs(m_state.useTabs);
         try {
-            options.write(*m_state.document, stream);
-            stream.flush();
-            written = stream.good();
+            written = options.writeToFile(*m_state.document, tempFd);
         } catch (...) {
             written = false;
         }
-        if (auto* file = dynamic_cast<std::ofstream*>(&stream)) {
-            file->close();
-            written = written && !file->fail();
+        // The data reaches the disk before the rename, the rename's folder entry after it.
+        if (s_fileDataSync == &syncWrittenFile) {
+            written = written && ::fsync(tempFd) == 0;
+            written = ::close(tempFd) == 0 && written;
+            tempFd = -1;
+        } else {
+            written = ::close(tempFd) == 0 && written;
+            tempFd = -1;
+            written = written && s_fileDataSync(temp);
         }
-        // The data reaches the disk before the rename, the rename's folder entry after it (moveFile).
-        written = written && s_fileDataSync(temp);
     }
-    if (m_targetProbe)
-        m_targetProbe->close();
+    if (m_targetFd >= 0)
+        ::close(m_targetFd);
+    m_targetFd = -1;
 
+    bool replaced = false;
     if (complete) {
-        bool replaced = false;
-        if (written) {
-            // The new file takes the permissions of the one it replaces, then is renamed over it, so the target is
-            // always either the old document or the whole new one.
-            struct stat st;
-            if (::stat(toUtf8(m_targetPath).c_str(), &st) == 0)
-                ::chmod(toUtf8(temp).c_str(), st.st_mode & 07777);
-            replaced = moveFile(temp, m_targetPath);
-        }
+        if (written)
+            replaced = replaceFile(temp, m_targetPath);
         if (!replaced) {
             String text = translate(L"Failed to write to \"%0\")").arg(fileName()).str();
             warning(text);
         }
     }
-    deleteFile(temp);
+    if (!replaced)
+        deleteFile(temp);
 }
 
 ArchiveXml::FileDataSync ArchiveXml::setFileDataSync(FileDataSync sync)

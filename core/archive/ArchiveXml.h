@@ -58,6 +58,9 @@ public:
     void readUtf8(std::string& value) override;
     void writeUtf8(const std::string& value) override;
     void writeComment(const String& text) override;
+    // ASCII bytes made with new[] as the content of the CDATA section just opened: the document takes them over
+    // (bytes is then empty) and true is answered; false writes nothing, and the caller writes them as a value.
+    bool writeAsciiCData(std::unique_ptr<char[]>& bytes, size_t size) { return m_state.writeAsciiCData(bytes, size); }
 
     bool isStructured() const override;
     bool beginElement(const wchar_t* name) override;
@@ -86,7 +89,9 @@ private:
     ArchiveXmlState m_state;
     String m_targetPath;
     String m_tempFileName;
-    std::unique_ptr<std::ofstream> m_targetProbe;
+    // The target, held open from the start of a save to its replacement, and the temporary file being written.
+    int m_targetFd = -1;
+    int m_tempFd = -1;
     bool m_translateEntities = true;
     // Exceptions in flight when the archive was made: more at destruction means serialise code is unwinding, and
     // the half-built document must not replace the target.

@@ -1,6 +1,9 @@
 #include "core/xml/XmlWriteOptions.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -45,6 +48,14 @@ public:
     void commit(Unit* end) { m_size = static_cast<size_t>(end - m_data.get()); }
     void ascii(const char* text, size_t count)
     {
+        // A long byte text goes to the target as it is, without a copy into the buffer.
+        if constexpr (sizeof(Unit) == 1) {
+            if (count >= kChunk / 2) {
+                flush();
+                m_flush(m_target, text, count);
+                return;
+            }
+        }
         while (count > 0) {
             const size_t piece = count < kChunk ? count : kChunk;
             Unit* out = room(piece);
@@ -95,6 +106,27 @@ void flushToStream(void* target, const char* units, size_t count)
     static_cast<std::ostream*>(target)->write(units, static_cast<std::streamsize>(count));
 }
 
+// A file descriptor the writer's buffer goes to; the first failed write is kept and later pieces are dropped.
+struct FileTarget {
+    int fd = -1;
+    int error = 0;
+};
+
+void flushToFile(void* target, const char* units, size_t count)
+{
+    auto& file = *static_cast<FileTarget*>(target);
+    while (count > 0 && file.error == 0) {
+        const ssize_t written = ::write(file.fd, units, count);
+        if (written < 0) {
+            if (errno != EINTR)
+                file.error = errno;
+            continue;
+        }
+        units += written;
+        count -= static_cast<size_t>(written);
+    }
+}
+
 void flushToWide(void* target, const wchar_t* units, size_t count)
 {
     static_cast<String*>(target)->wxString::append(units, count);
@@ -103,6 +135,24 @@ void flushToWide(void* target, const wchar_t* units, size_t count)
 void flushToWideString(void* target, const wchar_t* units, size_t count)
 {
     static_cast<std::wstring*>(target)->append(units, count);
+}
+
+// Whether bytes hold "]]>", the end of a CDATA section. '>' is rare in section content, so the search runs over it
+// with memchr and looks back from each one.
+bool containsCDataEnd(const char* bytes, size_t count)
+{
+    if (count < 3)
+        return false;
+    const char* end = bytes + count;
+    for (const char* at = bytes + 2; at < end;) {
+        const auto* found = static_cast<const char*>(std::memchr(at, '>', static_cast<size_t>(end - at)));
+        if (!found)
+            return false;
+        if (found[-1] == ']' && found[-2] == ']')
+            return true;
+        at = found + 1;
+    }
+    return false;
 }
 
 template <class Unit> Unit* putAscii(const char* text, Unit* out)
@@ -371,7 +421,7 @@ public:
     void cdata(const DomString& text)
     {
         // An empty section has no bytes to search (its byte pointer may be null).
-        if (!text.stringForm() && (text.byteCount() < 3 || !::memmem(text.bytes(), text.byteCount(), "]]>", 3))) {
+        if (!text.stringForm() && !containsCDataEnd(text.bytes(), text.byteCount())) {
             raw(text);
             return;
         }
@@ -676,6 +726,16 @@ void XmlWriteOptions::toBytes(const Dom& dom, std::string& out)
 {
     out.clear();
     writeBytes(*this, dom, &flushToString, &out);
+}
+
+bool XmlWriteOptions::writeToFile(const Dom& dom, int fd)
+{
+    FileTarget file;
+    file.fd = fd;
+    writeBytes(*this, dom, &flushToFile, &file);
+    if (file.error != 0)
+        errno = file.error;
+    return file.error == 0;
 }
 
 void XmlWriteOptions::toString(const Dom& dom, String& out)

@@ -37,6 +37,9 @@ public:
     void write(const Dom& dom, std::ostream& stream);
     // The bytes write would give, into out.
     void toBytes(const Dom& dom, std::string& out);
+    // The bytes write would give, written to the open file descriptor fd straight from the writer's buffer; false
+    // when a write failed (errno tells why).
+    bool writeToFile(const Dom& dom, int fd);
     void toString(const Dom& dom, String& out);
     void nodeToString(const DomNode& node, String& out);
     void childrenToString(const DomNode& node, String& out);

@@ -539,6 +539,17 @@ TEST(ArchiveXml, SavingReplacesTheTargetOnlyWithACompleteDocument)
     struct stat st;
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+    // Permissions the process's file creation mask would take away are kept too.
+    for (const mode_t mode : {mode_t(0666), mode_t(0604), mode_t(0640)}) {
+        ::chmod(target.c_str(), mode);
+        {
+            ArchiveXml saving(pathText(target), Archive::Saving);
+            String text = L"new";
+            saving.serialize(L"a", text);
+        }
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+    }
 
     // Serialise code that throws leaves the old document in place and no temporary file behind.
     try {

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <sstream>
+#include <string>
 
 #include "core/diag/Exception.h"
 #include "core/objects/RCPtr.h"
@@ -114,6 +119,62 @@ TEST(DomWriter, CDataIsSplitAndReadBackMerged)
     std::ostringstream bytes;
     made->write(options, bytes);
     EXPECT_NE(bytes.str().find("<a><![CDATA[]]></a>"), std::string::npos);
+}
+
+TEST(DomWriter, CDataEndsInByteTextsAreSplitWherever)
+{
+    const std::string longText(70000, 'x');
+    const struct {
+        std::string content;
+        std::string written;
+    } cases[] = {
+        {"]]>", "]]]]><![CDATA[>"},
+        {">]]>", ">]]]]><![CDATA[>"},
+        {"a]>b>]]", "a]>b>]]"},
+        {"]]>]]>", "]]]]><![CDATA[>]]]]><![CDATA[>"},
+        {"]>", "]>"},
+        {longText, longText},
+        {longText + "]]>", longText + "]]]]><![CDATA[>"},
+    };
+    for (const auto& c : cases) {
+        RCPtr<Dom> dom(new Dom);
+        addElement(*dom->documentRoot(), L"a")
+            ->appendChild(std::make_unique<DomCDATA>(DomString::fromAscii(c.content.data(), c.content.size())));
+        XmlWriteOptions options;
+        options.setWriteDeclaration(false);
+        std::string bytes;
+        options.toBytes(*dom, bytes);
+        EXPECT_EQ(bytes, "<a><![CDATA[" + c.written + "]]></a>") << c.content.substr(0, 16);
+    }
+}
+
+TEST(DomWriter, WriteToFileGivesTheBytesOrFails)
+{
+    RCPtr<Dom> dom(new Dom);
+    DomElement* a = addElement(*dom->documentRoot(), L"a");
+    const std::string big(100000, 'b');
+    a->appendChild(std::make_unique<DomCDATA>(DomString::fromAscii(big.data(), big.size())));
+    addElement(*a, L"\u00e9");
+    XmlWriteOptions options;
+    options.setLineBreaks(true);
+    std::string expected;
+    options.toBytes(*dom, expected);
+
+    FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(options.writeToFile(*dom, ::fileno(file)));
+    std::string written(expected.size() + 1, '\0');
+    std::rewind(file);
+    EXPECT_EQ(std::fread(written.data(), 1, written.size(), file), expected.size());
+    written.resize(expected.size());
+    EXPECT_EQ(written, expected);
+    std::fclose(file);
+
+    // A descriptor open for reading only takes no bytes: the failure is answered.
+    const int readOnly = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(readOnly, 0);
+    EXPECT_FALSE(options.writeToFile(*dom, readOnly));
+    ::close(readOnly);
 }
 
 TEST(DomWriter, LineBreaksAndIndentation)
