@@ -219,7 +219,8 @@ void Settings::serializeValues(Archive& archive)
     if (archive.isSaving()) {
         size_t skipped = 0;
         // ASCII bytes: the XML archive keeps them as they are; other archives get the text.
-        std::string json = settingsMapToJsonAscii(m_values, &skipped);
+        std::unique_ptr<char[]> json;
+        const size_t size = settingsMapToJsonAscii(m_values, json, &skipped);
         if (skipped != 0)
             if (logging::Logger* logger = logging::globalLogger())
                 logger->log(logging::Level::Warning, "Settings: ", static_cast<unsigned>(skipped),
@@ -228,10 +229,13 @@ void Settings::serializeValues(Archive& archive)
         if (!kvp.begin(L"kvp"))
             return;
         const ArchiveCDataScope cdata(archive);
-        if (dynamic_cast<ArchiveXml*>(&archive)) {
-            archive.writeUtf8(json);
+        auto* xml = dynamic_cast<ArchiveXml*>(&archive);
+        if (xml && xml->writeAsciiCData(json, size))
+            return;
+        if (xml) {
+            archive.writeUtf8(std::string(json.get(), size));
         } else {
-            String text(std::wstring(json.begin(), json.end()));
+            String text(std::wstring(json.get(), json.get() + size));
             archive.serializeValue(text);
         }
     }

@@ -987,16 +987,23 @@ bool settingsValueToJson(const Variant& value, String& out)
     return true;
 }
 
-std::string settingsMapToJsonAscii(const SettingsValues& values, size_t* skipped)
+size_t settingsMapToJsonAscii(const SettingsValues& values, std::unique_ptr<char[]>& text, size_t* skipped)
 {
     // Members are copied into room made ahead, as bytes: the key's (in quotes when they are its JSON form) and the
     // value's kept text. A value without one is written here and its text kept for the next time.
-    std::string text(values.size() * 48 + 2, '\0');
+    // The room is left uninitialised: every byte up to the end is written.
+    size_t capacity = values.size() * 48 + 2;
+    text.reset(new char[capacity]);
     size_t used = 0;
-    const auto room = [&text, &used](size_t count) {
-        if (text.size() - used < count)
-            text.resize(std::max(text.size() * 2, used + count));
-        return text.data() + used;
+    const auto room = [&text, &used, &capacity](size_t count) {
+        if (capacity - used < count) {
+            const size_t grown = std::max(capacity * 2, used + count);
+            std::unique_ptr<char[]> larger(new char[grown]);
+            std::memcpy(larger.get(), text.get(), used);
+            text = std::move(larger);
+            capacity = grown;
+        }
+        return text.get() + used;
     };
     text[used++] = '{';
     size_t left = 0;
@@ -1037,13 +1044,19 @@ std::string settingsMapToJsonAscii(const SettingsValues& values, size_t* skipped
         }
         *to++ = ':';
         std::memcpy(to, kept.data(), kept.size());
-        used = static_cast<size_t>(to + kept.size() - text.data());
+        used = static_cast<size_t>(to + kept.size() - text.get());
     }
     *room(1) = '}';
-    text.resize(used + 1);
     if (skipped)
         *skipped = left;
-    return text;
+    return used + 1;
+}
+
+std::string settingsMapToJsonAscii(const SettingsValues& values, size_t* skipped)
+{
+    std::unique_ptr<char[]> text;
+    const size_t size = settingsMapToJsonAscii(values, text, skipped);
+    return std::string(text.get(), size);
 }
 
 String settingsMapToJson(const SettingsValues& values, size_t* skipped)

@@ -2,6 +2,7 @@
 // as "\x" and four hexadecimal digits, and a reader that keeps the members completed before any damage.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "app/settings/SettingsValues.h"
@@ -16,6 +17,8 @@ namespace quor {
 String settingsMapToJson(const SettingsValues& values, size_t* skipped = nullptr);
 // The same text as bytes: it is ASCII, every other character escaped.
 std::string settingsMapToJsonAscii(const SettingsValues& values, size_t* skipped = nullptr);
+// The same bytes into text (replaced; made with new[]); answers their count.
+size_t settingsMapToJsonAscii(const SettingsValues& values, std::unique_ptr<char[]>& text, size_t* skipped = nullptr);
 
 // The JSON text of one value; false (and out unchanged in meaning) when it has no text form.
 bool settingsValueToJson(const Variant& value, String& out);

@@ -359,7 +359,7 @@ void ArchiveXmlState::writeValue(const String& value)
     parent->appendChild(std::move(text));
 }
 
-bool ArchiveXmlState::writeAsciiCData(const std::string& value)
+bool ArchiveXmlState::acceptsAsciiCData(const char* bytes, size_t size) const
 {
     DomNode* node = writeCursor.node();
     if (!node || !cdataOpen || !attributeName.empty())
@@ -371,8 +371,6 @@ bool ArchiveXmlState::writeAsciiCData(const std::string& value)
     if (DomNode* last = parent->lastChild(); last && last->asCDATA())
         return false;
     // Checked eight bytes at a time, without a branch per byte.
-    const char* bytes = value.data();
-    const size_t size = value.size();
     uint64_t any = 0;
     size_t i = 0;
     for (; i + 8 <= size; i += 8) {
@@ -382,9 +380,24 @@ bool ArchiveXmlState::writeAsciiCData(const std::string& value)
     }
     for (; i < size; ++i)
         any |= static_cast<unsigned char>(bytes[i]);
-    if (any & 0x8080808080808080ull)
+    return (any & 0x8080808080808080ull) == 0;
+}
+
+bool ArchiveXmlState::writeAsciiCData(const std::string& value)
+{
+    if (!acceptsAsciiCData(value.data(), value.size()))
         return false;
-    parent->appendChild(std::make_unique<DomCDATA>(DomString::fromAscii(value.data(), value.size())));
+    writeCursor.node()->asComposite()->appendChild(
+        std::make_unique<DomCDATA>(DomString::fromAscii(value.data(), value.size())));
+    return true;
+}
+
+bool ArchiveXmlState::writeAsciiCData(std::unique_ptr<char[]>& bytes, size_t size)
+{
+    if (!acceptsAsciiCData(bytes.get(), size))
+        return false;
+    writeCursor.node()->asComposite()->appendChild(
+        std::make_unique<DomCDATA>(DomString::adoptAscii(std::move(bytes), size)));
     return true;
 }
 

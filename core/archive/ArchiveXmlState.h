@@ -133,6 +133,10 @@ struct ArchiveXmlState {
     // A value in bytes: into an open CDATA section that starts with it, ASCII text goes into the document as it is
     // and true is answered; false (nothing written) otherwise, and the caller writes it as a String.
     bool writeAsciiCData(const std::string& value);
+    // The same for bytes made with new[]: the document takes them over (bytes is then empty) when true is answered.
+    bool writeAsciiCData(std::unique_ptr<char[]>& bytes, size_t size);
+    // Whether the write position is at the start of an open CDATA section and the bytes are ASCII.
+    bool acceptsAsciiCData(const char* bytes, size_t size) const;
     void writeComment(const String& text);
     // The content at the read position (attributes and children, not the node's own tag) written into target.
     void copyContentTo(Archive& target) const;

@@ -59,6 +59,17 @@ DomString DomString::fromAscii(const char* data, size_t size)
     return text;
 }
 
+DomString DomString::adoptAscii(std::unique_ptr<char[]> data, size_t size)
+{
+    DomString text;
+    if (size == 0)
+        return text;
+    text.m_bytes = data.release();
+    text.m_size = static_cast<uint32_t>(size);
+    text.m_flags = static_cast<uint8_t>(kOwnsBytes | kAscii);
+    return text;
+}
+
 void DomString::encode(const String& text)
 {
     // Text given through the API is kept in the internal form too: a quarter of the wide form for most texts, and

@@ -42,6 +42,8 @@ public:
     explicit DomString(const String& text);
     // ASCII bytes taken as they are (they are their own internal form), without a wide copy.
     static DomString fromAscii(const char* data, size_t size);
+    // ASCII bytes made with new[], taken over as they are.
+    static DomString adoptAscii(std::unique_ptr<char[]> data, size_t size);
     DomString(const DomString& other);
     DomString(DomString&& other);
     DomString& operator=(const DomString& other);
