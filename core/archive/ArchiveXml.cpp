@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 
@@ -59,19 +58,6 @@ String resolveTarget(const String& fileName)
     return error ? fileName : String::fromMultiByte(CP_UTF8, real.string());
 }
 
-// The file creation mask of the process, read once (the program never changes it); all bits when it cannot be read,
-// so that permissions are always set after creation then.
-mode_t processFileMask()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.compare(0, 6, "Umask:") == 0)
-            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8)) & 0777;
-    }
-    return 07777;
-}
-
 // Creates a new file beside the target, named from the first three characters of prefix, six random characters
 // and ".tmp", with the given permissions; answers its descriptor and path. Throws when no file can be created.
 int createTemporaryFile(const String& prefix, const String& folder, mode_t mode, String& path)
@@ -84,8 +70,6 @@ int createTemporaryFile(const String& prefix, const String& folder, mode_t mode,
     }
     std::string name = toOsPath(joinPath(folder, String(prefix.Left(3)) + L"XXXXXX.tmp"));
     const size_t at = name.size() - 10;
-    // The mask of the process takes bits from the mode at creation; those the target has beyond it are set after.
-    static const mode_t kMask = processFileMask();
     for (int attempt = 0; attempt < 1000; ++attempt) {
         state ^= state << 13;
         state ^= state >> 7;
@@ -99,8 +83,9 @@ int createTemporaryFile(const String& prefix, const String& folder, mode_t mode,
                 continue;
             break;
         }
-        if ((mode & ~kMask) != mode)
-            ::fchmod(fd, mode);
+        // The process's creation mask may have taken bits of the target's mode (and another thread may change the
+        // mask at any time): the mode is set whole on the open file.
+        ::fchmod(fd, mode);
         path = fromOsPath(name.c_str(), name.size());
         return fd;
     }
