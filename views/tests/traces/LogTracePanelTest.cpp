@@ -465,8 +465,9 @@ TEST_F(TracePanelFixture, ArrivalsRedrawOnlyTheLanesWhosePlotsChangedAndTheFinal
             counts.push_back(lane->pixelPaints());
         return counts;
     };
-    render();
+    // Taken before the drawing: the time since the panel's last drawing is then at most the time since this.
     const auto drawn = std::chrono::steady_clock::now();
+    render();
     std::vector<int> expected = paints();
 
     // The first lane's plot ends: only its lane is drawn again, after the arrival interval (the whole picture is
