@@ -1,10 +1,5 @@
 #include "logdata/source/LogFile.h"
 
-#include <algorithm>
-#include <cmath>
-#include <optional>
-
-#include "logdata/channels/ChannelSampleReader.h"
 #include "logdata/source/CursorData.h"
 #include "logdata/source/LogDataSource.h"
 #include "logdata/source/LogFileChannels.h"
@@ -18,38 +13,6 @@
 #include "logdata/source/LogFileThread.h"
 
 namespace zel {
-
-namespace {
-
-// How far from either end of the distance channel a value is looked for (a channel may begin or end without one).
-constexpr uint64_t kLogFileDistanceEndScan = 256;
-
-std::optional<double> logFileFirstDistance(ChannelSampleReader& reader)
-{
-    if (!reader.rewind())
-        return std::nullopt;
-    for (uint64_t n = 0; n < kLogFileDistanceEndScan && reader.hasSample(); ++n, reader.next()) {
-        const double value = reader.doubleValue();
-        if (std::isfinite(value))
-            return value;
-    }
-    return std::nullopt;
-}
-
-std::optional<double> logFileLastDistance(ChannelSampleReader& reader)
-{
-    const uint64_t count = reader.sampleCount();
-    for (uint64_t n = 0; n < std::min(count, kLogFileDistanceEndScan); ++n) {
-        if (!reader.loadBlock(count - 1 - n))
-            return std::nullopt;
-        const double value = reader.doubleValue();
-        if (std::isfinite(value))
-            return value;
-    }
-    return std::nullopt;
-}
-
-} // namespace
 
 LogFile::LogFile(MathInfoProvider* context, LogFilePtr globalFile)
     : m_impl(std::make_unique<LogFileImpl>(*this, context, std::move(globalFile)))
@@ -315,14 +278,6 @@ LogChannelPtr LogFile::distanceChannel()
 }
 std::pair<double, double> LogFile::distanceRange()
 {
-    ChannelSampleReader reader;
-    if (m_impl->distance().reader(reader)) {
-        const std::optional<double> first = logFileFirstDistance(reader);
-        const std::optional<double> last = logFileLastDistance(reader);
-        if (first && last)
-            return {std::min(*first, *last), std::max(*first, *last)};
-    }
-    // No samples to measure: what the channel's description says, converted to metres.
     return m_impl->distance().range();
 }
 LapInformation LogFile::lapInformation()

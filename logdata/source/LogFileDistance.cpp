@@ -1,6 +1,8 @@
 #include "logdata/source/LogFileDistance.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 #include "logdata/channels/ChannelSampleReader.h"
 #include "logdata/channels/GuardedDistanceReader.h"
@@ -14,6 +16,38 @@
 #include "units/units/UnitsModel.h"
 
 namespace zel {
+
+namespace {
+
+// How far from either end of the distance channel a value is looked for (a channel may begin or end without one).
+constexpr uint64_t kDistanceEndScan = 256;
+
+std::optional<double> firstDistance(ChannelSampleReader& reader)
+{
+    if (!reader.rewind())
+        return std::nullopt;
+    for (uint64_t n = 0; n < kDistanceEndScan && reader.hasSample(); ++n, reader.next()) {
+        const double value = reader.doubleValue();
+        if (std::isfinite(value))
+            return value;
+    }
+    return std::nullopt;
+}
+
+std::optional<double> lastDistance(ChannelSampleReader& reader)
+{
+    const uint64_t count = reader.sampleCount();
+    for (uint64_t n = 0; n < std::min(count, kDistanceEndScan); ++n) {
+        if (!reader.loadBlock(count - 1 - n))
+            return std::nullopt;
+        const double value = reader.doubleValue();
+        if (std::isfinite(value))
+            return value;
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 LogFileDistance::LogFileDistance(LogFileImpl& file)
     : m_file(file), m_reader(std::make_unique<TimedChannelReader>()),
@@ -69,6 +103,15 @@ std::pair<double, double> LogFileDistance::range()
     }
     if (!distance)
         return {0.0, 0.0};
+    // The distance grows along the log: its range runs from the first to the last value the channel holds.
+    ChannelSampleReader samples;
+    if (reader(samples)) {
+        const std::optional<double> first = firstDistance(samples);
+        const std::optional<double> last = lastDistance(samples);
+        if (first && last)
+            return {std::min(*first, *last), std::max(*first, *last)};
+    }
+    // No samples to measure: what the channel's description says, converted to metres.
     const LogChannelInfoPtr info = distance->info();
     double low = info->configuredRange().minimum;
     double high = info->configuredRange().maximum;

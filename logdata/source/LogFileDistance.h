@@ -30,7 +30,8 @@ public:
     void setSettings(const DistanceSettings& settings);
     // The distance channel while the file is loaded; null otherwise.
     LogChannelPtr channel();
-    // The range of the distance channel in metres; {0, 0} without one.
+    // The range of the distance channel in metres, ordered: its first and last values, or the range its description
+    // gives when it holds none; {0, 0} without a distance channel.
     std::pair<double, double> range();
     // A reader over the distance channel delivering metres, blocks of 256 samples; false without one.
     bool reader(ChannelSampleReader& reader);
