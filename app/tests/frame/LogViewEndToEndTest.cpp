@@ -508,6 +508,9 @@ TEST_F(LogViewEndToEnd, KeysWheelZoomBarClicksAndARightDragMoveTheViewAndTheCurs
         quor::test::pumpUntil([&] { return wxGetMousePosition() == centred + wxPoint(0, 10 * step); },
                               std::chrono::milliseconds(500));
     }
+    // The pointer stands at its place on the display before the program has read the last move: let it arrive
+    // before the release ends the drag.
+    quor::test::pumpFor(std::chrono::milliseconds(60));
     input.MouseUp();
     ASSERT_TRUE(quor::test::pumpUntil([&] { return !ruler->isDragging(); }));
     quor::test::pumpFor(std::chrono::milliseconds(40));
