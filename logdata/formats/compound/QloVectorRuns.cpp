@@ -163,34 +163,338 @@ template <unsigned O>
 constexpr QloTypedRunLoop kAvx2Runs[5] = {&typedRunAvx2<O, 1>, &typedRunAvx2<O, 2>, &typedRunAvx2<O, 3>,
                                           &typedRunAvx2<O, 4>, &typedRunAvx2<O, 8>};
 
+// GCC 12 takes the intrinsics' undefined vectors for uninitialised values.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+// ---- AVX-512 -----------------------------------------------------------------------------------------------------
+//
+// The typed samples repeat their layout every 64 samples: 576 bytes, nine cache lines. From the first sample whose
+// address is a multiple of 64 on, each line of a period is built whole by one byte permutation of the record bytes
+// from the first record it holds (which also places the type bytes), and stored aligned: no store splits a line and
+// every line is written once. The times go the same way, eight to a line from the first aligned one. The samples
+// before the first period and after the last whole one take the AVX2 loop.
+constexpr unsigned kLine = 64;
+constexpr unsigned kPeriod = 64;     // samples of a period
+constexpr unsigned kPeriodLines = 9; // lines of a period's samples
+constexpr unsigned kTimesPerLine = 8;
+constexpr uint64_t kInverseSampleSize = 57; // 9 x 57 = 1 modulo 64
+
+// Where each byte of a line comes from, for one offset width and value size.
+struct WideShape {
+    // Per line of a period: the permutation of the 128 bytes loaded from loadAt (bytes from the period's first
+    // record) into the line, and the line's bytes that take a value byte (the others are type bytes or zero).
+    uint8_t index[kPeriodLines][kLine] = {};
+    uint64_t valueBytes[kPeriodLines] = {};
+    uint32_t loadAt[kPeriodLines] = {};
+    // The permutation of the 128 bytes from a line's first record into its eight tick offsets, and their bytes.
+    uint8_t offsetIndex[kLine] = {};
+    uint64_t offsetBytes = 0;
+    // Where each line's bytes lie within 64 record bytes from loadAt, when they all do (oneLoad): value bytes below
+    // 64, type bytes 64 and zero bytes 96, for a permutation of the record bytes and a vector of type bytes then
+    // zeros. The same for the offsets, zeros from 64.
+    bool oneLoad = true;
+    bool oneOffsetLoad = true;
+    uint8_t lineIndex[kPeriodLines][kLine] = {};
+    uint8_t offsetLineIndex[kLine] = {};
+};
+
+constexpr WideShape wideShape(unsigned offsetWidth, unsigned valueSize)
+{
+    const unsigned recordSize = offsetWidth + valueSize;
+    WideShape shape;
+    for (unsigned line = 0; line < kPeriodLines; ++line) {
+        const unsigned first = kLine * line / kSampleSize;
+        shape.loadAt[line] = first * recordSize + offsetWidth;
+        for (unsigned b = 0; b < kLine; ++b) {
+            const unsigned sample = (kLine * line + b) / kSampleSize, at = (kLine * line + b) % kSampleSize;
+            if (at >= 1 && at <= valueSize) {
+                const unsigned from = (sample - first) * recordSize + at - 1;
+                shape.index[line][b] = static_cast<uint8_t>(from);
+                shape.valueBytes[line] |= uint64_t{1} << b;
+                shape.lineIndex[line][b] = static_cast<uint8_t>(from);
+                shape.oneLoad = shape.oneLoad && from < kLine;
+            } else {
+                shape.lineIndex[line][b] = at == 0 ? kLine : kLine + kLine / 2;
+            }
+        }
+    }
+    for (unsigned b = 0; b < kLine; ++b) {
+        const unsigned lane = b / 8, at = b % 8;
+        shape.offsetLineIndex[b] = kLine;
+        if (at < offsetWidth) {
+            const unsigned from = lane * recordSize + at;
+            shape.offsetIndex[b] = static_cast<uint8_t>(from);
+            shape.offsetBytes |= uint64_t{1} << b;
+            shape.offsetLineIndex[b] = static_cast<uint8_t>(from);
+            shape.oneOffsetLoad = shape.oneOffsetLoad && from < kLine;
+        }
+    }
+    return shape;
+}
+
+constexpr unsigned kValueSizes[5] = {1, 2, 3, 4, 8};
+
+template <unsigned O> constexpr std::array<WideShape, 5> wideShapes()
+{
+    std::array<WideShape, 5> shapes{};
+    for (unsigned s = 0; s < 5; ++s)
+        shapes[s] = wideShape(O, kValueSizes[s]);
+    return shapes;
+}
+
+alignas(kLine) constexpr std::array<WideShape, 5> kWideShapes[5] = {wideShapes<0>(), wideShapes<1>(), wideShapes<2>(),
+                                                                    wideShapes<3>(), wideShapes<4>()};
+
+// The type bytes of each line of a period.
+constexpr std::array<uint64_t, kPeriodLines> typeBytes()
+{
+    std::array<uint64_t, kPeriodLines> masks{};
+    for (unsigned line = 0; line < kPeriodLines; ++line)
+        for (unsigned b = 0; b < kLine; ++b)
+            if ((kLine * line + b) % kSampleSize == 0)
+                masks[line] |= uint64_t{1} << b;
+    return masks;
+}
+constexpr std::array<uint64_t, kPeriodLines> kTypeBytes = typeBytes();
+
+// The bits of the 64 bytes from start that fall in [0, end).
+inline uint64_t bytesWithin(int64_t start, int64_t end)
+{
+    const int64_t from = std::max<int64_t>(-start, 0), to = std::min<int64_t>(end - start, kLine);
+    if (from >= to)
+        return 0;
+    const uint64_t below = to == kLine ? ~uint64_t{0} : (uint64_t{1} << to) - 1;
+    return below & ~((uint64_t{1} << from) - 1);
+}
+
+#define ZEL_QLO_AVX512 gnu::target("avx512f,avx512bw,avx512vl,avx512vbmi")
+
+// The 128 record bytes from byte at (which may lie before the records), those outside [0, size) as zero, unread.
+[[gnu::always_inline, ZEL_QLO_AVX512]] inline __m512i permuteMasked(const uint8_t* records, int64_t at, int64_t size,
+                                                                    __m512i index)
+{
+    const auto base = reinterpret_cast<uintptr_t>(records) + static_cast<uintptr_t>(at);
+    const __m512i low = _mm512_maskz_loadu_epi8(bytesWithin(at, size), reinterpret_cast<const void*>(base));
+    const __m512i high =
+        _mm512_maskz_loadu_epi8(bytesWithin(at + kLine, size), reinterpret_cast<const void*>(base + kLine));
+    return _mm512_permutex2var_epi8(low, index, high);
+}
+
+[[gnu::always_inline, ZEL_QLO_AVX512]] inline __m512i permute(const uint8_t* at, __m512i index)
+{
+    return _mm512_permutex2var_epi8(_mm512_loadu_si512(at), index, _mm512_loadu_si512(at + kLine));
+}
+
+// 64 record bytes from byte at, those from size on as zero, unread.
+[[gnu::always_inline, ZEL_QLO_AVX512]] inline __m512i loadMasked(const uint8_t* records, int64_t at, int64_t size)
+{
+    return _mm512_maskz_loadu_epi8(bytesWithin(at, size), records + at);
+}
+
+// The times of eight records from record k on: baseTime + offset x perTick, or for a fixed rate (offsetWidth 0)
+// baseTime + k x perTick.
+struct WideTimes {
+    const WideShape& shape;
+    const uint8_t* records;
+    int64_t size;
+    unsigned recordSize;
+    uint64_t baseTime;
+    uint64_t perTick;
+    bool oneOffsetLoad;
+    __m512i offsetIndex, base, scale, perTicks;
+
+    [[gnu::always_inline, ZEL_QLO_AVX512]] inline __m512i fixed(int64_t k) const
+    {
+        return _mm512_add_epi64(_mm512_set1_epi64(static_cast<int64_t>(baseTime + static_cast<uint64_t>(k) * perTick)),
+                                perTicks);
+    }
+    [[gnu::always_inline, ZEL_QLO_AVX512]] inline __m512i offsets(int64_t k) const
+    {
+        const int64_t at = k * recordSize;
+        __m512i offsets;
+        if (oneOffsetLoad) {
+            offsets = _mm512_permutex2var_epi8(at + kLine <= size ? _mm512_loadu_si512(records + at)
+                                                                  : loadMasked(records, at, size),
+                                               offsetIndex, _mm512_setzero_si512());
+        } else {
+            offsets = at + 2 * kLine <= size ? permute(records + at, offsetIndex)
+                                             : _mm512_permutex2var_epi8(loadMasked(records, at, size), offsetIndex,
+                                                                        loadMasked(records, at + kLine, size));
+            offsets = _mm512_maskz_mov_epi8(shape.offsetBytes, offsets);
+        }
+        return _mm512_add_epi64(base, _mm512_mul_epu32(offsets, scale));
+    }
+};
+
+// The samples and times of a run of whole periods whose first sample's address is a multiple of 64. The samples are
+// stored a period at a time, the times eight to a line from the first time whose address is a multiple of 64; the
+// two output streams advance together, which measured much faster than writing one after the other once the outputs
+// no longer sit in the cache. With OneLoad, each line of samples comes from one load of 64 record bytes and one
+// permutation that also places the type bytes and zeros; otherwise from 128 bytes, the type bytes merged in after.
+// Loads that would reach past the records are masked; stores never are (a masked store to a line that is not in the
+// cache measured several times slower than the whole line).
+template <bool OneLoad>
+[[ZEL_QLO_AVX512]] void wideRun(const WideShape& shape, unsigned offsetWidth, unsigned recordSize,
+                                const uint8_t* records, uint32_t n, uint8_t type, uint64_t baseTime, uint64_t perTick,
+                                uint8_t* samples, int64_t* times)
+{
+    __m512i index[kPeriodLines], types[kPeriodLines];
+    uint64_t valueBytes[kPeriodLines];
+    for (unsigned line = 0; line < kPeriodLines; ++line) {
+        if constexpr (OneLoad) {
+            index[line] = _mm512_loadu_si512(shape.lineIndex[line]);
+        } else {
+            index[line] = _mm512_loadu_si512(shape.index[line]);
+            types[line] = _mm512_maskz_set1_epi8(kTypeBytes[line], static_cast<char>(type));
+            valueBytes[line] = shape.valueBytes[line];
+        }
+    }
+    // Type bytes, then zeros.
+    const __m512i typeThenZero = _mm512_maskz_set1_epi8(0xFFFFFFFFu, static_cast<char>(type));
+    const auto end = static_cast<int64_t>(n);
+    const auto size = static_cast<int64_t>(size_t{n} * recordSize);
+
+    // Times: baseTime + k x perTick for a fixed rate, else baseTime + offset x perTick with offsets of at most 32 bits
+    // times a perTick below 2^32 (one 32 x 32 -> 64-bit product each); wrapping. The lines before the first aligned
+    // one and after the last whole one are stored unaligned, overlapping it (a run holds at least a period).
+    const __m512i perTicks = _mm512_setr_epi64(0, static_cast<int64_t>(perTick), static_cast<int64_t>(2 * perTick),
+                                               static_cast<int64_t>(3 * perTick), static_cast<int64_t>(4 * perTick),
+                                               static_cast<int64_t>(5 * perTick), static_cast<int64_t>(6 * perTick),
+                                               static_cast<int64_t>(7 * perTick));
+    const __m512i step = _mm512_set1_epi64(static_cast<int64_t>(kTimesPerLine * perTick));
+    const bool oneOffsetLoad = shape.oneOffsetLoad;
+    const WideTimes wide{shape,
+                         records,
+                         size,
+                         recordSize,
+                         baseTime,
+                         perTick,
+                         oneOffsetLoad,
+                         _mm512_loadu_si512(oneOffsetLoad ? shape.offsetLineIndex : shape.offsetIndex),
+                         _mm512_set1_epi64(static_cast<int64_t>(baseTime)),
+                         _mm512_set1_epi64(static_cast<int64_t>(perTick)),
+                         perTicks};
+    const int64_t alignedTimes = (kLine - reinterpret_cast<uintptr_t>(times) % kLine) % kLine / sizeof(int64_t);
+    if (alignedTimes != 0)
+        _mm512_storeu_si512(times, offsetWidth == 0 ? wide.fixed(0) : wide.offsets(0));
+    int64_t k = alignedTimes;
+    __m512i time = wide.fixed(k);
+
+    for (int64_t period = 0; period < end; period += kPeriod) {
+        const int64_t in = period * recordSize;
+        uint8_t* out = samples + period * static_cast<int64_t>(kSampleSize);
+#pragma GCC unroll 9
+        for (unsigned line = 0; line < kPeriodLines; ++line) {
+            const int64_t at = in + shape.loadAt[line];
+            __m512i bytes;
+            if constexpr (OneLoad) {
+                const __m512i from =
+                    at + kLine <= size ? _mm512_loadu_si512(records + at) : loadMasked(records, at, size);
+                bytes = _mm512_permutex2var_epi8(from, index[line], typeThenZero);
+            } else {
+                bytes = at + 2 * kLine <= size ? permute(records + at, index[line])
+                                               : _mm512_permutex2var_epi8(loadMasked(records, at, size), index[line],
+                                                                          loadMasked(records, at + kLine, size));
+                bytes = _mm512_or_si512(_mm512_maskz_mov_epi8(valueBytes[line], bytes), types[line]);
+            }
+            _mm512_store_si512(out + kLine * line, bytes);
+        }
+        const int64_t stop = std::min<int64_t>(period + kPeriod + alignedTimes, end) - kTimesPerLine;
+        if (offsetWidth == 0) {
+            for (; k <= stop; k += kTimesPerLine, time = _mm512_add_epi64(time, step))
+                _mm512_store_si512(times + k, time);
+        } else {
+            for (; k <= stop; k += kTimesPerLine)
+                _mm512_store_si512(times + k, wide.offsets(k));
+        }
+    }
+    if (k < end)
+        _mm512_storeu_si512(times + end - kTimesPerLine,
+                            offsetWidth == 0 ? wide.fixed(end - kTimesPerLine) : wide.offsets(end - kTimesPerLine));
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+template <unsigned O, unsigned S>
+void typedRunAvx512(const uint8_t* records, uint32_t n, uint8_t type, uint64_t baseTime, uint64_t perTick,
+                    TypedSample* out, int64_t* times)
+{
+    constexpr unsigned R = O + S;
+    const uint64_t misaligned = reinterpret_cast<uintptr_t>(out) % kLine;
+    const auto lead = static_cast<uint32_t>((kLine - misaligned) * kInverseSampleSize % kPeriod);
+    if (n < lead + kPeriod || reinterpret_cast<uintptr_t>(times) % sizeof(int64_t) != 0) {
+        typedRunAvx2<O, S>(records, n, type, baseTime, perTick, out, times);
+        return;
+    }
+    const uint32_t body = (n - lead) / kPeriod * kPeriod;
+    const auto startOf = [&](uint32_t k) { return O == 0 ? baseTime + k * perTick : baseTime; };
+    typedRunAvx2<O, S>(records, lead, type, baseTime, perTick, out, times);
+    const WideShape& shape = kWideShapes[O][S <= 4 ? S - 1 : 4];
+    (shape.oneLoad ? &wideRun<true> : &wideRun<false>)(shape, O, R, records + size_t{lead} * R, body, type,
+                                                       startOf(lead), perTick, reinterpret_cast<uint8_t*>(out + lead),
+                                                       times + lead);
+    const uint32_t tail = lead + body;
+    typedRunAvx2<O, S>(records + size_t{tail} * R, n - tail, type, startOf(tail), perTick, out + tail, times + tail);
+}
+
+template <unsigned O>
+constexpr QloTypedRunLoop kAvx512Runs[5] = {&typedRunAvx512<O, 1>, &typedRunAvx512<O, 2>, &typedRunAvx512<O, 3>,
+                                            &typedRunAvx512<O, 4>, &typedRunAvx512<O, 8>};
+
+template <template <unsigned> class Table> QloTypedRunLoop pick(unsigned offsetWidth, unsigned size)
+{
+    switch (offsetWidth) {
+    case 0:
+        return Table<0>::runs[size];
+    case 1:
+        return Table<1>::runs[size];
+    case 2:
+        return Table<2>::runs[size];
+    case 3:
+        return Table<3>::runs[size];
+    default:
+        return Table<4>::runs[size];
+    }
+}
+
+template <unsigned O> struct Avx2Table {
+    static constexpr const QloTypedRunLoop* runs = kAvx2Runs<O>;
+};
+template <unsigned O> struct Avx512Table {
+    static constexpr const QloTypedRunLoop* runs = kAvx512Runs<O>;
+};
+
 } // namespace
 
-QloTypedRunLoop qloVectorTypedRun(unsigned offsetWidth, unsigned valueSize)
+QloTypedRunLoop qloVectorTypedRun(unsigned offsetWidth, unsigned valueSize, QloVectorSet set)
 {
     static const bool s_avx2 = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx2") != 0;
     }();
-    if (!s_avx2 || offsetWidth > 4 || valueSize < 1 || valueSize > 8 || (valueSize > 4 && valueSize != 8))
+    static const bool s_avx512 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+               __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi");
+    }();
+    if (offsetWidth > 4 || valueSize < 1 || valueSize > 8 || (valueSize > 4 && valueSize != 8))
         return nullptr;
     const unsigned size = valueSize <= 4 ? valueSize - 1 : 4;
-    switch (offsetWidth) {
-    case 0:
-        return kAvx2Runs<0>[size];
-    case 1:
-        return kAvx2Runs<1>[size];
-    case 2:
-        return kAvx2Runs<2>[size];
-    case 3:
-        return kAvx2Runs<3>[size];
-    default:
-        return kAvx2Runs<4>[size];
-    }
+    if (s_avx512 && (set == QloVectorSet::Best || set == QloVectorSet::Avx512))
+        return pick<Avx512Table>(offsetWidth, size);
+    if (s_avx2 && (set == QloVectorSet::Best || set == QloVectorSet::Avx2))
+        return pick<Avx2Table>(offsetWidth, size);
+    return nullptr;
 }
 
 #else
 
-QloTypedRunLoop qloVectorTypedRun(unsigned, unsigned)
+QloTypedRunLoop qloVectorTypedRun(unsigned, unsigned, QloVectorSet)
 {
     return nullptr;
 }

@@ -12,9 +12,13 @@ struct TypedSample;
 using QloTypedRunLoop = void (*)(const uint8_t* records, uint32_t n, uint8_t type, uint64_t baseTime, uint64_t perTick,
                                  TypedSample* out, int64_t* times);
 
+// The instruction sets of the vectorised loops: the widest the processor has, or one of them by name (for tests and
+// benchmarks that compare them).
+enum class QloVectorSet { Best, Avx2, Avx512 };
+
 // The vectorised loop for an offset width (0, 1, 2, 3 or 4) and a value size (1, 2, 3, 4 or 8) on this processor,
 // or null where there is none (other widths, or a processor without the vector instructions it needs). Records with
 // an offset need perTick below 2^32.
-QloTypedRunLoop qloVectorTypedRun(unsigned offsetWidth, unsigned valueSize);
+QloTypedRunLoop qloVectorTypedRun(unsigned offsetWidth, unsigned valueSize, QloVectorSet set = QloVectorSet::Best);
 
 } // namespace zel

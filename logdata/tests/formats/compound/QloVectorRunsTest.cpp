@@ -1,9 +1,11 @@
-// The vectorised decoding of runs of records: every offset width and value size it takes, every run length around
-// its windows, exact values and times, nothing written past the run and (under the sanitizers) nothing read past it.
+// The vectorised decoding of runs of records: every instruction set, offset width and value size it takes, run
+// lengths around its windows and lines, outputs at every alignment, exact values and times, nothing written outside
+// the run and (under the sanitizers) nothing read past it.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "logdata/channels/LogChannel.h"
@@ -11,9 +13,16 @@
 
 namespace {
 
+using zel::QloVectorSet;
 using zel::TypedSample;
 
-TEST(QloVectorTypedRun, EveryLayoutAndRunLengthDecodesLikeThePlainLoop)
+struct VectorRunCase {
+    uint32_t records;
+    unsigned sampleShift; // bytes past a 64-byte boundary of the first sample
+    unsigned timeShift;   // times past a 64-byte boundary of the first time
+};
+
+TEST(QloVectorTypedRun, EveryLayoutRunLengthAndAlignmentDecodesLikeThePlainLoop)
 {
     constexpr unsigned kOffsetWidths[] = {0, 1, 2, 3, 4};
     constexpr unsigned kValueSizes[] = {1, 2, 3, 4, 8};
@@ -21,64 +30,96 @@ TEST(QloVectorTypedRun, EveryLayoutAndRunLengthDecodesLikeThePlainLoop)
     // and a small tick.
     constexpr uint64_t kBaseTime = (uint64_t{1} << 40) + 7;
     constexpr uint64_t kPerTicks[] = {0xFFFFFFFFu, 3};
-    constexpr uint32_t kMaxRun = 80;
     constexpr uint8_t kType = 0x5A;
     constexpr uint8_t kUntouched = 0xEE;
+    constexpr size_t kGuard = 80; // bytes checked on either side of each output
 
     uint32_t seed = 12345;
-    const auto nextByte = [&seed] {
+    const auto next = [&seed] {
         seed = seed * 1103515245u + 12345u;
-        return static_cast<uint8_t>(seed >> 16);
+        return seed >> 16;
     };
-    for (unsigned width : kOffsetWidths) {
-        for (unsigned size : kValueSizes) {
-            const zel::QloTypedRunLoop run = zel::qloVectorTypedRun(width, size);
-            if (!run)
-                GTEST_SKIP() << "no vectorised loops on this processor";
-            const unsigned recordSize = width + size;
-            for (uint64_t perTick : kPerTicks) {
-                for (uint32_t n = 0; n <= kMaxRun; ++n) {
-                    SCOPED_TRACE("offset width " + std::to_string(width) + ", value size " + std::to_string(size) +
-                                 ", tick " + std::to_string(perTick) + ", " + std::to_string(n) + " records");
-                    // Exactly the run's bytes on the heap, so that a read past them is caught.
-                    const auto records = std::make_unique<uint8_t[]>(size_t{n} * recordSize + 1);
-                    for (size_t i = 0; i < size_t{n} * recordSize; ++i)
-                        records[i] = nextByte();
-                    std::vector<TypedSample> samples(n + 4);
-                    std::vector<int64_t> times(n + 4);
-                    std::memset(static_cast<void*>(samples.data()), kUntouched, samples.size() * sizeof(TypedSample));
-                    std::memset(times.data(), kUntouched, times.size() * sizeof(int64_t));
+    // Every length up to a little more than a period of 64 samples, at every sample alignment; then lengths of a few
+    // periods with random alignments of both outputs.
+    std::vector<VectorRunCase> cases;
+    for (uint32_t n = 0; n <= 80; ++n)
+        cases.push_back({n, n % 64, n % 8});
+    for (unsigned shift = 0; shift < 64; ++shift)
+        cases.push_back({150 + shift, shift, (shift * 5) % 8});
+    for (int i = 0; i < 24; ++i)
+        cases.push_back({next() % 700, next() % 64, next() % 8});
 
-                    run(records.get(), n, kType, kBaseTime, perTick, samples.data(), times.data());
+    int sets = 0;
+    for (QloVectorSet set : {QloVectorSet::Avx2, QloVectorSet::Avx512}) {
+        if (!zel::qloVectorTypedRun(0, 1, set))
+            continue;
+        ++sets;
+        for (unsigned width : kOffsetWidths) {
+            for (unsigned size : kValueSizes) {
+                const zel::QloTypedRunLoop run = zel::qloVectorTypedRun(width, size, set);
+                ASSERT_NE(run, nullptr);
+                const unsigned recordSize = width + size;
+                for (uint64_t perTick : kPerTicks) {
+                    for (const VectorRunCase& c : cases) {
+                        const uint32_t n = c.records;
+                        SCOPED_TRACE((set == QloVectorSet::Avx2 ? "AVX2" : "AVX-512") + std::string(", offset width ") +
+                                     std::to_string(width) + ", value size " + std::to_string(size) + ", tick " +
+                                     std::to_string(perTick) + ", " + std::to_string(n) + " records, shifts " +
+                                     std::to_string(c.sampleShift) + "/" + std::to_string(c.timeShift));
+                        // Exactly the run's bytes on the heap, so that a read past them is caught.
+                        const auto records = std::make_unique<uint8_t[]>(size_t{n} * recordSize + 1);
+                        for (size_t i = 0; i < size_t{n} * recordSize; ++i)
+                            records[i] = static_cast<uint8_t>(next());
+                        // Outputs placed at the case's alignments, with guard bytes around them.
+                        const size_t sampleBytes = size_t{n} * sizeof(TypedSample);
+                        const size_t timeBytes = size_t{n} * sizeof(int64_t);
+                        std::vector<uint8_t> sampleArea(sampleBytes + 2 * kGuard + 128, kUntouched);
+                        std::vector<uint8_t> timeArea(timeBytes + 2 * kGuard + 128, kUntouched);
+                        const auto align = [](uint8_t* p, size_t shift) {
+                            const auto address = reinterpret_cast<uintptr_t>(p) + kGuard;
+                            return reinterpret_cast<uint8_t*>((address + 63) / 64 * 64 + shift);
+                        };
+                        uint8_t* sampleStart = align(sampleArea.data(), c.sampleShift);
+                        uint8_t* timeStart = align(timeArea.data(), c.timeShift * sizeof(int64_t));
+                        auto* samples = reinterpret_cast<TypedSample*>(sampleStart);
+                        auto* times = reinterpret_cast<int64_t*>(timeStart);
 
-                    for (uint32_t k = 0; k < n; ++k) {
-                        const uint8_t* record = records.get() + size_t{k} * recordSize;
-                        uint64_t offset = 0, value = 0, bits;
-                        std::memcpy(&offset, record, width);
-                        std::memcpy(&value, record + width, size);
-                        std::memcpy(&bits, samples[k].bytes, sizeof bits);
-                        const uint64_t tick = width == 0 ? k : offset;
-                        ASSERT_EQ(samples[k].type, kType) << "record " << k;
-                        ASSERT_EQ(bits, value) << "record " << k;
-                        ASSERT_EQ(static_cast<uint64_t>(times[k]), kBaseTime + tick * perTick) << "record " << k;
+                        run(records.get(), n, kType, kBaseTime, perTick, samples, times);
+
+                        for (uint32_t k = 0; k < n; ++k) {
+                            const uint8_t* record = records.get() + size_t{k} * recordSize;
+                            uint64_t offset = 0, value = 0, bits, time;
+                            std::memcpy(&offset, record, width);
+                            std::memcpy(&value, record + width, size);
+                            std::memcpy(&bits, samples[k].bytes, sizeof bits);
+                            std::memcpy(&time, timeStart + size_t{k} * sizeof time, sizeof time);
+                            const uint64_t tick = width == 0 ? k : offset;
+                            ASSERT_EQ(samples[k].type, kType) << "record " << k;
+                            ASSERT_EQ(bits, value) << "record " << k;
+                            ASSERT_EQ(time, kBaseTime + tick * perTick) << "record " << k;
+                        }
+                        for (size_t i = 0; i < kGuard; ++i) {
+                            ASSERT_EQ(sampleStart[sampleBytes + i], kUntouched) << "sample byte " << i << " after";
+                            ASSERT_EQ(sampleStart[-1 - static_cast<ptrdiff_t>(i)], kUntouched) << "byte before";
+                            ASSERT_EQ(timeStart[timeBytes + i], kUntouched) << "time byte " << i << " after";
+                            ASSERT_EQ(timeStart[-1 - static_cast<ptrdiff_t>(i)], kUntouched) << "time byte before";
+                        }
                     }
-                    const auto* sampleBytes = reinterpret_cast<const uint8_t*>(samples.data() + n);
-                    const auto* timeBytes = reinterpret_cast<const uint8_t*>(times.data() + n);
-                    for (size_t i = 0; i < 4 * sizeof(TypedSample); ++i)
-                        ASSERT_EQ(sampleBytes[i], kUntouched) << "sample byte " << i << " after the run";
-                    for (size_t i = 0; i < 4 * sizeof(int64_t); ++i)
-                        ASSERT_EQ(timeBytes[i], kUntouched) << "time byte " << i << " after the run";
                 }
             }
         }
     }
+    if (sets == 0)
+        GTEST_SKIP() << "no vectorised loops on this processor";
 }
 
 TEST(QloVectorTypedRun, OnlyTheLayoutsItVectorisesHaveALoop)
 {
-    EXPECT_EQ(zel::qloVectorTypedRun(8, 4), nullptr);
-    EXPECT_EQ(zel::qloVectorTypedRun(2, 5), nullptr);
-    EXPECT_EQ(zel::qloVectorTypedRun(2, 0), nullptr);
+    for (QloVectorSet set : {QloVectorSet::Best, QloVectorSet::Avx2, QloVectorSet::Avx512}) {
+        EXPECT_EQ(zel::qloVectorTypedRun(8, 4, set), nullptr);
+        EXPECT_EQ(zel::qloVectorTypedRun(2, 5, set), nullptr);
+        EXPECT_EQ(zel::qloVectorTypedRun(2, 0, set), nullptr);
+    }
 }
 
 } // namespace
