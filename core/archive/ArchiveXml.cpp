@@ -200,7 +200,8 @@ void ArchiveXml::openForSaving(const String& fileName)
     // or the whole new one, with its permissions.
     struct stat st;
     const mode_t mode = ::fstat(m_targetFd, &st) == 0 ? (st.st_mode & 07777) : 0600;
-    String folder = getFolderOf(m_targetPath);
+    // The target opened for writing is no folder: its folder is the parent path, without asking the file system.
+    String folder = getParentPath(m_targetPath);
     if (folder.empty())
         folder = L".";
     m_tempFd = createTemporaryFile(getFileName(m_targetPath), folder, mode, m_tempFileName);

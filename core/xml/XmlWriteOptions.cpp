@@ -1,5 +1,6 @@
 #include "core/xml/XmlWriteOptions.h"
 
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,6 +8,8 @@
 #include <cstring>
 #include <memory>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "core/text/CodePage.h"
 #include "core/xml/DomArena.h"
@@ -31,14 +34,21 @@ template <class Unit> class ChunkBuffer {
 public:
     using Flush = void (*)(void* target, const Unit* units, size_t count);
 
-    ChunkBuffer(Flush flush, void* target) : m_flush(flush), m_target(target) {}
+    // refer, when given, takes the long byte texts that go to the target without a copy (they stay valid until the
+    // end of the writing); flush takes them otherwise.
+    ChunkBuffer(Flush flush, void* target, Flush refer = nullptr)
+        : m_flush(flush), m_refer(refer ? refer : flush), m_target(target)
+    {
+    }
 
-    // Room for count units (at most kChunk).
+    // Room for count units (at most kChunk). A buffer that fills up grows (up to kChunk), so that a long document
+    // goes to the target in few large pieces.
     Unit* room(size_t count)
     {
         if (m_capacity - m_size < count) {
+            const bool filled = m_size != 0;
             flush();
-            if (m_capacity < count) {
+            if (m_capacity < count || (filled && m_capacity < kChunk)) {
                 m_capacity = std::max(count, std::min(kChunk, 4 * m_capacity + 1024));
                 m_data.reset(new Unit[m_capacity]);
             }
@@ -52,7 +62,7 @@ public:
         if constexpr (sizeof(Unit) == 1) {
             if (count >= kChunk / 2) {
                 flush();
-                m_flush(m_target, text, count);
+                m_refer(m_target, text, count);
                 return;
             }
         }
@@ -93,6 +103,7 @@ private:
     size_t m_size = 0;
     size_t m_capacity = 0;
     Flush m_flush;
+    Flush m_refer;
     void* m_target;
 };
 
@@ -106,25 +117,90 @@ void flushToStream(void* target, const char* units, size_t count)
     static_cast<std::ostream*>(target)->write(units, static_cast<std::streamsize>(count));
 }
 
-// A file descriptor the writer's buffer goes to; the first failed write is kept and later pieces are dropped.
-struct FileTarget {
-    int fd = -1;
-    int error = 0;
+// A file descriptor the writer's pieces go to, gathered so that a whole document usually takes one system call:
+// the writer's buffered markup is copied into one kept text, long texts of the tree are referred to where they are
+// (the tree outlives the write). The pieces go out with writev when the kept text grows large and at the end; the
+// first failed write is kept and later pieces are dropped.
+class FileTarget {
+public:
+    explicit FileTarget(int fd) : m_fd(fd) {}
+
+    void copy(const char* units, size_t count)
+    {
+        if (count == 0)
+            return;
+        if (!m_pieces.empty() && m_pieces.back().inText && m_pieces.back().at + m_pieces.back().size == m_text.size())
+            m_pieces.back().size += count;
+        else
+            m_pieces.push_back(Piece{nullptr, m_text.size(), count, true});
+        m_text.append(units, count);
+        if (m_text.size() >= kKeptText)
+            write();
+    }
+    void refer(const char* units, size_t count)
+    {
+        if (count != 0)
+            m_pieces.push_back(Piece{units, 0, count, false});
+        if (m_pieces.size() >= kMaxPieces)
+            write();
+    }
+    // Writes the pieces gathered so far.
+    void write()
+    {
+        std::vector<iovec> vectors;
+        vectors.reserve(m_pieces.size());
+        for (const Piece& piece : m_pieces) {
+            const char* base = piece.inText ? m_text.data() + piece.at : piece.units;
+            vectors.push_back(iovec{const_cast<char*>(base), piece.size});
+        }
+        m_pieces.clear();
+        size_t next = 0;
+        while (next < vectors.size() && m_error == 0) {
+            const int count = static_cast<int>(std::min<size_t>(vectors.size() - next, kMaxPieces));
+            const ssize_t written = ::writev(m_fd, vectors.data() + next, count);
+            if (written <= 0) {
+                // A write that takes nothing would never end.
+                if (written == 0 || errno != EINTR)
+                    m_error = written == 0 ? EIO : errno;
+                continue;
+            }
+            // A short write continues inside the first piece not written whole.
+            auto left = static_cast<size_t>(written);
+            while (next < vectors.size() && left >= vectors[next].iov_len)
+                left -= vectors[next++].iov_len;
+            if (next < vectors.size()) {
+                vectors[next].iov_base = static_cast<char*>(vectors[next].iov_base) + left;
+                vectors[next].iov_len -= left;
+            }
+        }
+        m_text.clear();
+    }
+    int error() const { return m_error; }
+
+private:
+    // Markup kept before the pieces are written, and the most pieces one writev takes (the smallest IOV_MAX).
+    static constexpr size_t kKeptText = 1024 * 1024;
+    static constexpr size_t kMaxPieces = 1024;
+    struct Piece {
+        const char* units;
+        size_t at;
+        size_t size;
+        bool inText;
+    };
+    int m_fd;
+    int m_error = 0;
+    std::string m_text;
+    std::vector<Piece> m_pieces;
 };
 
 void flushToFile(void* target, const char* units, size_t count)
 {
-    auto& file = *static_cast<FileTarget*>(target);
-    while (count > 0 && file.error == 0) {
-        const ssize_t written = ::write(file.fd, units, count);
-        if (written < 0) {
-            if (errno != EINTR)
-                file.error = errno;
-            continue;
-        }
-        units += written;
-        count -= static_cast<size_t>(written);
-    }
+    static_cast<FileTarget*>(target)->copy(units, count);
+}
+
+void referToFile(void* target, const char* units, size_t count)
+{
+    static_cast<FileTarget*>(target)->refer(units, count);
 }
 
 void flushToWide(void* target, const wchar_t* units, size_t count)
@@ -389,7 +465,10 @@ template <class Unit> void rawBytes(ChunkBuffer<Unit>& out, const char* bytes, s
 // UTF-8 bytes or wide text: markup and text go into one buffer.
 template <class Unit> class DirectSink {
 public:
-    DirectSink(typename ChunkBuffer<Unit>::Flush flush, void* target) : m_out(flush, target) {}
+    DirectSink(typename ChunkBuffer<Unit>::Flush flush, void* target, typename ChunkBuffer<Unit>::Flush refer = nullptr)
+        : m_out(flush, target, refer)
+    {
+    }
     ~DirectSink() { m_out.flush(); }
 
     void markup(const char* text, size_t count) { m_out.ascii(text, count); }
@@ -671,10 +750,11 @@ template <class Sink> void writeDocument(const XmlWriteOptions& options, const D
 }
 
 // Writes the document's bytes to a byte target in the options' code page.
-void writeBytes(const XmlWriteOptions& options, const Dom& dom, ChunkBuffer<char>::Flush flush, void* target)
+void writeBytes(const XmlWriteOptions& options, const Dom& dom, ChunkBuffer<char>::Flush flush, void* target,
+                ChunkBuffer<char>::Flush refer = nullptr)
 {
     if (options.codePage() == 65001) {
-        DirectSink<char> sink(flush, target);
+        DirectSink<char> sink(flush, target, refer);
         writeDocument(options, dom, sink);
     } else {
         EncodingSink sink(flush, target, options.codePage());
@@ -730,12 +810,12 @@ void XmlWriteOptions::toBytes(const Dom& dom, std::string& out)
 
 bool XmlWriteOptions::writeToFile(const Dom& dom, int fd)
 {
-    FileTarget file;
-    file.fd = fd;
-    writeBytes(*this, dom, &flushToFile, &file);
-    if (file.error != 0)
-        errno = file.error;
-    return file.error == 0;
+    FileTarget file(fd);
+    writeBytes(*this, dom, &flushToFile, &file, &referToFile);
+    file.write();
+    if (file.error() != 0)
+        errno = file.error();
+    return file.error() == 0;
 }
 
 void XmlWriteOptions::toString(const Dom& dom, String& out)

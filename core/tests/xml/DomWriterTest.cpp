@@ -150,31 +150,43 @@ TEST(DomWriter, CDataEndsInByteTextsAreSplitWherever)
 
 TEST(DomWriter, WriteToFileGivesTheBytesOrFails)
 {
-    RCPtr<Dom> dom(new Dom);
-    DomElement* a = addElement(*dom->documentRoot(), L"a");
-    const std::string big(100000, 'b');
-    a->appendChild(std::make_unique<DomCDATA>(DomString::fromAscii(big.data(), big.size())));
-    addElement(*a, L"\u00e9");
-    XmlWriteOptions options;
-    options.setLineBreaks(true);
-    std::string expected;
-    options.toBytes(*dom, expected);
+    // Long texts go to the file from the tree, markup from the writer's buffer; more than a mebibyte of markup goes
+    // out in several writes.
+    struct Case {
+        int elements;
+        int bigSections;
+    };
+    for (const Case c : {Case{1, 1}, Case{0, 0}, Case{80000, 3}}) {
+        RCPtr<Dom> dom(new Dom);
+        DomElement* a = addElement(*dom->documentRoot(), L"a");
+        const std::string big(100000, 'b');
+        for (int i = 0; i < c.elements || i < c.bigSections; ++i) {
+            if (i < c.bigSections)
+                a->appendChild(std::make_unique<DomCDATA>(DomString::fromAscii(big.data(), big.size())));
+            if (i < c.elements)
+                addElement(*a, L"\u00e9")->setAttribute(L"n", String::Format(L"%d", i));
+        }
+        XmlWriteOptions options;
+        options.setLineBreaks(true);
+        std::string expected;
+        options.toBytes(*dom, expected);
 
-    FILE* file = std::tmpfile();
-    ASSERT_NE(file, nullptr);
-    ASSERT_TRUE(options.writeToFile(*dom, ::fileno(file)));
-    std::string written(expected.size() + 1, '\0');
-    std::rewind(file);
-    EXPECT_EQ(std::fread(written.data(), 1, written.size(), file), expected.size());
-    written.resize(expected.size());
-    EXPECT_EQ(written, expected);
-    std::fclose(file);
+        FILE* file = std::tmpfile();
+        ASSERT_NE(file, nullptr);
+        ASSERT_TRUE(options.writeToFile(*dom, ::fileno(file)));
+        std::string written(expected.size() + 1, '\0');
+        std::rewind(file);
+        EXPECT_EQ(std::fread(written.data(), 1, written.size(), file), expected.size()) << c.elements;
+        written.resize(expected.size());
+        EXPECT_TRUE(written == expected) << c.elements;
+        std::fclose(file);
 
-    // A descriptor open for reading only takes no bytes: the failure is answered.
-    const int readOnly = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(readOnly, 0);
-    EXPECT_FALSE(options.writeToFile(*dom, readOnly));
-    ::close(readOnly);
+        // A descriptor open for reading only takes no bytes: the failure is answered.
+        const int readOnly = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(readOnly, 0);
+        EXPECT_FALSE(options.writeToFile(*dom, readOnly));
+        ::close(readOnly);
+    }
 }
 
 TEST(DomWriter, LineBreaksAndIndentation)
