@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -41,9 +42,14 @@ uint32_t le32(const uint8_t* p)
            static_cast<uint32_t>(p[3]) << 24;
 }
 
-int64_t le64(const uint8_t* p)
+// One load: the block walk reads a link per block, and a call per link costs it measurably.
+[[gnu::always_inline]] inline int64_t le64(const uint8_t* p)
 {
-    return static_cast<int64_t>(le32(p) | static_cast<uint64_t>(le32(p + 4)) << 32);
+    uint64_t value;
+    std::memcpy(&value, p, sizeof value);
+    if constexpr (std::endian::native == std::endian::big)
+        value = __builtin_bswap64(value);
+    return static_cast<int64_t>(value);
 }
 
 // Two out of three: copy 1 when another copy agrees with it, else copy 2.
@@ -162,23 +168,36 @@ bool CompoundFileStream::enterNextBlock()
     if (!mapped || m_blockSize >= kMappedReadLimit || m_cursor.blockIndex < 0)
         return;
     // Blocks shorter than a page lie scattered: ask for the block a few steps ahead now, so that reading it waits
-    // less for the memory. Where the chain is known, that block; else, for a stream that takes turns with others,
-    // where its blocks lie: about as far apart as its last two.
+    // less for the memory. Where the chain is known, that block; else, for a stream that takes turns with others, a
+    // guess from where its last blocks lay.
     const auto known = static_cast<size_t>(index + kPrefetchBlocks);
     int64_t ahead;
+    uint32_t bytes = std::min(m_blockSize, kPrefetchBytes);
     if (known < m_chain.size()) {
         ahead = m_chain[known];
     } else {
-        const int64_t stride = offset - m_cursor.blockOffset;
-        if (stride <= static_cast<int64_t>(m_blockSize) || __builtin_mul_overflow(stride, kPrefetchBlocks, &ahead) ||
-            __builtin_add_overflow(ahead, offset, &ahead))
+        // Not found yet: as far on as the last blocks were apart on average. That lands on the right page most of
+        // the time, but rarely on the block, so one line is enough: the page's translation is what it gains.
+        if (index < kPrefetchBlocks || static_cast<size_t>(index) > m_chain.size())
             return;
+        const int64_t back = m_chain[static_cast<size_t>(index - kPrefetchBlocks)];
+        if (offset <= back || __builtin_add_overflow(offset, offset - back, &ahead))
+            return;
+        bytes = 1;
     }
     if (ahead < 0 || static_cast<uint64_t>(ahead) + m_blockSize > m_owner.m_mappedLength)
         return;
-    const uint32_t bytes = std::min(m_blockSize, kPrefetchBytes);
     for (uint32_t line = 0; line < bytes; line += 64)
         __builtin_prefetch(mapped + ahead + line);
+}
+
+[[gnu::always_inline]] inline void CompoundFileStream::forgetChangedChain(int64_t index, int64_t next)
+{
+    // A link that no longer leads where the table says (the file was rewritten while open): the table is kept only
+    // up to this block, and the blocks after it are found anew from the links.
+    const auto following = static_cast<size_t>(index) + 1;
+    if (following < m_chain.size() && m_chain[following] != next) [[unlikely]]
+        m_chain.resize(following);
 }
 
 bool CompoundFileStream::enterBlock(int64_t index, int64_t offset)
@@ -195,16 +214,22 @@ bool CompoundFileStream::enterBlock(int64_t index, int64_t offset)
     m_cursor.filePosition = offset + kLinkSize;
     if (static_cast<size_t>(index) == m_chain.size())
         m_chain.push_back(offset);
+    forgetChangedChain(index, m_cursor.next);
     // Links only ever point further into the file; anything else is damage (and could loop).
     return m_cursor.next == 0 || m_cursor.next > offset;
 }
 
-bool CompoundFileStream::enterNextMappedBlock()
+[[gnu::always_inline]] inline bool CompoundFileStream::enterNextMappedBlock()
 {
     if (!hasFirstBlock() || m_cursor.next == 0 || m_payloadSize == 0)
         return false;
     const int64_t index = m_cursor.blockIndex + 1;
-    const int64_t offset = m_cursor.blockIndex < 0 ? m_firstBlock : m_cursor.next;
+    // A block found before is found in the chain's table, which agrees with the link of the block before (checked as
+    // that block was entered): so entering it does not wait for that link to come from memory, and the walk runs
+    // ahead through several blocks at once.
+    const int64_t offset = static_cast<size_t>(index) < m_chain.size() ? m_chain[static_cast<size_t>(index)]
+                           : m_cursor.blockIndex < 0                   ? m_firstBlock
+                                                                       : m_cursor.next;
     const uint64_t mappedLength = m_owner.m_mappedLength;
     if (offset < 0 || static_cast<uint64_t>(offset) >= mappedLength ||
         mappedLength - static_cast<uint64_t>(offset) < kLinkSize)
@@ -214,6 +239,7 @@ bool CompoundFileStream::enterNextMappedBlock()
     // Links only ever point further into the file; anything else is damage (and could loop).
     if (next != 0 && next <= offset)
         return false;
+    forgetChangedChain(index, next);
     // The link is read before the cursor moves, as a jump out of a read whose bytes are gone sees it.
     std::atomic_signal_fence(std::memory_order_seq_cst);
     m_cursor.blockIndex = index;
@@ -440,6 +466,7 @@ int64_t CompoundFileStream::readFollowing(uint8_t* buffer, uint64_t n)
         m_cursor.filePosition = offset + kLinkSize + static_cast<int64_t>(taken);
         if (static_cast<size_t>(m_cursor.blockIndex) == m_chain.size())
             m_chain.push_back(offset);
+        forgetChangedChain(m_cursor.blockIndex, m_cursor.next);
         // Links only ever point further into the file; anything else is damage (and could loop).
         if (m_cursor.next != 0 && m_cursor.next <= offset)
             return -1;

@@ -125,6 +125,8 @@ private:
     bool enterNextBlock();
     // Enters block `index` of the chain, which starts at file offset `offset`.
     bool enterBlock(int64_t index, int64_t offset);
+    // Drops the chain's table after block index when next, the link just read from that block, does not agree.
+    void forgetChangedChain(int64_t index, int64_t next);
     // Copies n bytes at a file offset, from the read window when it holds them. fillWindow loads the window at the
     // offset first when it does not: a run of blocks that follow each other in the file is read in ever larger
     // pieces (up to kMaxWindow), a scattered chain one block at a time.

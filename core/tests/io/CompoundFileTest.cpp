@@ -738,6 +738,52 @@ TEST_F(CompoundFileTest, PiecesGiveTheStreamAsReadsDo)
     }
 }
 
+// A stream read once keeps its chain of blocks and walks it again without waiting for each link; a link rewritten
+// while the file is open still decides. After it changed, the second reading, by pieces or by reads, and every seek
+// after it go as the links go now.
+TEST_F(CompoundFileTest, ChainsFoundBeforeFollowLinksRewrittenSince)
+{
+    const std::string data = pattern(40 * 56, 7);
+    const Image image = buildImage({{"a", data, 64}, {"b", pattern(3000, 8), 200}}, 128);
+    const std::vector<int64_t>& blocks = image.streamBlocks[0];
+    // Block 5 of "a" rewritten to link to block 7: block 6 is left out and the stream ends a block early.
+    const std::string skipped = data.substr(0, 6 * 56) + data.substr(7 * 56);
+    for (const bool byPieces : {true, false}) {
+        SCOPED_TRACE(byPieces ? "by pieces" : "by reads, then by pieces");
+        CompoundFile file;
+        ASSERT_TRUE(openImage(file, image));
+        CompoundFileStream* stream = file.openStream("a");
+        ASSERT_TRUE(stream->readsInPlace());
+        JoinedPieces whole;
+        ASSERT_EQ(stream->readPieces(data.size(), &JoinedPieces::take, &whole), data.size());
+        ASSERT_EQ(whole.bytes(), data);
+
+        const int fd = ::open(m_path.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        std::vector<uint8_t> link(8);
+        put64(link, 0, static_cast<uint64_t>(blocks[7]));
+        ASSERT_EQ(::pwrite(fd, link.data(), 8, blocks[5]), 8);
+        ::close(fd);
+
+        ASSERT_TRUE(stream->seek(0));
+        if (!byPieces) {
+            std::string read(skipped.size(), '\0');
+            ASSERT_TRUE(stream->read(read.data(), read.size()));
+            EXPECT_EQ(read, skipped);
+            char more;
+            EXPECT_FALSE(stream->read(&more, 1)) << "the chain ends a block early";
+            ASSERT_TRUE(stream->seek(0));
+        }
+        JoinedPieces again;
+        EXPECT_EQ(stream->readPieces(data.size(), &JoinedPieces::take, &again), skipped.size());
+        EXPECT_EQ(again.bytes(), skipped);
+        ASSERT_TRUE(stream->seek(6 * 56 + 3));
+        char at[50];
+        ASSERT_TRUE(stream->read(at, sizeof at));
+        EXPECT_EQ(std::string(at, sizeof at), data.substr(7 * 56 + 3, sizeof at)) << "block 6 is now block 7";
+    }
+}
+
 // Streams in blocks of a page or more whose blocks follow each other in the file are read a run of blocks at a time;
 // what they read is what following the links block by block gives, whether a link jumps elsewhere, points back, or
 // leads past the end of the file (cut short or grown since it was opened).
