@@ -181,6 +181,9 @@ constexpr unsigned kPeriod = 64;     // samples of a period
 constexpr unsigned kPeriodLines = 9; // lines of a period's samples
 constexpr unsigned kTimesPerLine = 8;
 constexpr uint64_t kInverseSampleSize = 57; // 9 x 57 = 1 modulo 64
+// Runs from this length on take the AVX-512 loop. Its two unaligned end periods cost little there; on shorter runs
+// (the views' blocks of 256) they made it measure slower than the AVX2 loop once the outputs leave the cache.
+constexpr uint32_t kWideRun = 1024;
 
 // Where each byte of a line comes from, for one offset width and value size.
 struct WideShape {
@@ -329,28 +332,53 @@ struct WideTimes {
     }
 };
 
-// The samples and times of a run of whole periods whose first sample's address is a multiple of 64. The samples are
-// stored a period at a time, the times eight to a line from the first time whose address is a multiple of 64; the
+// The 64 samples of records from s on, nine lines from the sample's address (a multiple of 64 when Aligned). With
+// OneLoad, each line comes from one load of 64 record bytes and one permutation that also places the type bytes and
+// zeros; otherwise from 128 bytes, the type bytes merged in after. Loads that would reach past the records are
+// masked.
+template <bool OneLoad, bool Aligned>
+[[gnu::always_inline, ZEL_QLO_AVX512]] inline void
+widePeriod(const WideShape& shape, const __m512i* index, const __m512i* types, __m512i typeThenZero,
+           const uint8_t* records, int64_t size, unsigned recordSize, int64_t s, uint8_t* samples)
+{
+    const int64_t in = s * recordSize;
+    uint8_t* out = samples + s * static_cast<int64_t>(kSampleSize);
+#pragma GCC unroll 9
+    for (unsigned line = 0; line < kPeriodLines; ++line) {
+        const int64_t at = in + shape.loadAt[line];
+        __m512i bytes;
+        if constexpr (OneLoad) {
+            const __m512i from = at + kLine <= size ? _mm512_loadu_si512(records + at) : loadMasked(records, at, size);
+            bytes = _mm512_permutex2var_epi8(from, index[line], typeThenZero);
+        } else {
+            bytes = at + 2 * kLine <= size ? permute(records + at, index[line])
+                                           : _mm512_permutex2var_epi8(loadMasked(records, at, size), index[line],
+                                                                      loadMasked(records, at + kLine, size));
+            bytes = _mm512_or_si512(_mm512_maskz_mov_epi8(shape.valueBytes[line], bytes), types[line]);
+        }
+        if constexpr (Aligned)
+            _mm512_store_si512(out + kLine * line, bytes);
+        else
+            _mm512_storeu_si512(out + kLine * line, bytes);
+    }
+}
+
+// The samples and times of a run of at least 64 records. The samples are stored a period at a time from the first
+// sample whose address is a multiple of 64, the times eight to a line from the first time whose address is one; the
 // two output streams advance together, which measured much faster than writing one after the other once the outputs
-// no longer sit in the cache. With OneLoad, each line of samples comes from one load of 64 record bytes and one
-// permutation that also places the type bytes and zeros; otherwise from 128 bytes, the type bytes merged in after.
-// Loads that would reach past the records are masked; stores never are (a masked store to a line that is not in the
-// cache measured several times slower than the whole line).
+// no longer sit in the cache. The samples before the first aligned period and after the last one are stored as one
+// unaligned period at either end of the run, overlapping the aligned ones, the times the same way; nothing is
+// stored outside the run (a masked store to a line that is not in the cache measured several times slower than the
+// whole line).
 template <bool OneLoad>
 [[ZEL_QLO_AVX512]] void wideRun(const WideShape& shape, unsigned offsetWidth, unsigned recordSize,
                                 const uint8_t* records, uint32_t n, uint8_t type, uint64_t baseTime, uint64_t perTick,
                                 uint8_t* samples, int64_t* times)
 {
     __m512i index[kPeriodLines], types[kPeriodLines];
-    uint64_t valueBytes[kPeriodLines];
     for (unsigned line = 0; line < kPeriodLines; ++line) {
-        if constexpr (OneLoad) {
-            index[line] = _mm512_loadu_si512(shape.lineIndex[line]);
-        } else {
-            index[line] = _mm512_loadu_si512(shape.index[line]);
-            types[line] = _mm512_maskz_set1_epi8(kTypeBytes[line], static_cast<char>(type));
-            valueBytes[line] = shape.valueBytes[line];
-        }
+        index[line] = _mm512_loadu_si512(OneLoad ? shape.lineIndex[line] : shape.index[line]);
+        types[line] = _mm512_maskz_set1_epi8(kTypeBytes[line], static_cast<char>(type));
     }
     // Type bytes, then zeros.
     const __m512i typeThenZero = _mm512_maskz_set1_epi8(0xFFFFFFFFu, static_cast<char>(type));
@@ -358,8 +386,7 @@ template <bool OneLoad>
     const auto size = static_cast<int64_t>(size_t{n} * recordSize);
 
     // Times: baseTime + k x perTick for a fixed rate, else baseTime + offset x perTick with offsets of at most 32 bits
-    // times a perTick below 2^32 (one 32 x 32 -> 64-bit product each); wrapping. The lines before the first aligned
-    // one and after the last whole one are stored unaligned, overlapping it (a run holds at least a period).
+    // times a perTick below 2^32 (one 32 x 32 -> 64-bit product each); wrapping.
     const __m512i perTicks = _mm512_setr_epi64(0, static_cast<int64_t>(perTick), static_cast<int64_t>(2 * perTick),
                                                static_cast<int64_t>(3 * perTick), static_cast<int64_t>(4 * perTick),
                                                static_cast<int64_t>(5 * perTick), static_cast<int64_t>(6 * perTick),
@@ -377,39 +404,37 @@ template <bool OneLoad>
                          _mm512_set1_epi64(static_cast<int64_t>(baseTime)),
                          _mm512_set1_epi64(static_cast<int64_t>(perTick)),
                          perTicks};
+
+    const uint64_t misaligned = reinterpret_cast<uintptr_t>(samples) % kLine;
+    const auto lead = static_cast<int64_t>((kLine - misaligned) * kInverseSampleSize % kPeriod);
     const int64_t alignedTimes = (kLine - reinterpret_cast<uintptr_t>(times) % kLine) % kLine / sizeof(int64_t);
+    if (lead != 0)
+        widePeriod<OneLoad, false>(shape, index, types, typeThenZero, records, size, recordSize, 0, samples);
     if (alignedTimes != 0)
         _mm512_storeu_si512(times, offsetWidth == 0 ? wide.fixed(0) : wide.offsets(0));
     int64_t k = alignedTimes;
     __m512i time = wide.fixed(k);
-
-    for (int64_t period = 0; period < end; period += kPeriod) {
-        const int64_t in = period * recordSize;
-        uint8_t* out = samples + period * static_cast<int64_t>(kSampleSize);
-#pragma GCC unroll 9
-        for (unsigned line = 0; line < kPeriodLines; ++line) {
-            const int64_t at = in + shape.loadAt[line];
-            __m512i bytes;
-            if constexpr (OneLoad) {
-                const __m512i from =
-                    at + kLine <= size ? _mm512_loadu_si512(records + at) : loadMasked(records, at, size);
-                bytes = _mm512_permutex2var_epi8(from, index[line], typeThenZero);
-            } else {
-                bytes = at + 2 * kLine <= size ? permute(records + at, index[line])
-                                               : _mm512_permutex2var_epi8(loadMasked(records, at, size), index[line],
-                                                                          loadMasked(records, at + kLine, size));
-                bytes = _mm512_or_si512(_mm512_maskz_mov_epi8(valueBytes[line], bytes), types[line]);
-            }
-            _mm512_store_si512(out + kLine * line, bytes);
-        }
-        const int64_t stop = std::min<int64_t>(period + kPeriod + alignedTimes, end) - kTimesPerLine;
+    int64_t period = lead;
+    for (; period + kPeriod <= end; period += kPeriod) {
+        widePeriod<OneLoad, true>(shape, index, types, typeThenZero, records, size, recordSize, period, samples);
+        const int64_t stop = std::min(period + kPeriod, end);
         if (offsetWidth == 0) {
-            for (; k <= stop; k += kTimesPerLine, time = _mm512_add_epi64(time, step))
+            for (; k + kTimesPerLine <= stop; k += kTimesPerLine, time = _mm512_add_epi64(time, step))
                 _mm512_store_si512(times + k, time);
         } else {
-            for (; k <= stop; k += kTimesPerLine)
+            for (; k + kTimesPerLine <= stop; k += kTimesPerLine)
                 _mm512_store_si512(times + k, wide.offsets(k));
         }
+    }
+    if (period < end)
+        widePeriod<OneLoad, false>(shape, index, types, typeThenZero, records, size, recordSize, end - kPeriod,
+                                   samples);
+    if (offsetWidth == 0) {
+        for (; k + kTimesPerLine <= end; k += kTimesPerLine, time = _mm512_add_epi64(time, step))
+            _mm512_store_si512(times + k, time);
+    } else {
+        for (; k + kTimesPerLine <= end; k += kTimesPerLine)
+            _mm512_store_si512(times + k, wide.offsets(k));
     }
     if (k < end)
         _mm512_storeu_si512(times + end - kTimesPerLine,
@@ -420,26 +445,18 @@ template <bool OneLoad>
 #pragma GCC diagnostic pop
 #endif
 
+// Runs of at least kWideRun records take the AVX-512 loop, shorter ones the AVX2 loop.
 template <unsigned O, unsigned S>
 void typedRunAvx512(const uint8_t* records, uint32_t n, uint8_t type, uint64_t baseTime, uint64_t perTick,
                     TypedSample* out, int64_t* times)
 {
-    constexpr unsigned R = O + S;
-    const uint64_t misaligned = reinterpret_cast<uintptr_t>(out) % kLine;
-    const auto lead = static_cast<uint32_t>((kLine - misaligned) * kInverseSampleSize % kPeriod);
-    if (n < lead + kPeriod || reinterpret_cast<uintptr_t>(times) % sizeof(int64_t) != 0) {
+    if (n < kWideRun || reinterpret_cast<uintptr_t>(times) % sizeof(int64_t) != 0) {
         typedRunAvx2<O, S>(records, n, type, baseTime, perTick, out, times);
         return;
     }
-    const uint32_t body = (n - lead) / kPeriod * kPeriod;
-    const auto startOf = [&](uint32_t k) { return O == 0 ? baseTime + k * perTick : baseTime; };
-    typedRunAvx2<O, S>(records, lead, type, baseTime, perTick, out, times);
     const WideShape& shape = kWideShapes[O][S <= 4 ? S - 1 : 4];
-    (shape.oneLoad ? &wideRun<true> : &wideRun<false>)(shape, O, R, records + size_t{lead} * R, body, type,
-                                                       startOf(lead), perTick, reinterpret_cast<uint8_t*>(out + lead),
-                                                       times + lead);
-    const uint32_t tail = lead + body;
-    typedRunAvx2<O, S>(records + size_t{tail} * R, n - tail, type, startOf(tail), perTick, out + tail, times + tail);
+    (shape.oneLoad ? &wideRun<true> : &wideRun<false>)(shape, O, O + S, records, n, type, baseTime, perTick,
+                                                       reinterpret_cast<uint8_t*>(out), times);
 }
 
 template <unsigned O>

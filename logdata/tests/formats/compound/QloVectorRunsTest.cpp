@@ -39,15 +39,18 @@ TEST(QloVectorTypedRun, EveryLayoutRunLengthAndAlignmentDecodesLikeThePlainLoop)
         seed = seed * 1103515245u + 12345u;
         return seed >> 16;
     };
-    // Every length up to a little more than a period of 64 samples, at every sample alignment; then lengths of a few
-    // periods with random alignments of both outputs.
+    // Every length up to a little more than a period of 64 samples, at every sample alignment; lengths of a few
+    // periods with random alignments of both outputs; and runs long enough for the AVX-512 loop (from 1024 records),
+    // at every sample alignment and with random lengths.
     std::vector<VectorRunCase> cases;
     for (uint32_t n = 0; n <= 80; ++n)
         cases.push_back({n, n % 64, n % 8});
-    for (unsigned shift = 0; shift < 64; ++shift)
-        cases.push_back({150 + shift, shift, (shift * 5) % 8});
-    for (int i = 0; i < 24; ++i)
+    for (int i = 0; i < 16; ++i)
         cases.push_back({next() % 700, next() % 64, next() % 8});
+    for (unsigned shift = 0; shift < 64; ++shift)
+        cases.push_back({1024 + (shift * 37) % 130, shift, (shift * 5) % 8});
+    for (int i = 0; i < 8; ++i)
+        cases.push_back({1024 + next() % 1500, next() % 64, next() % 8});
 
     int sets = 0;
     for (QloVectorSet set : {QloVectorSet::Avx2, QloVectorSet::Avx512}) {
