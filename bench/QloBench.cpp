@@ -2,7 +2,8 @@
 // opening one into its data source, reading every sample of every channel through the channels' block reads (the
 // path the views take), and, as peers in the same run, reading the same file with plain sequential reads through
 // one reused buffer (BM_QloReadAll beside BM_RawFileReadReused, BM_QloReadAllSmallBlocks beside
-// BM_RawFileReadSmallBlocks) and writing the decoded output alone (BM_WriteDecodedOutput); the ReusedBlock variants
+// BM_RawFileReadSmallBlocks) and writing the decoded output alone (BM_WriteDecodedOutput a sample at a time,
+// BM_WriteDecodedOutputWide in whole cache lines as the AVX-512 decoding writes it); the ReusedBlock variants
 // decode every block into one reused block, as the views' sample reader does, which leaves the output in the cache. The
 // reads of whole files make an untimed pass first, so the timed passes measure reading, not page faults. One log keeps
 // each stream in one run of large blocks, the other has its streams take turns in blocks of 64 to 512 bytes, as a
@@ -16,6 +17,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -335,6 +339,61 @@ void BM_WriteDecodedOutput(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(total));
 }
 BENCHMARK(BM_WriteDecodedOutput)->Arg(256)->Arg(4096)->Unit(benchmark::kMillisecond);
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same bytes of each block stored as the AVX-512 decoding stores them: whole aligned 64-byte lines from the
+// first aligned one, the ends of the block as unaligned lines overlapping them. The values are not decoded from
+// anything (each line is the block's pattern), so this is the cost of the stores alone.
+[[gnu::target("avx512f,avx512bw")]] void writeLines(uint8_t* at, size_t bytes, __m512i line)
+{
+    if (bytes < 64) {
+        _mm512_mask_storeu_epi8(at, (uint64_t{1} << bytes) - 1, line);
+        return;
+    }
+    _mm512_storeu_si512(at, line);
+    for (uint8_t* p = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(at) + 63) & ~uintptr_t{63});
+         p + 64 <= at + bytes; p += 64)
+        _mm512_store_si512(p, line);
+    _mm512_storeu_si512(at + bytes - 64, line);
+}
+
+[[gnu::target("avx512f,avx512bw")]] void writeDecodedBlockWide(uint8_t* samples, int64_t* times, uint64_t n,
+                                                               uint64_t pattern)
+{
+    const __m512i line = _mm512_set1_epi64(static_cast<int64_t>(pattern));
+    writeLines(samples, n * sizeof(zel::TypedSample), line);
+    writeLines(reinterpret_cast<uint8_t*>(times), n * sizeof(int64_t), line);
+}
+
+// BM_WriteDecodedOutput with whole-line stores: the floor of the output alone for the AVX-512 decoding.
+void BM_WriteDecodedOutputWide(benchmark::State& state)
+{
+    __builtin_cpu_init();
+    if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx512bw")) {
+        state.SkipWithError("no AVX-512 on this processor");
+        return;
+    }
+    const uint64_t block = static_cast<uint64_t>(state.range(0));
+    std::vector<int64_t> times(kSamples);
+    std::vector<zel::TypedSample> samples(kSamples);
+    std::memset(times.data(), 0, times.size() * sizeof(int64_t));
+    std::memset(static_cast<void*>(samples.data()), 0, samples.size() * sizeof(zel::TypedSample));
+    uint64_t total = 0;
+    for (auto _ : state) {
+        for (size_t c = 0; c < kChannels; ++c) {
+            for (uint64_t next = 0; next < kSamples; next += block) {
+                const uint64_t n = std::min(block, kSamples - next);
+                writeDecodedBlockWide(reinterpret_cast<uint8_t*>(samples.data() + next), times.data() + next, n,
+                                      next ^ c);
+                benchmark::DoNotOptimize(samples.data());
+                total += n;
+            }
+        }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(total));
+}
+BENCHMARK(BM_WriteDecodedOutputWide)->Arg(256)->Arg(4096)->Unit(benchmark::kMillisecond);
+#endif
 
 // The same reads of the log whose streams take turns in small blocks.
 void BM_RawFileReadSmallBlocks(benchmark::State& state)
