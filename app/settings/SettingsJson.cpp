@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quor {
 
 namespace {
@@ -671,12 +675,34 @@ public:
 
     // A quoted text from its opening quote (white space skipped before it) past its closing one; plain tells that it
     // holds printable ASCII only, without escapes, so its bytes are its characters and its JSON form.
-    bool skipString(bool& plain)
+    bool skipString(bool& plain) { return take('"') && skipStringBody(plain); }
+    // The same from the character after the opening quote.
+    [[gnu::always_inline]] bool skipStringBody(bool& plain)
     {
-        if (!take('"'))
-            return false;
         plain = true;
-        // Eight bytes at a time up to the first that is not printable ASCII or is a quote or backslash.
+#if defined(__SSE2__)
+        // Sixteen bytes at a time up to the first that is not printable ASCII or is a quote or backslash: most keys
+        // and texts end in the first or second block.
+        while (m_at + 16 <= m_end) {
+            const unsigned special = specialBytes16(m_data + m_at);
+            if (special == 0) {
+                m_at += 16;
+                continue;
+            }
+            m_at += static_cast<size_t>(std::countr_zero(special));
+            if (m_data[m_at] == '"') {
+                ++m_at;
+                return true;
+            }
+            break;
+        }
+#endif
+        return skipStringRest(plain);
+    }
+    // The rest of a text from its first byte that is not plain or from the last 16 bytes of the whole text on.
+    [[gnu::noinline]] bool skipStringRest(bool& plain)
+    {
+        // Eight bytes at a time near the end of the text.
         while (std::endian::native == std::endian::little && m_at + 8 <= m_end) {
             uint64_t bytes;
             std::memcpy(&bytes, m_data + m_at, 8);
@@ -734,12 +760,14 @@ public:
     }
 
     // A key as Reader<char>::readKey takes it; plain as for skipString (a bare key is always plain).
-    bool skipKey(bool& quoted, bool& plain)
+    [[gnu::always_inline]] bool skipKey(bool& quoted, bool& plain)
     {
         skipSpace();
         quoted = m_at < m_end && m_data[m_at] == '"';
-        if (quoted)
-            return skipString(plain);
+        if (quoted) {
+            ++m_at;
+            return skipStringBody(plain);
+        }
         const size_t start = m_at;
         while (m_at < m_end && isBareKeyCharacter(m_data[m_at]))
             ++m_at;
@@ -751,7 +779,7 @@ public:
     // One value as Reader<char>::readValue would read it at that depth. Plain: a text of printable ASCII without
     // escapes, true, false or a negative number of the 32-bit range in its shortest form, whose JSON text the writer
     // gives back unchanged.
-    bool skipValue(int depth, Kind& kind)
+    [[gnu::always_inline]] bool skipValue(int depth, Kind& kind)
     {
         kind = Kind::Other;
         if (depth > 64)
@@ -761,14 +789,20 @@ public:
             return false;
         const char c = m_data[m_at];
         if (c == '"') {
+            ++m_at;
             bool plain = false;
-            if (!skipString(plain))
+            if (!skipStringBody(plain))
                 return false;
             kind = plain ? Kind::Plain : Kind::Other;
             return true;
         }
         if (c == '-' || c == '+' || (c >= '0' && c <= '9'))
             return skipNumber(kind);
+        return skipOtherValue(depth, kind, c);
+    }
+    // A value that is not a text or number: an object, a list, true, false or null.
+    [[gnu::noinline]] bool skipOtherValue(int depth, Kind& kind, char c)
+    {
         if (c == '{' || c == '[') {
             const char close = c == '{' ? '}' : ']';
             ++m_at;
@@ -799,7 +833,10 @@ public:
     }
 
 private:
-    static bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+    static bool isSpace(char c)
+    {
+        return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+    }
     // The high bit of each byte (in memory order from the lowest) that is a quote, a backslash, below 32 or above
     // 126; bits above the first may be set wrongly, the first is exact.
     static uint64_t specialBytes(uint64_t bytes)
@@ -813,8 +850,28 @@ private:
         const uint64_t control = (bytes - kOnes * 0x20) & ~bytes;
         return (zeros | control | bytes) & kHigh;
     }
-    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
-    static bool isHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+#if defined(__SSE2__)
+    // One bit (from the lowest, in memory order) for each of the 16 bytes that is a quote, a backslash, below 32 or
+    // above 126: as signed bytes, those above 127 are below 32 too.
+    static unsigned specialBytes16(const char* data)
+    {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+        const __m128i quote = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'));
+        const __m128i backslash = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'));
+        const __m128i del = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F));
+        const __m128i control = _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20));
+        const __m128i any = _mm_or_si128(_mm_or_si128(quote, backslash), _mm_or_si128(del, control));
+        return static_cast<unsigned>(_mm_movemask_epi8(any));
+    }
+#endif
+    static bool isDigit(char c)
+    {
+        return c >= '0' && c <= '9';
+    }
+    static bool isHex(char c)
+    {
+        return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    }
     static bool isBareKeyCharacter(char c)
     {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c) || c == '_';
@@ -831,7 +888,7 @@ private:
 
     // The characters Reader<char>::readNumber takes, and whether std::from_chars reads all of them (a number that
     // is too large or too small still reads).
-    bool skipNumber(Kind& kind)
+    [[gnu::always_inline]] bool skipNumber(Kind& kind)
     {
         const size_t start = m_at;
         bool real = false;

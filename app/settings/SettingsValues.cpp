@@ -115,7 +115,7 @@ std::wstring SettingsValues::keyAt(size_t index) const
 size_t SettingsValues::lowerBound(std::string_view key) const
 {
     size_t low = 0;
-    size_t high = m_entries.size();
+    size_t high = size();
     while (low < high) {
         const size_t middle = low + (high - low) / 2;
         if (keyLess(keyBytesAt(middle), key))
@@ -129,7 +129,7 @@ size_t SettingsValues::lowerBound(std::string_view key) const
 size_t SettingsValues::indexOf(std::string_view key) const
 {
     const size_t at = lowerBound(key);
-    return at < m_entries.size() && keyBytesAt(at) == key ? at : npos;
+    return at < size() && keyBytesAt(at) == key ? at : npos;
 }
 
 void SettingsValues::decode(const Entry& entry) const
@@ -147,7 +147,7 @@ void SettingsValues::decode(const Entry& entry) const
 
 const Variant& SettingsValues::valueAt(size_t index) const
 {
-    const Entry& entry = m_entries[index];
+    const Entry& entry = entryAt(index);
     if (entry.pending)
         decode(entry);
     return entry.value;
@@ -155,7 +155,7 @@ const Variant& SettingsValues::valueAt(size_t index) const
 
 std::string_view SettingsValues::textAt(size_t index) const
 {
-    const Entry& entry = m_entries[index];
+    const Entry& entry = entryAt(index);
     if (!entry.canonical)
         return {};
     return {m_bytes.data() + entry.textAt, entry.textLength};
@@ -163,7 +163,7 @@ std::string_view SettingsValues::textAt(size_t index) const
 
 void SettingsValues::keepTextAt(size_t index, std::string_view text) const
 {
-    const Entry& entry = m_entries[index];
+    const Entry& entry = entryAt(index);
     if (entry.pending || text.empty() || text.size() > kMaxTextLength)
         return;
     if (entry.canonical)
@@ -195,9 +195,9 @@ Variant* SettingsValues::find(std::wstring_view key)
     const size_t at = indexOf(KeyBytes(key).view());
     if (at == npos)
         return nullptr;
-    dropText(m_entries[at]);
+    dropText(entryAt(at));
     compactIfSparse();
-    return &m_entries[at].value;
+    return &entryAt(at).value;
 }
 
 bool SettingsValues::contains(std::wstring_view key) const
@@ -223,26 +223,64 @@ SettingsValues::Entry& SettingsValues::insertAt(size_t index, std::string_view k
     entry.keyPlain = isPlainKey(key);
     // The key is never a view of this map's own bytes (callers convert wide keys into a buffer of their own).
     entry.keyAt = static_cast<uint32_t>(appendBytes(key.data(), key.size()));
-    return *m_entries.insert(m_entries.begin() + static_cast<std::ptrdiff_t>(index), std::move(entry));
+    return placeAt(index, std::move(entry));
+}
+
+SettingsValues::Entry& SettingsValues::placeAt(size_t index, Entry&& entry)
+{
+    const size_t count = size();
+    if (index == count) {
+        m_slots.push_back(std::move(entry));
+        return m_slots.back();
+    }
+    if (index < count / 2 && m_first == 0 && count >= 64) {
+        // Room before the first entry for this key and the next ones that sort near the front: one move of all
+        // entries now instead of one at each of them.
+        const size_t room = count / 16;
+        m_slots.insert(m_slots.begin(), room, Entry());
+        m_first = room;
+    }
+    if (index < count / 2 && m_first > 0) {
+        const auto first = m_slots.begin() + static_cast<std::ptrdiff_t>(m_first);
+        std::move(first, first + static_cast<std::ptrdiff_t>(index), first - 1);
+        --m_first;
+        Entry& placed = entryAt(index);
+        placed = std::move(entry);
+        return placed;
+    }
+    return *m_slots.insert(m_slots.begin() + static_cast<std::ptrdiff_t>(m_first + index), std::move(entry));
+}
+
+void SettingsValues::removeAt(size_t index)
+{
+    const auto first = m_slots.begin() + static_cast<std::ptrdiff_t>(m_first);
+    const auto at = first + static_cast<std::ptrdiff_t>(index);
+    if (index < size() / 2) {
+        std::move_backward(first, at, at + 1);
+        *first = Entry();
+        ++m_first;
+    } else {
+        m_slots.erase(at);
+    }
 }
 
 Variant& SettingsValues::obtain(std::wstring_view key, bool& inserted)
 {
     const KeyBytes bytes(key);
     const size_t at = lowerBound(bytes.view());
-    inserted = !(at < m_entries.size() && keyBytesAt(at) == bytes.view());
+    inserted = !(at < size() && keyBytesAt(at) == bytes.view());
     if (inserted)
         return insertAt(at, bytes.view()).value;
-    dropText(m_entries[at]);
+    dropText(entryAt(at));
     compactIfSparse();
-    return m_entries[at].value;
+    return entryAt(at).value;
 }
 
 bool SettingsValues::addIfAbsent(std::wstring_view key, Variant&& value)
 {
     const KeyBytes bytes(key);
-    size_t at = m_entries.size();
-    if (!m_entries.empty() && !keyLess(keyBytesAt(at - 1), bytes.view())) {
+    size_t at = size();
+    if (at != 0 && !keyLess(keyBytesAt(at - 1), bytes.view())) {
         at = lowerBound(bytes.view());
         if (keyBytesAt(at) == bytes.view())
             return false;
@@ -267,24 +305,31 @@ bool SettingsValues::addPending(size_t keyAt, std::string_view key, bool keyPlai
     if (textLength == 0 || textLength > kMaxTextLength)
         throw std::length_error("settings value too long");
     const std::string_view view = keyAt == npos ? key : std::string_view(m_bytes.data() + keyAt, key.size());
-    size_t at = m_entries.size();
-    if (!m_entries.empty() && !keyLess(keyBytesAt(at - 1), view)) {
+    const size_t count = size();
+    size_t at = count;
+    if (count != 0 && !keyLess(keyBytesAt(count - 1), view)) {
         at = lowerBound(view);
         if (keyBytesAt(at) == view)
             return false;
     }
-    Entry entry;
-    entry.keyAt = static_cast<uint32_t>(keyAt == npos ? appendBytes(key.data(), key.size()) : keyAt);
-    entry.keyLength = static_cast<uint32_t>(key.size());
-    entry.keyPlain = keyPlain;
-    entry.textAt = static_cast<uint32_t>(textAt);
-    entry.textLength = static_cast<uint32_t>(textLength);
-    entry.pending = 1;
-    entry.canonical = canonical;
-    if (at == m_entries.size())
-        m_entries.push_back(std::move(entry));
-    else
-        m_entries.insert(m_entries.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
+    const auto fill = [&](Entry& entry) {
+        entry.keyAt = static_cast<uint32_t>(keyAt == npos ? appendBytes(key.data(), key.size()) : keyAt);
+        entry.keyLength = static_cast<uint32_t>(key.size());
+        entry.keyPlain = keyPlain;
+        entry.textAt = static_cast<uint32_t>(textAt);
+        entry.textLength = static_cast<uint32_t>(textLength);
+        entry.pending = 1;
+        entry.canonical = canonical;
+    };
+    if (at == count) {
+        // Made in place: a copy of an entry built beside it would read back its fields, written in parts, as whole
+        // words, which the processor cannot take from its pending writes.
+        fill(m_slots.emplace_back());
+    } else {
+        Entry entry;
+        fill(entry);
+        placeAt(at, std::move(entry));
+    }
     return true;
 }
 
@@ -293,9 +338,9 @@ bool SettingsValues::erase(std::wstring_view key)
     const size_t at = indexOf(KeyBytes(key).view());
     if (at == npos)
         return false;
-    const Entry& entry = m_entries[at];
+    const Entry& entry = entryAt(at);
     m_unusedBytes += entry.keyLength + (entry.pending || entry.canonical ? entry.textLength : 0);
-    m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(at));
+    removeAt(at);
     compactIfSparse();
     return true;
 }
@@ -307,7 +352,8 @@ void SettingsValues::compactIfSparse()
     // Room to spare for the texts of the values that change and are written anew before the next compaction.
     std::vector<char> bytes;
     bytes.reserve((m_bytes.size() - m_unusedBytes) * 2);
-    for (Entry& entry : m_entries) {
+    for (size_t i = 0; i < size(); ++i) {
+        Entry& entry = entryAt(i);
         const char* key = m_bytes.data() + entry.keyAt;
         entry.keyAt = static_cast<uint32_t>(bytes.size());
         bytes.insert(bytes.end(), key, key + entry.keyLength);
@@ -323,14 +369,22 @@ void SettingsValues::compactIfSparse()
 
 void SettingsValues::clear()
 {
-    m_entries.clear();
+    m_slots.clear();
+    m_first = 0;
     m_bytes.clear();
     m_unusedBytes = 0;
 }
 
 void SettingsValues::reserve(size_t entries, size_t keyCharacters)
 {
-    m_entries.reserve(m_entries.size() + entries);
+    if (m_slots.empty()) {
+        // A few free slots before the first entry; a vector of default entries is cheap to make.
+        m_first = std::min<size_t>(entries / 64 + 4, 64);
+        m_slots.reserve(m_first + entries);
+        m_slots.resize(m_first);
+    } else {
+        m_slots.reserve(m_slots.size() + entries);
+    }
     m_bytes.reserve(m_bytes.size() + keyCharacters);
 }
 

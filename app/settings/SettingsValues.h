@@ -38,19 +38,19 @@ public:
     SettingsValues(const SettingsValues&) = delete;
     SettingsValues& operator=(const SettingsValues&) = delete;
 
-    size_t size() const { return m_entries.size(); }
-    bool empty() const { return m_entries.empty(); }
+    size_t size() const { return m_slots.size() - m_first; }
+    bool empty() const { return size() == 0; }
     const_iterator begin() const { return {this, 0}; }
-    const_iterator end() const { return {this, m_entries.size()}; }
+    const_iterator end() const { return {this, size()}; }
     std::wstring keyAt(size_t index) const;
     // The key's UTF-8 bytes, valid until the map changes or saves.
     std::string_view keyBytesAt(size_t index) const
     {
-        const Entry& entry = m_entries[index];
+        const Entry& entry = entryAt(index);
         return {m_bytes.data() + entry.keyAt, entry.keyLength};
     }
     // The key is printable ASCII without quote or backslash: its JSON form is its bytes in quotes.
-    bool keyIsPlainAt(size_t index) const { return m_entries[index].keyPlain; }
+    bool keyIsPlainAt(size_t index) const { return entryAt(index).keyPlain; }
     // The value, decoded from its text at the first request.
     const Variant& valueAt(size_t index) const;
     // The value's JSON text as the store writes it, when known (empty otherwise); valid until the map changes.
@@ -72,7 +72,8 @@ public:
     // Removes the key; false when it is absent.
     bool erase(std::wstring_view key);
     void clear();
-    // Room for that many more entries and key characters.
+    // Room for that many more entries and key characters. An empty map also makes room before its first entry, for
+    // the few keys that come after a file's sorted ones but sort before them.
     void reserve(size_t entries, size_t keyCharacters);
 
     // ---- reading a JSON text without decoding its values (for the JSON reader) ----
@@ -103,6 +104,13 @@ private:
         mutable Variant value;
     };
 
+    Entry& entryAt(size_t index) { return m_slots[m_first + index]; }
+    const Entry& entryAt(size_t index) const { return m_slots[m_first + index]; }
+    // Puts the entry at index: in the first half the entries before it move one slot towards the front (free slots
+    // are made there when none are left), in the second half those after it move one slot back.
+    Entry& placeAt(size_t index, Entry&& entry);
+    // Removes the entry at index, moving the entries of the same half as placeAt does.
+    void removeAt(size_t index);
     // The index of the first entry whose key is not less than key (UTF-8).
     size_t lowerBound(std::string_view key) const;
     // The entry of the key, or npos.
@@ -116,7 +124,10 @@ private:
     // Rebuilds the buffer with only the bytes entries use, when most of it is unused.
     void compactIfSparse();
 
-    std::vector<Entry> m_entries;
+    // The entries in key order are m_slots[m_first...]: slots before them are free, so that a key sorting near the
+    // front goes in by moving the few entries before it instead of all after it.
+    std::vector<Entry> m_slots;
+    size_t m_first = 0;
     mutable std::vector<char> m_bytes;
     // Bytes in m_bytes that no entry uses.
     mutable size_t m_unusedBytes = 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -182,4 +183,88 @@ TEST(SettingsValues, ValuesReadLaterAndWrittenFromTheirKeptText)
     EXPECT_TRUE(values.erase(L"c"));
     EXPECT_EQ(quor::settingsMapToJsonAscii(values),
               "{\"a\":\"new\",\"b\":-6,\"d\":[\"1\",\"y\"],\"e\\x00E9\":true,\"f\":1.5,\"g\":\"t\\tab\",\"k\":0}");
+}
+
+TEST(SettingsValues, InsertsAndErasesAnywhereKeepOrderValuesAndTexts)
+{
+    // A map read from a file (room kept before its first entry) and one filled key by key (room made on demand):
+    // keys sorting before, among and after the others, erased near both ends, against an ordered model.
+    for (const bool read : {true, false}) {
+        SCOPED_TRACE(read ? "read from a text" : "filled key by key");
+        SettingsValues values;
+        std::map<std::wstring, int> model;
+        std::string text = "{";
+        for (int i = 100; i < 400; ++i) {
+            text += (i > 100 ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(-i);
+            model[L"k" + std::to_wstring(i)] = -i;
+        }
+        text += "}";
+        if (read) {
+            ASSERT_TRUE(quor::addSettingsFromJsonUtf8(text.data(), text.size(), values));
+        } else {
+            for (const auto& [key, value] : model)
+                values.addIfAbsent(key, Variant(value));
+        }
+        const auto check = [&](const char* step) {
+            SCOPED_TRACE(step);
+            ASSERT_EQ(values.size(), model.size());
+            std::string expected = "{";
+            size_t i = 0;
+            for (const auto& [key, value] : model) {
+                ASSERT_EQ(values.keyAt(i), key);
+                ASSERT_EQ(values.valueAt(i).toInt(), value) << std::string(key.begin(), key.end());
+                expected += (i++ ? ",\"" : "\"") + std::string(key.begin(), key.end()) + "\":" + std::to_string(value);
+            }
+            EXPECT_EQ(quor::settingsMapToJsonAscii(values), expected + "}");
+        };
+        bool inserted = false;
+        // More keys before the first than any room kept, each time before all others.
+        for (int i = 99; i >= 0; --i) {
+            values.obtain(L"a" + std::to_wstring(100 + i), inserted) = Variant(-i);
+            model[L"a" + std::to_wstring(100 + i)] = -i;
+        }
+        check("before the first");
+        for (const int i : {250, 101, 399, 150}) {
+            values.obtain(L"k" + std::to_wstring(i) + L"x", inserted) = Variant(-7);
+            model[L"k" + std::to_wstring(i) + L"x"] = -7;
+        }
+        values.obtain(L"z", inserted) = Variant(-9);
+        model[L"z"] = -9;
+        check("among and after");
+        for (const wchar_t* key : {L"a100", L"a101", L"a150", L"k399x", L"z", L"k250", L"a199"}) {
+            EXPECT_TRUE(values.erase(key));
+            model.erase(key);
+        }
+        check("erased near both ends");
+        for (int i = 0; i < 3; ++i) {
+            values.obtain(L"a" + std::to_wstring(i), inserted) = Variant(-i);
+            model[L"a" + std::to_wstring(i)] = -i;
+        }
+        check("before the first after erasing");
+    }
+}
+
+TEST(SettingsJson, NestingLimitIsTheSameForBothReaders)
+{
+    // A value 64 levels below the member's reads, one more is damage: the byte reader, which checks without
+    // decoding, and the text reader agree.
+    for (const int depth : {63, 64, 65}) {
+        for (const char* inner : {"1", "\"t\"", "[]"}) {
+            std::string value = inner;
+            for (int i = 1; i < depth; ++i)
+                value = "[" + value + "]";
+            const std::string text = "{\"a\":1,\"b\":" + value + "}";
+            SCOPED_TRACE(text);
+            SettingsValues bytes;
+            SettingsValues wide;
+            const bool fromBytes = quor::addSettingsFromJsonUtf8(text.data(), text.size(), bytes);
+            const bool fromText = quor::addSettingsFromJson(quor::String(std::wstring(text.begin(), text.end())), wide);
+            EXPECT_EQ(fromBytes, depth <= 64);
+            EXPECT_EQ(fromText, fromBytes);
+            EXPECT_EQ(settingsValuesKeys(bytes), settingsValuesKeys(wide));
+            if (fromBytes) {
+                EXPECT_EQ(quor::settingsMapToJsonAscii(bytes), quor::settingsMapToJsonAscii(wide));
+            }
+        }
+    }
 }
