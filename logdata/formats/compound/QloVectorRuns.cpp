@@ -174,8 +174,7 @@ constexpr QloTypedRunLoop kAvx2Runs[5] = {&typedRunAvx2<O, 1>, &typedRunAvx2<O, 
 // The typed samples repeat their layout every 64 samples: 576 bytes, nine cache lines. From the first sample whose
 // address is a multiple of 64 on, each line of a period is built whole by one byte permutation of the record bytes
 // from the first record it holds (which also places the type bytes), and stored aligned: no store splits a line and
-// every line is written once. The times go the same way, eight to a line from the first aligned one. The samples
-// before the first period and after the last whole one take the AVX2 loop.
+// every line is written once. The times go the same way, eight to a line from the first aligned one.
 constexpr unsigned kLine = 64;
 constexpr unsigned kPeriod = 64;     // samples of a period
 constexpr unsigned kPeriodLines = 9; // lines of a period's samples
@@ -263,28 +262,16 @@ constexpr std::array<uint64_t, kPeriodLines> typeBytes()
 }
 constexpr std::array<uint64_t, kPeriodLines> kTypeBytes = typeBytes();
 
-// The bits of the 64 bytes from start that fall in [0, end).
-inline uint64_t bytesWithin(int64_t start, int64_t end)
+// The bits of the 64 bytes from start (not negative) that fall before end.
+inline uint64_t bytesBefore(int64_t start, int64_t end)
 {
-    const int64_t from = std::max<int64_t>(-start, 0), to = std::min<int64_t>(end - start, kLine);
-    if (from >= to)
+    const int64_t count = std::min<int64_t>(end - start, kLine);
+    if (count <= 0)
         return 0;
-    const uint64_t below = to == kLine ? ~uint64_t{0} : (uint64_t{1} << to) - 1;
-    return below & ~((uint64_t{1} << from) - 1);
+    return count == kLine ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
 }
 
 #define ZEL_QLO_AVX512 gnu::target("avx512f,avx512bw,avx512vl,avx512vbmi")
-
-// The 128 record bytes from byte at (which may lie before the records), those outside [0, size) as zero, unread.
-[[gnu::always_inline, ZEL_QLO_AVX512]] inline __m512i permuteMasked(const uint8_t* records, int64_t at, int64_t size,
-                                                                    __m512i index)
-{
-    const auto base = reinterpret_cast<uintptr_t>(records) + static_cast<uintptr_t>(at);
-    const __m512i low = _mm512_maskz_loadu_epi8(bytesWithin(at, size), reinterpret_cast<const void*>(base));
-    const __m512i high =
-        _mm512_maskz_loadu_epi8(bytesWithin(at + kLine, size), reinterpret_cast<const void*>(base + kLine));
-    return _mm512_permutex2var_epi8(low, index, high);
-}
 
 [[gnu::always_inline, ZEL_QLO_AVX512]] inline __m512i permute(const uint8_t* at, __m512i index)
 {
@@ -294,20 +281,22 @@ inline uint64_t bytesWithin(int64_t start, int64_t end)
 // 64 record bytes from byte at, those from size on as zero, unread.
 [[gnu::always_inline, ZEL_QLO_AVX512]] inline __m512i loadMasked(const uint8_t* records, int64_t at, int64_t size)
 {
-    return _mm512_maskz_loadu_epi8(bytesWithin(at, size), records + at);
+    return _mm512_maskz_loadu_epi8(bytesBefore(at, size), records + at);
 }
 
 // The times of eight records from record k on: baseTime + offset x perTick, or for a fixed rate (offsetWidth 0)
 // baseTime + k x perTick.
 struct WideTimes {
     const WideShape& shape;
+    unsigned offsetWidth;
+    int64_t* times;
     const uint8_t* records;
     int64_t size;
     unsigned recordSize;
     uint64_t baseTime;
     uint64_t perTick;
     bool oneOffsetLoad;
-    __m512i offsetIndex, base, scale, perTicks;
+    __m512i offsetIndex, base, scale, perTicks, step;
 
     [[gnu::always_inline, ZEL_QLO_AVX512]] inline __m512i fixed(int64_t k) const
     {
@@ -329,6 +318,21 @@ struct WideTimes {
             offsets = _mm512_maskz_mov_epi8(shape.offsetBytes, offsets);
         }
         return _mm512_add_epi64(base, _mm512_mul_epu32(offsets, scale));
+    }
+    [[gnu::always_inline, ZEL_QLO_AVX512]] inline __m512i at(int64_t k) const
+    {
+        return offsetWidth == 0 ? fixed(k) : offsets(k);
+    }
+    // The aligned lines from time k while they end by stop; time is the line at k of a fixed rate.
+    [[gnu::always_inline, ZEL_QLO_AVX512]] inline void storeLines(int64_t& k, __m512i& time, int64_t stop) const
+    {
+        if (offsetWidth == 0) {
+            for (; k + kTimesPerLine <= stop; k += kTimesPerLine, time = _mm512_add_epi64(time, step))
+                _mm512_store_si512(times + k, time);
+        } else {
+            for (; k + kTimesPerLine <= stop; k += kTimesPerLine)
+                _mm512_store_si512(times + k, offsets(k));
+        }
     }
 };
 
@@ -391,9 +395,10 @@ template <bool OneLoad>
                                                static_cast<int64_t>(3 * perTick), static_cast<int64_t>(4 * perTick),
                                                static_cast<int64_t>(5 * perTick), static_cast<int64_t>(6 * perTick),
                                                static_cast<int64_t>(7 * perTick));
-    const __m512i step = _mm512_set1_epi64(static_cast<int64_t>(kTimesPerLine * perTick));
     const bool oneOffsetLoad = shape.oneOffsetLoad;
     const WideTimes wide{shape,
+                         offsetWidth,
+                         times,
                          records,
                          size,
                          recordSize,
@@ -403,7 +408,8 @@ template <bool OneLoad>
                          _mm512_loadu_si512(oneOffsetLoad ? shape.offsetLineIndex : shape.offsetIndex),
                          _mm512_set1_epi64(static_cast<int64_t>(baseTime)),
                          _mm512_set1_epi64(static_cast<int64_t>(perTick)),
-                         perTicks};
+                         perTicks,
+                         _mm512_set1_epi64(static_cast<int64_t>(kTimesPerLine * perTick))};
 
     const uint64_t misaligned = reinterpret_cast<uintptr_t>(samples) % kLine;
     const auto lead = static_cast<int64_t>((kLine - misaligned) * kInverseSampleSize % kPeriod);
@@ -411,35 +417,24 @@ template <bool OneLoad>
     if (lead != 0)
         widePeriod<OneLoad, false>(shape, index, types, typeThenZero, records, size, recordSize, 0, samples);
     if (alignedTimes != 0)
-        _mm512_storeu_si512(times, offsetWidth == 0 ? wide.fixed(0) : wide.offsets(0));
+        _mm512_storeu_si512(times, wide.at(0));
     int64_t k = alignedTimes;
     __m512i time = wide.fixed(k);
     int64_t period = lead;
     for (; period + kPeriod <= end; period += kPeriod) {
         widePeriod<OneLoad, true>(shape, index, types, typeThenZero, records, size, recordSize, period, samples);
         const int64_t stop = std::min(period + kPeriod, end);
-        if (offsetWidth == 0) {
-            for (; k + kTimesPerLine <= stop; k += kTimesPerLine, time = _mm512_add_epi64(time, step))
-                _mm512_store_si512(times + k, time);
-        } else {
-            for (; k + kTimesPerLine <= stop; k += kTimesPerLine)
-                _mm512_store_si512(times + k, wide.offsets(k));
-        }
+        wide.storeLines(k, time, stop);
     }
     if (period < end)
         widePeriod<OneLoad, false>(shape, index, types, typeThenZero, records, size, recordSize, end - kPeriod,
                                    samples);
-    if (offsetWidth == 0) {
-        for (; k + kTimesPerLine <= end; k += kTimesPerLine, time = _mm512_add_epi64(time, step))
-            _mm512_store_si512(times + k, time);
-    } else {
-        for (; k + kTimesPerLine <= end; k += kTimesPerLine)
-            _mm512_store_si512(times + k, wide.offsets(k));
-    }
+    wide.storeLines(k, time, end);
     if (k < end)
-        _mm512_storeu_si512(times + end - kTimesPerLine,
-                            offsetWidth == 0 ? wide.fixed(end - kTimesPerLine) : wide.offsets(end - kTimesPerLine));
+        _mm512_storeu_si512(times + end - kTimesPerLine, wide.at(end - kTimesPerLine));
 }
+
+#undef ZEL_QLO_AVX512
 
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
