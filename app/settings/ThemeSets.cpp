@@ -95,8 +95,8 @@ void readThemeColour(quor::gui::wx::SmartColour& colour, const quor::DomString& 
 
 void ThemeSet::writeColours(quor::Archive& archive)
 {
-    // Into the XML archive's document the elements go straight, with names shared by every document written; the
-    // same elements as the colours' own writing makes.
+    // Into the XML archive's document the elements go straight, made in the document's own memory, with names
+    // shared by every document written; the same elements as the colours' own writing makes.
     auto* xml = dynamic_cast<quor::ArchiveXml*>(&archive);
     quor::DomNode* node = xml ? xml->state().writeCursor.node() : nullptr;
     quor::DomComposite* parent = node ? node->asComposite() : nullptr;
@@ -104,6 +104,7 @@ void ThemeSet::writeColours(quor::Archive& archive)
         colours.serialize(archive);
         return;
     }
+    quor::Dom& dom = *xml->document();
     const auto& entries = colours.entries();
     if (m_lastingNames.size() != entries.size()) {
         m_lastingNames.clear();
@@ -111,21 +112,19 @@ void ThemeSet::writeColours(quor::Archive& archive)
             m_lastingNames.push_back(quor::lastingDomName(entry.name));
     }
     static const quor::DomNameData* const s_valueName = quor::lastingDomName(L"value");
-    const auto valueText = [](const quor::gui::wx::SmartColour& colour) {
-        if (colour.source()) {
-            quor::String path;
-            colour.path(path);
-            return quor::DomString(path);
-        }
-        char bytes[16];
-        return quor::DomString::fromAscii(bytes, quor::gui::wx::hexColourText(colour.value(), bytes));
-    };
     for (size_t i = 0; i < entries.size(); ++i) {
         const quor::gui::wx::SmartColour& colour = *entries[i].item;
         if (colour.isDefault())
             continue;
-        auto element = std::make_unique<quor::DomElement>(m_lastingNames[i]);
-        element->attributes().emplace_back(s_valueName, valueText(colour));
+        std::unique_ptr<quor::DomElement> element = dom.newElement(m_lastingNames[i]);
+        if (colour.source()) {
+            quor::String path;
+            colour.path(path);
+            dom.setAttribute(*element, L"value", path);
+        } else {
+            char bytes[16];
+            dom.appendAttribute(*element, s_valueName, bytes, quor::gui::wx::hexColourText(colour.value(), bytes));
+        }
         parent->appendChild(std::move(element));
     }
 }

@@ -167,6 +167,11 @@ void DomCursor::ascend()
 
 DomElement* DomCursor::appendElement(const String& name)
 {
+    return appendElement(std::make_unique<DomElement>(name));
+}
+
+DomElement* DomCursor::appendElement(std::unique_ptr<DomElement> element)
+{
     DomNode* current = node();
     DomComposite* parent = current ? current->asComposite() : nullptr;
     if (!parent)
@@ -174,7 +179,7 @@ DomElement* DomCursor::appendElement(const String& name)
     m_levels.resize(static_cast<size_t>(m_current) + 1);
     Level level;
     level.node = parent;
-    level.position = parent->appendChildAt(std::make_unique<DomElement>(name));
+    level.position = parent->appendChildAt(std::move(element));
     m_levels.push_back(std::move(level));
     ++m_current;
     return (*m_levels.back().position)->asElement();
@@ -215,8 +220,9 @@ bool ArchiveXmlState::beginElement(const wchar_t* name)
 {
     if (!attributeName.empty())
         throw ArchiveException(translate(L"Attribute '%1' may not have children").arg(attributeName).str());
+    // Written elements, their names, attributes and texts live in the document's arena.
     if (!loading)
-        return writeCursor.appendElement(nameOf(name)) != nullptr;
+        return writeCursor.onNode() && writeCursor.appendElement(document->newElement(name)) != nullptr;
     if (readCursor.onNode() && readCursor.descend(nameOf(name)))
         return true;
     ++missingDepth;
@@ -332,7 +338,7 @@ void ArchiveXmlState::writeValue(const String& value)
         return;
     if (!attributeName.empty()) {
         if (DomElement* element = node->asElement())
-            element->setAttribute(attributeName, value);
+            document->setAttribute(*element, attributeName.wc_str(), value);
         return;
     }
     DomComposite* parent = node->asComposite();
@@ -353,7 +359,7 @@ void ArchiveXmlState::writeValue(const String& value)
     // read back, so a kept record is written again byte for byte.
     if (value.empty())
         return;
-    auto text = std::make_unique<DomText>(value);
+    auto text = document->newText(value);
     text->verbatim = verbatim;
     text->escapeSpaces = protectSpaces;
     parent->appendChild(std::move(text));

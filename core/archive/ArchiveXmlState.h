@@ -45,8 +45,10 @@ public:
 
     // ---- writing ----
 
-    // Appends a new element as the last child of the current node and makes it current.
+    // Appends a new element as the last child of the current node and makes it current; null (the element is
+    // dropped) when the current node cannot have children.
     DomElement* appendElement(const String& name);
+    DomElement* appendElement(std::unique_ptr<DomElement> element);
     // Back to the parent of the current node.
     void leave();
 

@@ -171,6 +171,18 @@ void DomString::copyFrom(const DomString& other)
     m_flags = static_cast<uint8_t>((other.m_flags & kAscii) | kOwnsBytes);
 }
 
+void DomString::relocateFrom(DomString& other)
+{
+    m_bytes = other.m_bytes;
+    m_size = other.m_size;
+    m_flags = other.m_flags;
+    m_string.store(other.m_string.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    other.m_bytes = nullptr;
+    other.m_size = 0;
+    other.m_flags = kAscii;
+    other.m_string.store(nullptr, std::memory_order_relaxed);
+}
+
 void DomString::borrow(const char* bytes, uint32_t size, bool ascii)
 {
     m_bytes = bytes;
@@ -418,8 +430,12 @@ void DomAttributeList::grow(size_t count)
 {
     const size_t capacity = std::max<size_t>({count, 2 * size_t(m_capacity), 4});
     auto* items = static_cast<DomAttribute*>(::operator new(capacity * sizeof(DomAttribute)));
+    // The items move within their element: names and values that lie in an arena stay there, uncopied.
     for (uint32_t i = 0; i < m_size; ++i) {
-        new (items + i) DomAttribute(std::move(m_items[i]));
+        DomAttribute& moved = *new (items + i) DomAttribute;
+        moved.first.m_bits = m_items[i].first.m_bits;
+        m_items[i].first.m_bits = 0;
+        moved.second.relocateFrom(m_items[i].second);
         m_items[i].~DomAttribute();
     }
     if (!borrowed())
@@ -447,6 +463,16 @@ DomAttribute& DomAttributeList::emplace_back(const DomNameData* lastingName, Dom
     if (m_size == m_capacity || borrowed())
         grow(size_t(m_size) + 1);
     return *new (m_items + m_size++) DomAttribute(lastingName, std::move(value));
+}
+
+DomAttribute& DomAttributeList::appendBorrowed(const DomNameData* name, const char* bytes, uint32_t size, bool ascii)
+{
+    if (m_size == m_capacity || borrowed())
+        grow(size_t(m_size) + 1);
+    DomAttribute& attribute = *new (m_items + m_size++) DomAttribute;
+    attribute.first.borrow(name);
+    attribute.second.borrow(bytes, size, ascii);
+    return attribute;
 }
 
 void DomAttributeList::push_back(const DomAttribute& attribute)
@@ -906,6 +932,137 @@ DomArena& Dom::resetForReading()
 size_t Dom::arenaBytes() const
 {
     return m_arena ? m_arena->reservedBytes() : 0;
+}
+
+DomArena& Dom::buildingArena()
+{
+    if (!m_arena)
+        m_arena = DomArena::create();
+    return *m_arena;
+}
+
+bool Dom::inBuildingArena(const DomNode& node) const
+{
+    return m_arena && (node.m_flags & DomNode::kInArena) && &DomArena::of(&node) == m_arena;
+}
+
+void Dom::borrowText(const wchar_t* text, size_t count, DomString& out)
+{
+    if (count == 0)
+        return;
+    const size_t size = xmlutf8::encodedLength(text, count);
+    char* bytes = m_arena->beginBytes(size);
+    xmlutf8::encodeInto(text, count, bytes);
+    m_arena->finishBytes(bytes, size);
+    out.borrow(bytes, static_cast<uint32_t>(size), size == count);
+}
+
+namespace {
+
+// The internal bytes of a name, on the stack for the usual short ones.
+class DomNameBytes {
+public:
+    explicit DomNameBytes(const wchar_t* name)
+    {
+        const size_t count = std::wcslen(name);
+        m_size = xmlutf8::encodedLength(name, count);
+        if (m_size > sizeof(m_local)) {
+            m_heap.reset(new char[m_size]);
+            m_bytes = m_heap.get();
+        }
+        xmlutf8::encodeInto(name, count, m_bytes);
+    }
+    const char* data() const { return m_bytes; }
+    size_t size() const { return m_size; }
+    bool equals(const DomName& name) const
+    {
+        const DomNameData* data = name.data();
+        const size_t length = data ? data->length : 0;
+        return length == m_size && (m_size == 0 || std::memcmp(data->bytes, m_bytes, m_size) == 0);
+    }
+
+private:
+    char m_local[128];
+    char* m_bytes = m_local;
+    size_t m_size = 0;
+    std::unique_ptr<char[]> m_heap;
+};
+
+} // namespace
+
+std::unique_ptr<DomElement> Dom::newElement(const wchar_t* name)
+{
+    DomArena& arena = buildingArena();
+    const DomNameBytes bytes(name ? name : L"");
+    const DomNameData* data = arena.intern(bytes.data(), bytes.size());
+    auto* element = new (arena.allocateNode(sizeof(DomElement))) DomElement(DomElement::Read{}, data);
+    element->m_flags |= DomNode::kInArena;
+    return std::unique_ptr<DomElement>(element);
+}
+
+std::unique_ptr<DomElement> Dom::newElement(const DomNameData* lastingName)
+{
+    auto* element = new (buildingArena().allocateNode(sizeof(DomElement))) DomElement(lastingName);
+    element->m_flags |= DomNode::kInArena;
+    return std::unique_ptr<DomElement>(element);
+}
+
+std::unique_ptr<DomText> Dom::newText(const String& text)
+{
+    auto* node = new (buildingArena().allocateNode(sizeof(DomText))) DomText;
+    node->m_flags |= DomNode::kInArena;
+    borrowText(text.wx_str(), text.length(), node->m_text);
+    return std::unique_ptr<DomText>(node);
+}
+
+void Dom::setAttribute(DomElement& element, const wchar_t* name, const String& value)
+{
+    if (!inBuildingArena(element)) {
+        element.setAttribute(String(name ? name : L""), value);
+        return;
+    }
+    const DomNameBytes bytes(name ? name : L"");
+    for (DomAttribute& a : element.m_attributes) {
+        if (bytes.equals(a.first)) {
+            a.second = value;
+            return;
+        }
+    }
+    const DomNameData* data = m_arena->intern(bytes.data(), bytes.size());
+    DomString text;
+    borrowText(value.wx_str(), value.length(), text);
+    appendArenaAttribute(element, data, text.bytes(), text.byteCount(), text.ascii());
+}
+
+void Dom::appendArenaAttribute(DomElement& element, const DomNameData* name, const char* bytes, uint32_t size,
+                               bool ascii)
+{
+    DomAttributeList& list = element.m_attributes;
+    // The first attribute takes an array of one in the arena (the usual case of elements written from members); a
+    // second moves the list to an array of its own.
+    if (!list.m_items) {
+        list.m_items = new (m_arena->allocateAligned(sizeof(DomAttribute))) DomAttribute;
+        list.m_size = 1;
+        list.m_capacity = 0;
+        list.m_items->first.borrow(name);
+        list.m_items->second.borrow(bytes, size, ascii);
+        return;
+    }
+    list.appendBorrowed(name, bytes, size, ascii);
+}
+
+void Dom::appendAttribute(DomElement& element, const DomNameData* lastingName, const char* ascii, size_t size)
+{
+    if (!inBuildingArena(element)) {
+        element.attributes().emplace_back(lastingName, DomString::fromAscii(ascii, size));
+        return;
+    }
+    char* bytes = size ? m_arena->beginBytes(size) : nullptr;
+    if (size) {
+        std::memcpy(bytes, ascii, size);
+        m_arena->finishBytes(bytes, size);
+    }
+    appendArenaAttribute(element, lastingName, bytes, static_cast<uint32_t>(size), true);
 }
 
 DomRoot* Dom::documentRoot() const

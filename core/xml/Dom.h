@@ -71,7 +71,13 @@ public:
 
 private:
     friend class DomBuilder;
+    friend class Dom;
+    friend class DomAttributeList;
     enum : uint8_t { kAscii = 1, kOwnsBytes = 2 };
+
+    // Takes other's text as it is (owned or borrowed bytes, String form) and leaves other empty: for moves within
+    // one node, where borrowed bytes stay valid.
+    void relocateFrom(DomString& other);
 
     // Internal bytes that belong to an arena: nothing to free.
     void borrow(const char* bytes, uint32_t size, bool ascii);
@@ -114,6 +120,8 @@ private:
     friend class DomBuilder;
     friend class DomElement;
     friend class DomAttribute;
+    friend class DomAttributeList;
+    friend class Dom;
     // A name of the arena's table or a lasting one: not owned.
     void borrow(const DomNameData* data) { m_bits = reinterpret_cast<uintptr_t>(data); }
     void release();
@@ -187,8 +195,11 @@ public:
 
 private:
     friend class DomBuilder;
+    friend class Dom;
     // The array lies in an arena (it is not freed, its items are destroyed).
     bool borrowed() const { return m_capacity == 0 && m_items != nullptr; }
+    // Appends an attribute whose name and value stay where they are (an arena or a lasting name).
+    DomAttribute& appendBorrowed(const DomNameData* name, const char* bytes, uint32_t size, bool ascii);
     void grow(size_t count);
 
     DomAttribute* m_items = nullptr;
@@ -426,6 +437,7 @@ public:
 
 private:
     friend class DomBuilder;
+    friend class Dom;
     struct Read {};
     DomElement(Read, const DomNameData* name) { m_name.borrow(name); }
 
@@ -456,6 +468,7 @@ public:
 
 private:
     friend class DomBuilder;
+    friend class Dom;
     DomString m_text;
 };
 
@@ -526,10 +539,32 @@ public:
     // Bytes the arena of the last reading took from the system (0 before any reading).
     size_t arenaBytes() const;
 
+    // ---- building in the document's own memory ----
+    // Elements and texts made here, with their names and values, live in the document's arena (made on first use)
+    // instead of taking an allocation each: for documents built to be written. They behave as nodes made on their
+    // own; one that leaves the document keeps the arena alive.
+    std::unique_ptr<DomElement> newElement(const wchar_t* name);
+    // An element with a name of lastingDomName.
+    std::unique_ptr<DomElement> newElement(const DomNameData* lastingName);
+    std::unique_ptr<DomText> newText(const String& text);
+    // What element.setAttribute(name, value) does, with name and value in the arena when the element is.
+    void setAttribute(DomElement& element, const wchar_t* name, const String& value);
+    // Appends an attribute with a name of lastingDomName and an ASCII value to an element that has no attribute of
+    // that name.
+    void appendAttribute(DomElement& element, const DomNameData* lastingName, const char* ascii, size_t size);
+
 private:
     friend class DomBuilder;
     // Destroys the tree and gives it a fresh arena with an empty document root in it, for reading.
     DomArena& resetForReading();
+    DomArena& buildingArena();
+    // Whether node lies in this document's arena, so that its names and values may too.
+    bool inBuildingArena(const DomNode& node) const;
+    // The text's internal bytes copied into the arena.
+    void borrowText(const wchar_t* text, size_t count, DomString& out);
+    // Appends to an element of the arena an attribute whose name and value stay where they are.
+    void appendArenaAttribute(DomElement& element, const DomNameData* name, const char* bytes, uint32_t size,
+                              bool ascii);
     void dropArena();
 
     DomRoot m_holder;

@@ -218,6 +218,55 @@ TEST(Dom, LastingNamesAreSharedAndWriteLikeOwnNames)
     EXPECT_EQ(name->str(), L"caf\u00e9");
 }
 
+TEST(Dom, NodesBuiltInTheDocumentWriteAndOutliveItLikeOwnNodes)
+{
+    // The same tree built in the document's memory and node by node: many attributes (the list grows and moves
+    // them), a replaced value, texts with non-ASCII characters, a lasting name, an empty name and value.
+    RCPtr<Dom> built(new Dom);
+    RCPtr<Dom> own(new Dom);
+    const DomNameData* lasting = lastingDomName(L"colour");
+    std::unique_ptr<DomNode> taken;
+    {
+        std::unique_ptr<DomElement> a = built->newElement(L"caf\u00e9");
+        DomElement* ownA = addElement(*own->documentRoot(), L"caf\u00e9");
+        for (int i = 0; i < 12; ++i) {
+            const String name = String::Format(L"k%d", i);
+            built->setAttribute(*a, name.wc_str(), String::Format(L"v\u00e9%d", i));
+            ownA->setAttribute(name, String::Format(L"v\u00e9%d", i));
+        }
+        built->setAttribute(*a, L"k3", L"again");
+        ownA->setAttribute(L"k3", L"again");
+        built->setAttribute(*a, L"", L"");
+        ownA->setAttribute(L"", L"");
+        a->appendChild(built->newText(L"t \u20ac"));
+        ownA->appendChild(std::make_unique<DomText>(L"t \u20ac"));
+        std::unique_ptr<DomElement> c = built->newElement(lasting);
+        built->appendAttribute(*c, lastingDomName(L"value"), "#0A0B0C", 7);
+        a->appendChild(std::move(c));
+        addElement(*ownA, L"colour")->setAttribute(L"value", L"#0A0B0C");
+        DomElement* kept = built->documentRoot()->appendChild(std::move(a));
+        EXPECT_EQ(kept->attribute(L"k3"), L"again");
+        EXPECT_EQ(kept->attribute(L"k11"), L"v\u00e911");
+
+        String builtText;
+        String ownText;
+        built->toString(builtText);
+        own->toString(ownText);
+        EXPECT_EQ(builtText, ownText);
+        taken = built->documentRoot()->takeChild(kept);
+    }
+    // A node taken out keeps the document's memory alive.
+    built = nullptr;
+    DomElement* a = taken->asElement();
+    EXPECT_EQ(a->name(), L"caf\u00e9");
+    EXPECT_EQ(a->attribute(L"k0"), L"v\u00e90");
+    EXPECT_EQ(a->firstChild()->asText()->text(), L"t \u20ac");
+    EXPECT_EQ(a->lastChild()->asElement()->attribute(L"value"), L"#0A0B0C");
+    std::unique_ptr<DomNode> copy = a->clone();
+    taken.reset();
+    EXPECT_EQ(copy->asElement()->attribute(L"k5"), L"v\u00e95");
+}
+
 TEST(Dom, TextsAndNamesHandedOutStayValidThroughChanges)
 {
     RCPtr<Dom> dom(new Dom);
