@@ -3,7 +3,8 @@
 // stream read whole through the container, beside a plain sequential read of the same file through one reused buffer
 // (BM_RawFileReadSmallBlocks). BM_CompoundWalkSmallBlocks hands the blocks over in place (readPieces, the channel
 // reader's path) in runs of state.range(0) bytes; BM_CompoundCopySmallBlocks copies them with read. The Fresh
-// variants open the file for every pass, so the chains are found anew. Every read makes an untimed pass first, so
+// variants open the file for every pass, so the chains are found anew; BM_LogOpenSmallBlocks opens the file as a log
+// (the reader finds where every channel ends). Every read makes an untimed pass first, so
 // the timed passes measure reading, not page faults. The file (about 420 MB) goes to the temporary folder ($TMPDIR)
 // and is removed at exit.
 #include <benchmark/benchmark.h>
@@ -20,6 +21,7 @@
 #include "core/io/CompoundFile.h"
 #include "core/text/CodePage.h"
 #include "logdata/channels/Var.h"
+#include "logdata/formats/compound/ZelQloReader.h"
 #include "logdata/tests/support/QloTestWriter.h"
 
 namespace {
@@ -198,5 +200,24 @@ void BM_CompoundCopySmallBlocks(benchmark::State& state)
     walkAll(state, false, false);
 }
 BENCHMARK(BM_CompoundCopySmallBlocks)->Arg(256 << 10)->Unit(benchmark::kMillisecond);
+
+void BM_LogOpenSmallBlocks(benchmark::State& state)
+{
+    const WalkFile& file = walkFile();
+    size_t streams = 0;
+    for (auto _ : state) {
+        zel::ZelQloReader reader;
+        if (!reader.open(file.name)) {
+            state.SkipWithError("cannot open");
+            break;
+        }
+        streams = reader.streamCount();
+        state.PauseTiming();
+        reader.close();
+        state.ResumeTiming();
+    }
+    state.counters["streams"] = static_cast<double>(streams);
+}
+BENCHMARK(BM_LogOpenSmallBlocks)->Unit(benchmark::kMillisecond);
 
 } // namespace

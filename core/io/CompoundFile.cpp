@@ -542,7 +542,93 @@ bool CompoundFile::open(const String& path)
         return false;
 
     CompoundFileStream directory(*this, 0, directoryLength, le32(header + 24), true);
-    return readDirectory(directory);
+    if (!readDirectory(directory))
+        return false;
+    findChains();
+    return true;
+}
+
+void CompoundFile::findChains()
+{
+    m_chains.assign(m_entries.size(), {});
+    if (!m_mapped)
+        return;
+    // For each chain being found: the block to enter next and how many more blocks the stream's length needs.
+    struct Walk {
+        std::vector<int64_t>* chain;
+        uint32_t blockSize;
+        int64_t next;
+        uint64_t left;
+    };
+    std::vector<Walk> walks;
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        const CompoundFileEntry& entry = m_entries[i];
+        if (entry.blockSize <= kLinkSize || entry.blockSize >= kMappedReadLimit || entry.firstBlock <= 0 ||
+            entry.length <= 0)
+            continue;
+        const uint64_t payload = entry.blockSize - kLinkSize;
+        const uint64_t blocks = (static_cast<uint64_t>(entry.length) + payload - 1) / payload;
+        // A damaged length cannot make the table larger than the file has blocks.
+        m_chains[i].reserve(static_cast<size_t>(std::min(blocks, m_mappedLength / entry.blockSize + 1)));
+        walks.push_back({&m_chains[i], entry.blockSize, entry.firstBlock, blocks});
+    }
+    if (walks.empty())
+        return;
+    // Links only ever point further into the file, so one pass from the start finds every chain: the file is read in
+    // windows with system calls, each window starting at the first block still to enter, and in each window every
+    // chain is followed as far as its links stay inside. The pass leaves the mapping untouched, and reads the links
+    // at the speed of copying the file rather than one link at a time from memory. Where the small blocks turn out to
+    // be a small part of what the pass reads (streams in larger blocks between them), it stops, and the readers find
+    // the rest of their chains as they read.
+    constexpr uint32_t kWindow = 1 << 20;
+    constexpr uint64_t kMostReadPerBlockByte = 8;
+    uint64_t read = 0;
+    uint64_t found = 0;
+    const std::unique_ptr<uint8_t[]> window(new uint8_t[kWindow]);
+    const auto start = [&] {
+        int64_t first = INT64_MAX;
+        for (const Walk& walk : walks)
+            first = std::min(first, walk.next);
+        return first;
+    };
+    for (int64_t at = start(); !walks.empty() && static_cast<uint64_t>(at) < m_mappedLength; at = start()) {
+        if (read > kMostReadPerBlockByte * found + kWindow)
+            break;
+        const auto size = static_cast<uint32_t>(std::min<uint64_t>(kWindow, m_mappedLength - at));
+        const int64_t got = m_file.readSomeAt(static_cast<uint64_t>(at), window.get(), size);
+        // A failure or the end of the file ends the search; reading the streams meets it again and tells it.
+        if (got < static_cast<int64_t>(kLinkSize))
+            break;
+        read += static_cast<uint64_t>(got);
+        const int64_t end = at + got;
+        for (size_t w = 0; w < walks.size();) {
+            Walk& walk = walks[w];
+            bool ends = false;
+            while (walk.next >= at && walk.next <= end - static_cast<int64_t>(kLinkSize)) {
+                const int64_t offset = walk.next;
+                const int64_t next = le64(window.get() + (offset - at));
+                // Only blocks a reader can enter: links point further into the file, or end the chain.
+                if (next != 0 && next <= offset) {
+                    ends = true;
+                    break;
+                }
+                walk.chain->push_back(offset);
+                found += walk.blockSize;
+                walk.next = next;
+                if (next == 0 || --walk.left == 0) {
+                    ends = true;
+                    break;
+                }
+            }
+            // A block whose link the window holds only in part comes first in the next window.
+            if (ends) {
+                walk = walks.back();
+                walks.pop_back();
+            } else {
+                ++w;
+            }
+        }
+    }
 }
 
 bool CompoundFile::readDirectory(CompoundFileStream& directory)
@@ -576,8 +662,12 @@ CompoundFileStream* CompoundFile::openStream(std::string_view name)
         recordError(CompoundFileStreamNotFound, 0);
         return nullptr;
     }
-    m_streams.push_back(std::unique_ptr<CompoundFileStream>(
-        new CompoundFileStream(*this, it->firstBlock, it->length, it->blockSize, false)));
+    auto stream = std::unique_ptr<CompoundFileStream>(
+        new CompoundFileStream(*this, it->firstBlock, it->length, it->blockSize, false));
+    stream->m_entry = static_cast<size_t>(it - m_entries.begin());
+    if (stream->m_entry < m_chains.size())
+        stream->m_chain = std::move(m_chains[stream->m_entry]); // empty again until the reader closes
+    m_streams.push_back(std::move(stream));
     return m_streams.back().get();
 }
 
@@ -587,6 +677,11 @@ bool CompoundFile::closeStream(CompoundFileStream* stream)
                                  [&](const std::unique_ptr<CompoundFileStream>& s) { return s.get() == stream; });
     if (it == m_streams.end())
         return false;
+    // The chain goes back to the entry for the next reader, unless another reader of the entry gave its chain back
+    // first.
+    const size_t entry = (*it)->m_entry;
+    if (entry < m_chains.size() && m_chains[entry].empty())
+        m_chains[entry] = std::move((*it)->m_chain);
     m_streams.erase(it);
     return true;
 }
@@ -603,6 +698,7 @@ void CompoundFile::close()
     m_file.close();
     m_path.clear();
     m_entries.clear();
+    m_chains.clear();
 }
 
 void CompoundFile::flush()

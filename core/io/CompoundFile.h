@@ -31,6 +31,12 @@
 // and a file cut short under the mapping makes the reads that reach past its new end answer false. Files that cannot
 // be mapped are read with system calls throughout. A read of several blocks of a page or more takes the blocks that
 // follow each other in the file with one system call, straight into the reader's buffer.
+//
+// Each reader keeps the file offsets of the blocks it has found, so that it seeks straight to a known block and walks
+// a known chain without waiting for each link. Found through the mapping, a chain of small blocks costs a wait for
+// memory per link, and the first touch of every page; so opening a mapped file finds the chains of all its streams
+// in blocks shorter than a page in one pass of system-call reads over the file, and lends each chain to the reader
+// of its stream.
 
 struct iovec;
 
@@ -159,6 +165,7 @@ private:
     uint64_t readCopiedPieces(uint64_t n, PieceReader take, void* context);
 
     CompoundFile& m_owner;
+    size_t m_entry = SIZE_MAX; // the directory entry read, whose chain found at opening this reader holds
     uint32_t m_blockSize;
     uint32_t m_payloadSize;
     int64_t m_length;
@@ -230,6 +237,8 @@ private:
     int64_t readPartsAt(int64_t offset, const iovec* parts, size_t count, uint64_t n);
     // Maps the open file when it is a regular file that is not empty; otherwise reads stay system calls.
     void mapFile();
+    // Finds the chains of the mapped file's streams in blocks shorter than a page, all in one pass (see open).
+    void findChains();
     bool readDirectory(CompoundFileStream& directory);
     void recordError(int32_t code, int systemError);
     void flush();
@@ -242,6 +251,9 @@ private:
     bool m_throwOnError = true;
     std::vector<std::unique_ptr<CompoundFileStream>> m_streams;
     std::vector<CompoundFileEntry> m_entries;
+    // The chain of each directory entry found at opening (empty where there is none), lent to the reader opened on
+    // the entry until it closes.
+    std::vector<std::vector<int64_t>> m_chains;
     String m_path;
     LastError m_lastError;
 };

@@ -784,6 +784,44 @@ TEST_F(CompoundFileTest, ChainsFoundBeforeFollowLinksRewrittenSince)
     }
 }
 
+// Opening finds the chains of the streams in blocks shorter than a page in one pass over the file, a window of 1 MiB
+// at a time, and lends each to the reader of its stream: seeks go straight to the block the chain names. Here the
+// link of block 189 of "a" lies across the end of the first window. A second reader opened beside the first finds
+// its chain itself; the chain given back at closing serves the next reader.
+TEST_F(CompoundFileTest, ChainsFoundAtOpeningServeEveryReader)
+{
+    // Blocks of "a" (1,452 bytes) and of "big" (4,096) take turns: block k of "a" starts 5,548 * k bytes into the
+    // window that starts at the first, and 5,548 * 189 = 1 MiB - 4.
+    constexpr size_t kPayload = 1452 - 8;
+    const std::string data = pattern(300000, 5);
+    const Image image = buildImage({{"a", data, 1452}, {"big", pattern(800000, 6), 4096}}, 256);
+    ASSERT_EQ(image.streamBlocks[0][189] - image.streamBlocks[0][0], (1 << 20) - 4);
+    CompoundFile file;
+    ASSERT_TRUE(openImage(file, image));
+    const auto readAt = [&](CompoundFileStream* stream, size_t at, size_t n) {
+        std::string bytes(n, '\0');
+        return stream->seek(static_cast<int64_t>(at)) && stream->read(bytes.data(), n) ? bytes : std::string();
+    };
+    const size_t far[] = {189 * kPayload + 3, 190 * kPayload - 10, 205 * kPayload, data.size() - 700, 100};
+    CompoundFileStream* first = file.openStream("a");
+    CompoundFileStream* second = file.openStream("a");
+    for (size_t at : far) {
+        EXPECT_EQ(readAt(first, at, 600), data.substr(at, 600)) << at;
+        EXPECT_EQ(readAt(second, at, 600), data.substr(at, 600)) << at;
+    }
+    ASSERT_TRUE(first->seek(0));
+    JoinedPieces joined;
+    joined.room.resize(data.size());
+    EXPECT_EQ(first->readPieces(data.size(), &JoinedPieces::take, &joined), data.size());
+    EXPECT_TRUE(joined.bytes() == data);
+    EXPECT_TRUE(file.closeStream(first));
+    EXPECT_TRUE(file.closeStream(second));
+    CompoundFileStream* third = file.openStream("a");
+    for (size_t at : far)
+        EXPECT_EQ(readAt(third, at, 600), data.substr(at, 600)) << at;
+    EXPECT_EQ(readAll(file, "big"), pattern(800000, 6));
+}
+
 // Streams in blocks of a page or more whose blocks follow each other in the file are read a run of blocks at a time;
 // what they read is what following the links block by block gives, whether a link jumps elsewhere, points back, or
 // leads past the end of the file (cut short or grown since it was opened).
