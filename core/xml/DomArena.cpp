@@ -59,8 +59,16 @@ void prefaultMemory(void* block, size_t size)
     constexpr uintptr_t kPage = 4096;
     const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + kPage - 1) & ~(kPage - 1);
     const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) & ~(kPage - 1);
-    if (size >= 64 * 1024 && end > start)
-        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+    if (size < 64 * 1024 || end <= start)
+        return;
+    // A block the allocator hands out again is usually in memory already (its first and last pages tell), and
+    // populating it would only walk its pages: only fresh memory is faulted in.
+    unsigned char first = 0;
+    unsigned char last = 0;
+    if (::mincore(reinterpret_cast<void*>(start), kPage, &first) == 0 && (first & 1) != 0 &&
+        ::mincore(reinterpret_cast<void*>(end - kPage), kPage, &last) == 0 && (last & 1) != 0)
+        return;
+    ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
 #endif
 }
 

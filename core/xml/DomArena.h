@@ -96,7 +96,8 @@ private:
 };
 
 // Faults a fresh block of at least 64 KiB in with one call instead of one trap per page, where the system offers
-// that; for memory about to be written whole (a block of the arena, the buffer a file is read into).
+// that; for memory about to be written whole (a block of the arena, the buffer a file is read into). A block whose
+// first and last pages are in memory already (reused by the allocator) is left as it is.
 void prefaultMemory(void* block, size_t size);
 
 } // namespace quor
