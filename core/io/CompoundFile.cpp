@@ -568,8 +568,6 @@ void CompoundFile::findChains()
             continue;
         const uint64_t payload = entry.blockSize - kLinkSize;
         const uint64_t blocks = (static_cast<uint64_t>(entry.length) + payload - 1) / payload;
-        // A damaged length cannot make the table larger than the file has blocks.
-        m_chains[i].reserve(static_cast<size_t>(std::min(blocks, m_mappedLength / entry.blockSize + 1)));
         walks.push_back({&m_chains[i], entry.blockSize, entry.firstBlock, blocks});
     }
     if (walks.empty())
@@ -579,7 +577,9 @@ void CompoundFile::findChains()
     // chain is followed as far as its links stay inside. The pass leaves the mapping untouched, and reads the links
     // at the speed of copying the file rather than one link at a time from memory. Where the small blocks turn out to
     // be a small part of what the pass reads (streams in larger blocks between them), it stops, and the readers find
-    // the rest of their chains as they read.
+    // the rest of their chains as they read. Chains that together hold more blocks than the file has room for share
+    // blocks, which only a damaged file does: the search stops there too, so that such a directory cannot make the
+    // tables grow beyond the file's blocks.
     constexpr uint32_t kWindow = 1 << 20;
     constexpr uint64_t kMostReadPerBlockByte = 8;
     uint64_t read = 0;
@@ -592,7 +592,7 @@ void CompoundFile::findChains()
         return first;
     };
     for (int64_t at = start(); !walks.empty() && static_cast<uint64_t>(at) < m_mappedLength; at = start()) {
-        if (read > kMostReadPerBlockByte * found + kWindow)
+        if (read > kMostReadPerBlockByte * found + kWindow || found > m_mappedLength)
             break;
         const auto size = static_cast<uint32_t>(std::min<uint64_t>(kWindow, m_mappedLength - at));
         const int64_t got = m_file.readSomeAt(static_cast<uint64_t>(at), window.get(), size);
@@ -604,7 +604,7 @@ void CompoundFile::findChains()
         for (size_t w = 0; w < walks.size();) {
             Walk& walk = walks[w];
             bool ends = false;
-            while (walk.next >= at && walk.next <= end - static_cast<int64_t>(kLinkSize)) {
+            while (walk.next >= at && walk.next <= end - static_cast<int64_t>(kLinkSize) && found <= m_mappedLength) {
                 const int64_t offset = walk.next;
                 const int64_t next = le64(window.get() + (offset - at));
                 // Only blocks a reader can enter: links point further into the file, or end the chain.

@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -820,6 +821,42 @@ TEST_F(CompoundFileTest, ChainsFoundAtOpeningServeEveryReader)
     for (size_t at : far)
         EXPECT_EQ(readAt(third, at, 600), data.substr(at, 600)) << at;
     EXPECT_EQ(readAll(file, "big"), pattern(800000, 6));
+}
+
+// A damaged directory whose entries all name one chain: the chains found at opening stop growing once they hold more
+// blocks than the file has room for, and every stream still reads as its links say.
+TEST_F(CompoundFileTest, EntriesSharingOneChainReadAsTheirLinksSay)
+{
+    constexpr size_t kEntries = 300;
+    const std::string data = pattern(20000, 9);
+    std::vector<StreamSpec> streams;
+    for (size_t i = 0; i < kEntries; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "a%03zu", i);
+        streams.push_back({name, i == 0 ? data : "x", 64});
+    }
+    // The directory in one block: entry i (48 bytes with its name) starts 8 + 54 + 48 * i bytes into the file.
+    Image image = buildImage(streams, 65536);
+    for (size_t i = 1; i < kEntries; ++i) {
+        const size_t entry = 8 + 54 + 48 * i;
+        put64(image.bytes, entry, static_cast<uint64_t>(image.firstBlocks[0]));
+        for (size_t copy = 0; copy < 3; ++copy)
+            put64(image.bytes, entry + 8 + 8 * copy, data.size());
+    }
+    CompoundFile file;
+    ASSERT_TRUE(openImage(file, image));
+    ASSERT_EQ(file.entries().size(), kEntries);
+    for (size_t i : {size_t{0}, size_t{1}, size_t{150}, kEntries - 1}) {
+        EXPECT_TRUE(readAll(file, streams[i].name) == data) << i;
+        CompoundFileStream* stream = file.openStream(streams[i].name);
+        JoinedPieces joined;
+        EXPECT_EQ(stream->readPieces(data.size(), &JoinedPieces::take, &joined), data.size()) << i;
+        EXPECT_TRUE(joined.bytes() == data) << i;
+        ASSERT_TRUE(stream->seek(19000));
+        char tail[1000];
+        ASSERT_TRUE(stream->read(tail, sizeof tail));
+        EXPECT_EQ(std::string(tail, sizeof tail), data.substr(19000)) << i;
+    }
 }
 
 // Streams in blocks of a page or more whose blocks follow each other in the file are read a run of blocks at a time;
