@@ -19,6 +19,11 @@
 // - BM_XmlDocWrite: writing the parsed tree of the same document to a file in the same tmpfs folder, nothing else.
 // - BM_UserSettingsSaveOnDisk: the same save into a folder on the disk the program's files live on; the extra time
 //   over BM_UserSettingsSave is the wait for the disk that the crash-safe replacement asks for.
+// The steps of BM_UserSettingsSave on their own (the rest of it is the file steps: creating the temporary file,
+// writing, syncing, closing, renaming it over the target and syncing the folder):
+// - BM_UserSettingsSaveStoreJson: the store's JSON text made from the values' kept texts.
+// - BM_UserSettingsSaveBuild: the document built in memory and dropped (the JSON text included).
+// - BM_UserSettingsSaveText: the same, with the document's bytes made into a string kept between iterations.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -29,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "app/settings/SettingsJson.h"
 #include "app/settings/UserSettings.h"
 #include "bench/support/BenchToolkit.h"
 #include "core/archive/ArchiveXml.h"
@@ -273,6 +279,49 @@ void BM_XmlDocWrite(benchmark::State& state)
     setBytes(state);
 }
 BENCHMARK(BM_XmlDocWrite)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_UserSettingsSaveStoreJson(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        std::unique_ptr<char[]> text;
+        benchmark::DoNotOptimize(quor::settingsMapToJsonAscii(f.settings->values(), text));
+    }
+    setBytes(state);
+}
+BENCHMARK(BM_UserSettingsSaveStoreJson)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The document as UserSettings::save builds it, into a memory archive; with bytes, also made into text.
+void buildDocument(benchmark::State& state, std::string* bytes)
+{
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        quor::ArchiveXml archive(quor::Archive::Saving);
+        archive.enableLineBreaks();
+        f.settings->serialize(archive);
+        if (bytes) {
+            quor::XmlWriteOptions options;
+            options.setLineBreaks(true);
+            options.toBytes(*archive.document(), *bytes);
+        }
+    }
+    setBytes(state);
+}
+
+void BM_UserSettingsSaveBuild(benchmark::State& state)
+{
+    buildDocument(state, nullptr);
+}
+BENCHMARK(BM_UserSettingsSaveBuild)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_UserSettingsSaveText(benchmark::State& state)
+{
+    std::string bytes;
+    buildDocument(state, &bytes);
+    if (bytes.size() != std::filesystem::file_size(fixture().documentPath.ToStdString()))
+        state.SkipWithError("the document text differs in size from the saved file");
+}
+BENCHMARK(BM_UserSettingsSaveText)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 void BM_UserSettingsSaveOnDisk(benchmark::State& state)
 {

@@ -376,17 +376,26 @@ bool ArchiveXmlState::acceptsAsciiCData(const char* bytes, size_t size) const
     // A second write into the section appends to its String form, as writeValue does.
     if (DomNode* last = parent->lastChild(); last && last->asCDATA())
         return false;
-    // Checked eight bytes at a time, without a branch per byte.
-    uint64_t any = 0;
+    // Checked 32 bytes at a time in four independent words held in registers, without a branch per byte.
+    const auto word = [bytes](size_t at) {
+        uint64_t value;
+        std::memcpy(&value, bytes + at, 8);
+        return value;
+    };
+    uint64_t a = 0;
+    uint64_t b = 0;
+    uint64_t c = 0;
+    uint64_t d = 0;
     size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, bytes + i, 8);
-        any |= word;
+    for (; i + 32 <= size; i += 32) {
+        a |= word(i);
+        b |= word(i + 8);
+        c |= word(i + 16);
+        d |= word(i + 24);
     }
     for (; i < size; ++i)
-        any |= static_cast<unsigned char>(bytes[i]);
-    return (any & 0x8080808080808080ull) == 0;
+        a |= static_cast<unsigned char>(bytes[i]);
+    return ((a | b | c | d) & 0x8080808080808080ull) == 0;
 }
 
 bool ArchiveXmlState::writeAsciiCData(const std::string& value)

@@ -58,6 +58,14 @@ public:
     void commit(Unit* end) { m_size = static_cast<size_t>(end - m_data.get()); }
     void ascii(const char* text, size_t count)
     {
+        // Markup pieces are short and usually fit.
+        if (m_capacity - m_size >= count && count <= 64) {
+            Unit* out = m_data.get() + m_size;
+            for (size_t i = 0; i < count; ++i)
+                out[i] = static_cast<Unit>(static_cast<unsigned char>(text[i]));
+            m_size += count;
+            return;
+        }
         // A long byte text goes to the target as it is, without a copy into the buffer.
         if constexpr (sizeof(Unit) == 1) {
             if (count >= kChunk / 2) {

@@ -687,12 +687,16 @@ TEST(ArchiveXml, Utf8TextsInCDataSectionsWriteAsTheWideFormDoes)
         std::vector<std::string> writes;
         bool keptAsBytes;
     };
-    const Case cases[] = {
-        {{"{\"a\":[1,\"x]]>y\"]}"}, true},
-        {{""}, true},
-        {{"\xce\xbb"}, false},
-        {{"first", "second"}, false},
+    std::vector<Case> cases = {
+        {{"{\"a\":[1,\"x]]>y\"]}"}, true}, {{""}, true}, {{"\xce\xbb"}, false}, {{"first", "second"}, false},
+        {{std::string(100, 'a')}, true},
     };
+    // A non-ASCII character in each eight-byte word of the 32-byte blocks the check reads, and in the tail after them.
+    for (const size_t at : {0, 9, 18, 27, 37, 70}) {
+        std::string text(72, 'a');
+        text.replace(at, 2, "\xce\xbb");
+        cases.push_back({{text}, false});
+    }
     for (const Case& c : cases) {
         ArchiveXml bytes(Archive::Saving);
         ArchiveXml wide(Archive::Saving);
