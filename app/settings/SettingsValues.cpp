@@ -312,8 +312,10 @@ bool SettingsValues::addPending(size_t keyAt, std::string_view key, bool keyPlai
         if (keyBytesAt(at) == view)
             return false;
     }
+    // The key's bytes go in first: when that fails the map is unchanged.
+    const auto keyOffset = static_cast<uint32_t>(keyAt == npos ? appendBytes(key.data(), key.size()) : keyAt);
     const auto fill = [&](Entry& entry) {
-        entry.keyAt = static_cast<uint32_t>(keyAt == npos ? appendBytes(key.data(), key.size()) : keyAt);
+        entry.keyAt = keyOffset;
         entry.keyLength = static_cast<uint32_t>(key.size());
         entry.keyPlain = keyPlain;
         entry.textAt = static_cast<uint32_t>(textAt);
