@@ -186,10 +186,15 @@ void ArchiveXml::loadFile(const String& fileName)
 
 void ArchiveXml::openForSaving(const String& fileName)
 {
-    m_targetPath = resolveTarget(fileName);
     // The target is held open from here to the final replacement; opening creates a missing target and never
-    // changes an existing one.
-    m_targetFd = ::open(toUtf8(m_targetPath).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    // changes an existing one. A target that is a symbolic link does not open without following it: the save then
+    // replaces the file the link names.
+    m_targetPath = fileName;
+    m_targetFd = ::open(toUtf8(fileName).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (m_targetFd < 0 && errno == ELOOP) {
+        m_targetPath = resolveTarget(fileName);
+        m_targetFd = ::open(toUtf8(m_targetPath).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    }
     if (m_targetFd < 0)
         throwOpenForWriting(fileName, errno);
     const auto closeTarget = onScopeFailure([this] {

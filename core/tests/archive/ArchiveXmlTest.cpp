@@ -584,6 +584,24 @@ TEST(ArchiveXml, SavingReplacesTheTargetOnlyWithACompleteDocument)
     }
 }
 
+TEST(ArchiveXml, SavingThroughASymbolicLinkReplacesTheFileItNames)
+{
+    const auto folder = quor::test::makeTempFolder("xmllink");
+    std::filesystem::create_directory(folder / "real");
+    const auto real = folder / "real" / "doc.xml";
+    const auto link = folder / "doc.xml";
+    writeFile(real, "old content");
+    std::filesystem::create_symlink(real, link);
+    {
+        ArchiveXml saving(pathText(link), Archive::Saving);
+        String text = L"new";
+        saving.serialize(L"a", text);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(readFile(real), "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?><a>new</a>");
+    EXPECT_EQ(fileCount(folder / "real"), 1u);
+}
+
 namespace {
 
 // What the data sync of a save saw: the file it was given, that file's content and the target's at that moment.
