@@ -2,11 +2,11 @@
 // channels whose streams take turns through the file in blocks of 64 to 512 bytes (as a logger writes them), every
 // stream read whole through the container, beside a plain sequential read of the same file through one reused buffer
 // (BM_RawFileReadSmallBlocks). BM_CompoundWalkSmallBlocks hands the blocks over in place (readPieces, the channel
-// reader's path) in runs of state.range(0) bytes; BM_CompoundCopySmallBlocks copies them with read. The Fresh
-// variants open the file for every pass, so the chains are found anew; BM_LogOpenSmallBlocks opens the file as a log
-// (the reader finds where every channel ends). Every read makes an untimed pass first, so
-// the timed passes measure reading, not page faults. The file (about 420 MB) goes to the temporary folder ($TMPDIR)
-// and is removed at exit.
+// reader's path) in runs of state.range(0) bytes; BM_CompoundCopySmallBlocks copies them with read. The Fresh variant
+// opens the file for every pass, so the chains are found anew and the mapping's pages touched for the first time;
+// BM_LogOpenSmallBlocks opens the file as a log (the reader finds where every channel ends). Every read makes an
+// untimed pass first, so the timed passes measure reading, not page faults. The file (about 420 MB) goes to the
+// temporary folder ($TMPDIR) and is removed at exit.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
