@@ -13,7 +13,8 @@
 //   document, writing the temporary file, flushing and closing it, renaming it over the target and syncing the
 //   folder. On tmpfs the sync returns at once, so the figure is the program's own work. The store keeps each
 //   value's JSON text from the last save until the value changes: as at a flush after an event that changed a few
-//   values, the values are copied as text.
+//   values, the values are copied as text. Between the saves (untimed) the toolkit's pending events are dispatched
+//   without pausing, so that the saves run back to back as the plain write does.
 // - BM_UserSettingsSaveAllChanged: the same save after every one of the 5,000 store values changed (untimed), so
 //   each value is written anew.
 // - BM_XmlDocWrite: writing the parsed tree of the same document to a file in the same tmpfs folder, nothing else.
@@ -41,6 +42,9 @@
 #include "core/objects/RCPtr.h"
 #include "core/xml/Dom.h"
 #include "core/xml/XmlWriteOptions.h"
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
 
 namespace {
 
@@ -216,6 +220,16 @@ void BM_XmlDocParse(benchmark::State& state)
 }
 BENCHMARK(BM_XmlDocParse)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
+// Dispatches what the toolkit has pending, without the 2 ms pause of pumpEvents: a pause between two timed saves
+// lets the processor's caches go cold and puts that into the figure, while the plain write it is compared with runs
+// back to back.
+void drainEvents(wxEventLoopBase& loop)
+{
+    while (loop.Pending())
+        loop.Dispatch();
+    wxTheApp->ProcessPendingEvents();
+}
+
 void saveInto(benchmark::State& state, const std::filesystem::path& folder)
 {
     Fixture& f = fixture();
@@ -223,7 +237,7 @@ void saveInto(benchmark::State& state, const std::filesystem::path& folder)
     for (auto _ : state) {
         f.settings->save(target);
         state.PauseTiming();
-        quor::bench::pumpEvents(*f.loop, 1);
+        drainEvents(*f.loop);
         state.ResumeTiming();
     }
     setBytes(state);
@@ -248,7 +262,7 @@ void BM_UserSettingsSaveAllChanged(benchmark::State& state)
         state.ResumeTiming();
         f.settings->save(target);
         state.PauseTiming();
-        quor::bench::pumpEvents(*f.loop, 1);
+        drainEvents(*f.loop);
         state.ResumeTiming();
     }
     // The fixture's values back, for the benchmarks after this one.
