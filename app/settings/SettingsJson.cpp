@@ -987,7 +987,8 @@ bool addPendingMembers(const char* text, size_t length, SettingsValues& values)
             // The key's bytes are its characters: used where they are in the adopted text, inside the quotes.
             const size_t from = quoted ? keyStart + 1 : keyStart;
             const size_t to = quoted ? keyEnd - 1 : keyEnd;
-            if (values.addPending(base + from, std::string_view(text + from, to - from), true, base + valueStart,
+            if (values.appendPendingInOrder(base + from, to - from, base + valueStart, valueLength, canonical) ||
+                values.addPending(base + from, std::string_view(text + from, to - from), true, base + valueStart,
                                   valueLength, canonical))
                 used += (to - from) + valueLength;
         } else {

@@ -80,7 +80,7 @@ bool isPlainKey(std::string_view key)
     return true;
 }
 
-constexpr size_t kMaxTextLength = (1u << 30) - 1;
+constexpr size_t kMaxTextLength = SettingsValues::kMaxPendingText;
 
 // Byte order of two keys, eight bytes at a time: keys of one component share long beginnings.
 bool keyLess(std::string_view a, std::string_view b)

@@ -86,10 +86,31 @@ public:
     // False when the key is present.
     bool addPending(size_t keyAt, std::string_view key, bool keyPlain, size_t textAt, size_t textLength,
                     bool canonical);
+    // addPending's usual case, inline: a plain key of the adopted text that sorts after the last key, a value text of
+    // a length the map holds, and room for the entry. False, with nothing done, otherwise.
+    bool appendPendingInOrder(size_t keyAt, size_t keyLength, size_t textAt, size_t textLength, bool canonical)
+    {
+        if (m_slots.size() == m_slots.capacity() || size() == 0 || textLength == 0 || textLength > kMaxPendingText)
+            return false;
+        const std::string_view key(m_bytes.data() + keyAt, keyLength);
+        if (!(keyBytesAt(size() - 1) < key))
+            return false;
+        Entry& entry = m_slots.emplace_back();
+        entry.keyAt = static_cast<uint32_t>(keyAt);
+        entry.keyLength = static_cast<uint32_t>(keyLength);
+        entry.keyPlain = 1;
+        entry.textAt = static_cast<uint32_t>(textAt);
+        entry.textLength = static_cast<uint32_t>(textLength);
+        entry.pending = 1;
+        entry.canonical = canonical;
+        return true;
+    }
     // Bytes of adopted texts that no entry uses (white space, separators, skipped members).
     void noteUnusedBytes(size_t count);
 
     static constexpr size_t npos = static_cast<size_t>(-1);
+    // The longest value text an entry holds.
+    static constexpr size_t kMaxPendingText = (size_t(1) << 30) - 1;
 
 private:
     struct Entry {
