@@ -5,7 +5,8 @@
 // What each figure measures:
 // - BM_UserSettingsLoad: UserSettings::load of the document into a store whose key/value map was emptied (untimed)
 //   before each iteration, as at start-up: opening and parsing the file, the key/value map, all typed members, three
-//   theme sets.
+//   theme sets. Between the loads (untimed) the toolkit's pending events are dispatched without pausing, as between
+//   the saves.
 // - BM_XmlDocParse: parsing the same file into the XML tree, nothing else.
 //   The store keeps each value as its JSON text until the value is first asked for, so the load reads the key/value
 //   map without decoding the values (each is checked).
@@ -175,6 +176,16 @@ void setBytes(benchmark::State& state)
     state.counters["document_bytes"] = static_cast<double>(size);
 }
 
+// Dispatches what the toolkit has pending, without the 2 ms pause of pumpEvents: a pause between two timed loads
+// or saves lets the processor's caches go cold and puts that into the figure, while the plain parse and write they
+// are compared with run back to back.
+void drainEvents(wxEventLoopBase& loop)
+{
+    while (loop.Pending())
+        loop.Dispatch();
+    wxTheApp->ProcessPendingEvents();
+}
+
 void BM_UserSettingsLoad(benchmark::State& state)
 {
     Fixture& f = fixture();
@@ -191,7 +202,7 @@ void BM_UserSettingsLoad(benchmark::State& state)
             empty.fromString(L"<settings><kvp><![CDATA[{}]]></kvp></settings>");
             f.loaded->quor::Settings::serialize(empty);
         }
-        quor::bench::pumpEvents(*f.loop, 1);
+        drainEvents(*f.loop);
         settleHeap();
         state.ResumeTiming();
         f.loaded->load(f.documentPath);
@@ -219,16 +230,6 @@ void BM_XmlDocParse(benchmark::State& state)
     setBytes(state);
 }
 BENCHMARK(BM_XmlDocParse)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-
-// Dispatches what the toolkit has pending, without the 2 ms pause of pumpEvents: a pause between two timed saves
-// lets the processor's caches go cold and puts that into the figure, while the plain write it is compared with runs
-// back to back.
-void drainEvents(wxEventLoopBase& loop)
-{
-    while (loop.Pending())
-        loop.Dispatch();
-    wxTheApp->ProcessPendingEvents();
-}
 
 void saveInto(benchmark::State& state, const std::filesystem::path& folder)
 {
