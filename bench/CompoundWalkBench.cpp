@@ -9,7 +9,6 @@
 // temporary folder ($TMPDIR) and is removed at exit.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/PlainRead.h"
 #include "core/io/CompoundFile.h"
 #include "core/text/CodePage.h"
 #include "logdata/channels/Var.h"
@@ -88,17 +88,7 @@ void BM_RawFileReadSmallBlocks(benchmark::State& state)
     const WalkFile& file = walkFile();
     std::vector<char> buffer(kWalkRawBuffer);
     std::memset(buffer.data(), 0, buffer.size());
-    const auto readOnce = [&] {
-        const int fd = ::open(file.path.c_str(), O_RDONLY);
-        uint64_t done = 0;
-        for (ssize_t n; fd >= 0 && done < file.bytes && (n = ::read(fd, buffer.data(), buffer.size())) > 0;) {
-            done += static_cast<uint64_t>(n);
-            benchmark::DoNotOptimize(buffer.data());
-        }
-        if (fd >= 0)
-            ::close(fd);
-        return done == file.bytes;
-    };
+    const auto readOnce = [&] { return quor::bench::readWholeFile(file.path, file.bytes, buffer); };
     if (!readOnce())
         state.SkipWithError("short read");
     for (auto _ : state) {

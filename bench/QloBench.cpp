@@ -11,7 +11,6 @@
 // to the temporary folder ($TMPDIR) and are removed at exit.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -26,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/PlainRead.h"
 #include "core/io/CompoundFile.h"
 #include "core/text/CodePage.h"
 #include "logdata/channels/BuiltinChannels.h"
@@ -186,17 +186,7 @@ void readRaw(benchmark::State& state, const BenchFile& file, size_t bufferSize)
 {
     std::vector<char> buffer(bufferSize);
     std::memset(buffer.data(), 0, buffer.size());
-    const auto readOnce = [&] {
-        const int fd = ::open(file.path.c_str(), O_RDONLY);
-        uint64_t done = 0;
-        for (ssize_t n; fd >= 0 && done < file.bytes && (n = ::read(fd, buffer.data(), buffer.size())) > 0;) {
-            done += static_cast<uint64_t>(n);
-            benchmark::DoNotOptimize(buffer.data());
-        }
-        if (fd >= 0)
-            ::close(fd);
-        return done == file.bytes;
-    };
+    const auto readOnce = [&] { return quor::bench::readWholeFile(file.path, file.bytes, buffer); };
     if (!readOnce()) {
         state.SkipWithError("short read");
         return;
