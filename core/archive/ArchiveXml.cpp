@@ -6,8 +6,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -19,6 +21,7 @@
 #include "core/io/PathText.h"
 #include "core/objects/ScopeGuard.h"
 #include "core/text/CodePage.h"
+#include "core/xml/DomArena.h"
 #include "core/xml/DomReader.h"
 #include "core/xml/XmlWriteOptions.h"
 
@@ -109,6 +112,47 @@ bool replaceFile(const String& temp, const String& target)
     return true;
 }
 
+// Reads the whole file into data with one read where the file's size is known (a file that reports no size is read
+// on to its end); answers the number of bytes. A file that does not open, or whose reading
+// fails (a folder, for one), throws ArchiveInvalidFileException.
+size_t readWholeFile(const String& fileName, std::unique_ptr<char[]>& data)
+{
+    const int fd = ::open(toUtf8(fileName).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw ArchiveInvalidFileException(translate(L"Failed to open \"%1\" for reading").arg(fileName).str());
+    const auto closeFile = onScopeExit([fd] { ::close(fd); });
+    struct stat info {};
+    size_t capacity = 64 * 1024;
+    size_t expected = 0;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        expected = static_cast<size_t>(info.st_size);
+        capacity = expected + 1; // room to go on reading should the file have grown
+    }
+    data.reset(new char[capacity]);
+    prefaultMemory(data.get(), capacity);
+    size_t size = 0;
+    for (;;) {
+        if (size == capacity) {
+            std::unique_ptr<char[]> grown(new char[2 * capacity]);
+            std::memcpy(grown.get(), data.get(), size);
+            data = std::move(grown);
+            capacity *= 2;
+        }
+        const ssize_t got = ::read(fd, data.get() + size, capacity - size);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw ArchiveInvalidFileException(translate(L"Failed to open \"%1\" for reading").arg(fileName).str());
+        if (got == 0)
+            break;
+        size += static_cast<size_t>(got);
+        // The size the file had when opened is all of it, without a further read to meet the end.
+        if (size == expected)
+            break;
+    }
+    return size;
+}
+
 } // namespace
 
 uint32_t ArchiveXml::archiveMode(uint32_t mode)
@@ -152,10 +196,11 @@ ArchiveXml::~ArchiveXml()
 
 void ArchiveXml::loadFile(const String& fileName)
 {
-    openInputFile(fileName);
+    std::unique_ptr<char[]> data;
+    const size_t size = readWholeFile(fileName, data);
     try {
-        std::istream& stream = inputStream();
-        const int32_t mark = readByteOrderMark(stream);
+        size_t markLength = 0;
+        const int32_t mark = detectByteOrderMark(data.get(), size, markLength);
         setCodePage(mark == 28591 ? 65001 : mark);
         XmlWriteOptions options;
         options.setTranslateEntities(m_translateEntities);
@@ -164,9 +209,9 @@ void ArchiveXml::loadFile(const String& fileName)
         if (mark != 28591)
             options.setCodePage(mark);
         // An empty file is an empty document, not a malformed one.
-        if (stream.peek() != std::char_traits<char>::eof()) {
+        if (size > markLength) {
             XmlParseResult result;
-            options.read(result, *m_state.document, stream);
+            options.read(result, *m_state.document, data.get() + markLength, size - markLength);
         }
         m_state.resetCursors();
     } catch (const DomXmlException& e) {

@@ -146,6 +146,14 @@ int32_t readByteOrderMark(TStream& stream)
     return chosen ? chosen->codePage : 28591;
 }
 
+int32_t detectByteOrderMark(const char* bytes, size_t size, size_t& markLength)
+{
+    size_t at = 0;
+    const Mark* chosen = detect([&]() { return at < size ? static_cast<unsigned char>(bytes[at++]) : -1; });
+    markLength = chosen ? static_cast<size_t>(chosen->length) : 0;
+    return chosen ? chosen->codePage : 28591;
+}
+
 bool decodeUtf8Strict(const char* bytes, size_t count, std::wstring& out)
 {
     return decodeUtf8Strict(reinterpret_cast<const unsigned char*>(bytes), count, out);

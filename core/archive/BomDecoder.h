@@ -19,6 +19,9 @@ int32_t readByteOrderMark(std::istream& stream);
 // The same on the system's seekable byte stream; a read that raises counts as the end of the data.
 int32_t readByteOrderMark(TStream& stream);
 
+// The same on bytes in memory; markLength receives the mark's length (0 when there is none).
+int32_t detectByteOrderMark(const char* bytes, size_t size, size_t& markLength);
+
 // Decodes bytes of a code page: 1200 / 1201 UTF-16 (little / big endian, an odd last byte dropped), 28591 read as
 // Windows-1252, 65001 UTF-8. When the result is empty (invalid UTF-8, for example) the bytes are read as
 // Windows-1252 instead. Any other code page throws ArchiveException "Unhandled codepage".

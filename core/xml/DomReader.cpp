@@ -981,11 +981,56 @@ XmlParseResult XmlWriteOptions::parse(Dom& dom, const String& text)
     return parseInto(dom, bytes.data(), bytes.size(), m_translateEntities ? this : nullptr, 1, 0);
 }
 
-void XmlWriteOptions::read(XmlParseResult& result, Dom& dom, std::istream& stream)
-{
-    int codePage = m_codePage;
+namespace {
+
+// Where the document follows a leading declaration, and what the declaration says.
+struct DeclarationScan {
+    int codePage;
     int firstLine = 1;
     int firstColumn = 0;
+};
+
+// Reads a whole declaration (its bytes up to and including "?>"): the code page it names, and the position after it
+// from which the rest of the document counts, so that failures are located in the file.
+void scanDeclaration(const char* declaration, size_t length, DeclarationScan& scan)
+{
+    // The declaration's bytes are taken as ISO-8859-1 until it has named the encoding.
+    std::string bytes;
+    xmlutf8::appendLatin1(declaration, length, bytes);
+    XmlDeclaration found;
+    Dom scratch;
+    DomBuilder builder(scratch, nullptr, &found);
+    DomScanner scanner(builder);
+    if (scanner.run(bytes.data(), bytes.size()))
+        scanner.advance(bytes.data(), bytes.size());
+    if (found.codePage != 0)
+        scan.codePage = found.codePage;
+    scan.firstLine = scanner.line;
+    scan.firstColumn = scanner.column;
+}
+
+// Decodes (when needed) and parses the document's bytes after the declaration.
+XmlParseResult parseBytes(Dom& dom, const char* bytes, size_t size, const DeclarationScan& scan,
+                          const XmlWriteOptions* translator)
+{
+    // Well-formed UTF-8 (the usual case) is scanned as it is; anything else, and UTF-8 that does not decode, goes
+    // through the general decoding first.
+    std::string decoded;
+    if (scan.codePage != 65001 || !xmlutf8::isWellFormed(bytes, size)) {
+        String text;
+        decodeText(bytes, size, text, scan.codePage);
+        xmlutf8::appendWide(text.wx_str(), text.length(), decoded);
+        bytes = decoded.data();
+        size = decoded.size();
+    }
+    return parseInto(dom, bytes, size, translator, scan.firstLine, scan.firstColumn);
+}
+
+} // namespace
+
+void XmlWriteOptions::read(XmlParseResult& result, Dom& dom, std::istream& stream)
+{
+    DeclarationScan scan{m_codePage};
 
     // The declaration pre-pass: bytes up to the "?>" of a leading "<?xml".
     const std::istream::pos_type start = stream.tellg();
@@ -1006,20 +1051,7 @@ void XmlWriteOptions::read(XmlParseResult& result, Dom& dom, std::istream& strea
             break;
     }
     if (complete) {
-        // The declaration's bytes are taken as ISO-8859-1 until it has named the encoding.
-        std::string bytes;
-        xmlutf8::appendLatin1(declaration.data(), declaration.size(), bytes);
-        XmlDeclaration found;
-        Dom scratch;
-        DomBuilder builder(scratch, nullptr, &found);
-        DomScanner scanner(builder);
-        if (scanner.run(bytes.data(), bytes.size()))
-            scanner.advance(bytes.data(), bytes.size());
-        if (found.codePage != 0)
-            codePage = found.codePage;
-        // Positions of the rest count from the end of the declaration, so failures are located in the file.
-        firstLine = scanner.line;
-        firstColumn = scanner.column;
+        scanDeclaration(declaration.data(), declaration.size(), scan);
     } else {
         // Anything but a whole declaration is part of the document: read it again.
         stream.clear();
@@ -1053,19 +1085,27 @@ void XmlWriteOptions::read(XmlParseResult& result, Dom& dom, std::istream& strea
         if (got == 0 || !stream)
             break;
     }
-    // Well-formed UTF-8 (the usual case) is scanned as it is; anything else, and UTF-8 that does not decode, goes
-    // through the general decoding first.
-    std::string decoded;
-    const char* bytes = data.get();
-    if (codePage != 65001 || !xmlutf8::isWellFormed(bytes, size)) {
-        String text;
-        decodeText(bytes, size, text, codePage);
-        data.reset();
-        xmlutf8::appendWide(text.wx_str(), text.length(), decoded);
-        bytes = decoded.data();
-        size = decoded.size();
+    result = parseBytes(dom, data.get(), size, scan, m_translateEntities ? this : nullptr);
+    if (!result.ok && m_throwOnError)
+        throw DomXmlException(result.line, result.column);
+}
+
+void XmlWriteOptions::read(XmlParseResult& result, Dom& dom, const char* bytes, size_t size)
+{
+    DeclarationScan scan{m_codePage};
+    // The same declaration pre-pass as on a stream: a leading "<?xml" up to its "?>", within the same limit.
+    if (size >= 7 && std::memcmp(bytes, "<?xml", 5) == 0) {
+        const size_t limit = std::min(size, kMaxDeclarationLength + 1);
+        for (size_t i = 6; i < limit; ++i) {
+            if (bytes[i] == '>' && bytes[i - 1] == '?') {
+                scanDeclaration(bytes, i + 1, scan);
+                bytes += i + 1;
+                size -= i + 1;
+                break;
+            }
+        }
     }
-    result = parseInto(dom, bytes, size, m_translateEntities ? this : nullptr, firstLine, firstColumn);
+    result = parseBytes(dom, bytes, size, scan, m_translateEntities ? this : nullptr);
     if (!result.ok && m_throwOnError)
         throw DomXmlException(result.line, result.column);
 }

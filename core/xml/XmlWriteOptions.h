@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -25,6 +26,8 @@ public:
     // Reads a byte stream: the XML declaration (which may name the encoding), then the rest decoded and parsed.
     // Throws DomXmlException when the result is not ok and throwOnError is set.
     void read(XmlParseResult& result, Dom& dom, std::istream& stream);
+    // The same over bytes in memory (a whole file read at once); the bytes are not kept.
+    void read(XmlParseResult& result, Dom& dom, const char* bytes, size_t size);
     // The normalisation of text nodes and attribute values: CR, LF and TAB become spaces, runs of spaces collapse,
     // character references are decoded.
     String translateText(const String& text) const;

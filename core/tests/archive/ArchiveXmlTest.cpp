@@ -512,12 +512,16 @@ TEST(ArchiveXml, MalformedFilesAreReportedWithTheirPlace)
     EXPECT_EQ(value, L"&bogus; &#xFFFFFFFFF; &");
 
     EXPECT_THROW(ArchiveXml(pathText(folder / "missing.xml"), Archive::Loading), ArchiveInvalidFileException);
+    // A folder opens but does not read: a failure, not an empty document.
+    EXPECT_THROW(ArchiveXml(pathText(folder), Archive::Loading), ArchiveInvalidFileException);
 
-    // An empty file is an empty document.
-    writeFile(folder / "empty.xml", "");
-    ArchiveXml empty(pathText(folder / "empty.xml"), Archive::Loading);
-    EXPECT_FALSE(empty.beginElement(L"a"));
-    empty.endElement();
+    // An empty file is an empty document, and so is a file of a byte-order mark alone.
+    for (const char* bytes : {"", "\xef\xbb\xbf"}) {
+        writeFile(folder / "empty.xml", bytes);
+        ArchiveXml empty(pathText(folder / "empty.xml"), Archive::Loading);
+        EXPECT_FALSE(empty.beginElement(L"a"));
+        empty.endElement();
+    }
 }
 
 TEST(ArchiveXml, SavingReplacesTheTargetOnlyWithACompleteDocument)

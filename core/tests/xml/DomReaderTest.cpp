@@ -189,6 +189,39 @@ TEST(DomReader, StreamDeclarationChoosesEncoding)
     EXPECT_TRUE(result.ok);
 }
 
+TEST(DomReader, BytesInMemoryReadAsTheSameBytesFromAStream)
+{
+    const std::string cases[] = {
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xE9</a>", // the declaration names the encoding
+        "<?xml version=\"1.0\"?>\n<a>\n<b></a>",                      // fails after it, located in the file
+        "<a v='\x80'>\xC3\xA9</a>",                                   // not UTF-8: Windows-1252
+        "<a/>",                                                       // shorter than a declaration
+        "<?xml version='1.0'",                                        // a declaration that never ends
+        "<?xml?><a/>",                                                // the shortest whole one
+        "<?xm><a/>",
+        "",
+    };
+    for (const std::string& bytes : cases) {
+        XmlWriteOptions options;
+        options.setThrowOnError(false);
+        RCPtr<Dom> fromStream(new Dom);
+        RCPtr<Dom> fromMemory(new Dom);
+        XmlParseResult streamed;
+        XmlParseResult direct;
+        std::istringstream stream(bytes);
+        options.read(streamed, *fromStream, stream);
+        options.read(direct, *fromMemory, bytes.data(), bytes.size());
+        EXPECT_EQ(direct.ok, streamed.ok) << bytes;
+        EXPECT_EQ(direct.line, streamed.line) << bytes;
+        EXPECT_EQ(direct.column, streamed.column) << bytes;
+        String streamText;
+        String memoryText;
+        options.toString(*fromStream, streamText);
+        options.toString(*fromMemory, memoryText);
+        EXPECT_EQ(memoryText, streamText) << bytes;
+    }
+}
+
 TEST(DomReader, StreamFailureThrowsLocatedException)
 {
     RCPtr<Dom> dom(new Dom);
