@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <limits>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 using quor::Settings;
 using quor::String;
@@ -235,6 +237,38 @@ TEST(Settings, SerializeValuesKeepsKeysAlreadyInMemory)
     store.serializeValues(archive);
     EXPECT_EQ(store.valueForKey(L"a", Variant()).toString(), L"memory");
     EXPECT_EQ(store.valueForKey(L"b", Variant()).toString(), L"x");
+}
+
+TEST(Settings, SavedValuesAreTheStoreJsonWithAndWithoutKeptTexts)
+{
+    // Key and value pieces of every length class the copy treats apart (under 8, 8 to 16, 17 to 32, longer), keys
+    // that are not plain (quote, non-ASCII), and an empty store: the first save writes fresh texts, the second the
+    // kept ones.
+    using Pairs = std::vector<std::pair<std::wstring, Variant>>;
+    const std::vector<Pairs> cases = {
+        {},
+        {{L"a", Variant(1)}, {L"b", Variant(L"x")}, {L"c", Variant(true)}},
+        {{L"eight_ch", Variant(L"sixteen bytes!")},
+         {L"a_key_of_twenty_bytes", Variant(L"a value text longer than thirty-two bytes in all")},
+         {L"k", Variant(L"0123456789abcdefghijklmnopqrstu")}},
+        {{L"plain", Variant(2)}, {L"quote\"key", Variant(3)}, {L"z", Variant(4)}},
+        {{L"caf\u00e9", Variant(L"\u00e9t\u00e9")}, {L"x", Variant(5)}},
+    };
+    for (size_t c = 0; c < cases.size(); ++c) {
+        Settings store;
+        for (const auto& [key, value] : cases[c])
+            store.setValueForKey(String(key), value);
+        for (int round = 0; round < 2; ++round) {
+            quor::ArchiveXml archive(quor::Archive::Saving);
+            store.serializeValues(archive);
+            String text;
+            archive.toString(text, false);
+            const std::string json = quor::settingsMapToJsonAscii(store.values());
+            const String section = String(std::wstring(json.begin(), json.end()));
+            EXPECT_NE(text.find(L"<![CDATA[" + section + L"]]>"), String::npos)
+                << "case " << c << ", round " << round << ": " << text;
+        }
+    }
 }
 
 TEST(Settings, PlainStoreHasNoLastFolders)
