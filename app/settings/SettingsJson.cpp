@@ -663,7 +663,16 @@ public:
             return;
         }
     }
-    bool take(char c)
+    [[gnu::always_inline]] bool take(char c)
+    {
+        // The separators of members usually follow their tokens directly.
+        if (m_at < m_end && m_data[m_at] == c) {
+            ++m_at;
+            return true;
+        }
+        return takeAfterSpace(c);
+    }
+    [[gnu::noinline]] bool takeAfterSpace(char c)
     {
         skipSpace();
         if (m_at < m_end && m_data[m_at] == c) {
