@@ -23,7 +23,8 @@
 //   over BM_UserSettingsSave is the wait for the disk that the crash-safe replacement asks for.
 // The steps of BM_UserSettingsSave on their own (the rest of it is the file steps: creating the temporary file,
 // writing, syncing, closing, renaming it over the target and syncing the folder):
-// - BM_UserSettingsSaveStoreJson: the store's JSON text made from the values' kept texts.
+// - BM_UserSettingsSaveStoreJson: the store's JSON text made from the values' kept texts, in the element "kvp" of a
+//   document in memory, as the save makes it (and the document dropped).
 // - BM_UserSettingsSaveBuild: the document built in memory and dropped (the JSON text included).
 // - BM_UserSettingsSaveText: the same, with the document's bytes made into a string kept between iterations.
 #include <benchmark/benchmark.h>
@@ -36,7 +37,6 @@
 #include <string>
 #include <vector>
 
-#include "app/settings/SettingsJson.h"
 #include "app/settings/UserSettings.h"
 #include "bench/support/BenchToolkit.h"
 #include "core/archive/ArchiveXml.h"
@@ -299,8 +299,8 @@ void BM_UserSettingsSaveStoreJson(benchmark::State& state)
 {
     Fixture& f = fixture();
     for (auto _ : state) {
-        std::unique_ptr<char[]> text;
-        benchmark::DoNotOptimize(quor::settingsMapToJsonAscii(f.settings->values(), text));
+        quor::ArchiveXml archive(quor::Archive::Saving);
+        f.settings->serializeValues(archive);
     }
     setBytes(state);
 }
