@@ -807,6 +807,17 @@ public:
         }
         if (c == '-' || c == '+' || (c >= '0' && c <= '9'))
             return skipNumber(kind);
+        // The flags, frequent among the values, without the call.
+        if (c == 't' && m_end - m_at >= 4 && std::memcmp(m_data + m_at, "true", 4) == 0) {
+            m_at += 4;
+            kind = Kind::Plain;
+            return true;
+        }
+        if (c == 'f' && m_end - m_at >= 5 && std::memcmp(m_data + m_at, "false", 5) == 0) {
+            m_at += 5;
+            kind = Kind::Plain;
+            return true;
+        }
         return skipOtherValue(depth, kind, c);
     }
     // A value that is not a text or number: an object, a list, true, false or null.
