@@ -11,9 +11,6 @@
 #include "core/xml/Dom.h"
 #include "gui/wx/App.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <cstring>
 #include <mutex>
 #include <utility>
 
@@ -199,78 +196,6 @@ const DomString* kvpBytes(Archive& archive)
     return &cdata->textData();
 }
 
-// Copies a short piece without a library call: keys and kept value texts are mostly under 32 bytes, and a call per
-// piece was most of the time the store's JSON text took.
-inline void copyPiece(char* to, const char* from, size_t count)
-{
-    if (count >= 8 && count <= 16) {
-        uint64_t head;
-        uint64_t tail;
-        std::memcpy(&head, from, 8);
-        std::memcpy(&tail, from + count - 8, 8);
-        std::memcpy(to, &head, 8);
-        std::memcpy(to + count - 8, &tail, 8);
-    } else if (count > 16 && count <= 32) {
-        struct Block {
-            uint64_t words[2];
-        } head, tail;
-        std::memcpy(&head, from, 16);
-        std::memcpy(&tail, from + count - 16, 16);
-        std::memcpy(to, &head, 16);
-        std::memcpy(to + count - 16, &tail, 16);
-    } else if (count < 8) {
-        for (size_t i = 0; i < count; ++i)
-            to[i] = from[i];
-    } else {
-        std::memcpy(to, from, count);
-    }
-}
-
-// The store's JSON text as settingsMapToJsonAscii writes it, for the usual map whose keys are all plain and whose
-// values all keep their text: copied piece by piece into room made ahead. False, with text untouched, when an entry
-// is not of that kind (the general writer then writes the map).
-bool keptTextsToJson(const SettingsValues& values, std::unique_ptr<char[]>& text, size_t& size)
-{
-    size_t capacity = values.size() * 48 + 2;
-    std::unique_ptr<char[]> buffer(new char[capacity]);
-    size_t used = 0;
-    buffer[used++] = '{';
-    for (size_t i = 0; i < values.size(); ++i) {
-        if (!values.keyIsPlainAt(i))
-            return false;
-        const std::string_view kept = values.textAt(i);
-        if (kept.empty())
-            return false;
-        const std::string_view key = values.keyBytesAt(i);
-        const size_t count = key.size() + kept.size() + 4;
-        if (capacity - used < count) {
-            const size_t grown = std::max(capacity * 2, used + count);
-            std::unique_ptr<char[]> larger(new char[grown]);
-            std::memcpy(larger.get(), buffer.get(), used);
-            buffer = std::move(larger);
-            capacity = grown;
-        }
-        char* to = buffer.get() + used;
-        if (i != 0)
-            *to++ = ',';
-        *to++ = '"';
-        copyPiece(to, key.data(), key.size());
-        to += key.size();
-        *to++ = '"';
-        *to++ = ':';
-        copyPiece(to, kept.data(), kept.size());
-        used = static_cast<size_t>(to + kept.size() - buffer.get());
-    }
-    if (capacity == used) {
-        std::unique_ptr<char[]> larger(new char[used + 1]);
-        std::memcpy(larger.get(), buffer.get(), used);
-        buffer = std::move(larger);
-    }
-    buffer[used++] = '}';
-    text = std::move(buffer);
-    size = used;
-    return true;
-}
 } // namespace
 
 void Settings::serializeValues(Archive& archive)
@@ -295,9 +220,7 @@ void Settings::serializeValues(Archive& archive)
         size_t skipped = 0;
         // ASCII bytes: the XML archive keeps them as they are; other archives get the text.
         std::unique_ptr<char[]> json;
-        size_t size = 0;
-        if (!keptTextsToJson(m_values, json, size))
-            size = settingsMapToJsonAscii(m_values, json, &skipped);
+        const size_t size = settingsMapToJsonAscii(m_values, json, &skipped);
         if (skipped != 0)
             if (logging::Logger* logger = logging::globalLogger())
                 logger->log(logging::Level::Warning, "Settings: ", static_cast<unsigned>(skipped),

@@ -1065,6 +1065,37 @@ bool settingsValueToJson(const Variant& value, String& out)
     return true;
 }
 
+namespace {
+
+// Copies a short piece without a library call: keys and kept value texts are mostly under 32 bytes, and a call per
+// piece was most of the time the store's JSON text took.
+void copyPiece(char* to, const char* from, size_t count)
+{
+    if (count >= 8 && count <= 16) {
+        uint64_t head;
+        uint64_t tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + count - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + count - 8, &tail, 8);
+    } else if (count > 16 && count <= 32) {
+        struct Block {
+            uint64_t words[2];
+        } head, tail;
+        std::memcpy(&head, from, 16);
+        std::memcpy(&tail, from + count - 16, 16);
+        std::memcpy(to, &head, 16);
+        std::memcpy(to + count - 16, &tail, 16);
+    } else if (count < 8) {
+        for (size_t i = 0; i < count; ++i)
+            to[i] = from[i];
+    } else {
+        std::memcpy(to, from, count);
+    }
+}
+
+} // namespace
+
 size_t settingsMapToJsonAscii(const SettingsValues& values, std::unique_ptr<char[]>& text, size_t* skipped)
 {
     // Members are copied into room made ahead, as bytes: the key's (in quotes when they are its JSON form) and the
@@ -1113,7 +1144,7 @@ size_t settingsMapToJsonAscii(const SettingsValues& values, std::unique_ptr<char
             *to++ = ',';
         if (plainKey) {
             *to++ = '"';
-            std::memcpy(to, plain.data(), plain.size());
+            copyPiece(to, plain.data(), plain.size());
             to += plain.size();
             *to++ = '"';
         } else {
@@ -1121,7 +1152,7 @@ size_t settingsMapToJsonAscii(const SettingsValues& values, std::unique_ptr<char
             to += key.size();
         }
         *to++ = ':';
-        std::memcpy(to, kept.data(), kept.size());
+        copyPiece(to, kept.data(), kept.size());
         used = static_cast<size_t>(to + kept.size() - text.get());
     }
     *room(1) = '}';

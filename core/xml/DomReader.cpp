@@ -1030,36 +1030,8 @@ XmlParseResult parseBytes(Dom& dom, const char* bytes, size_t size, const Declar
 
 void XmlWriteOptions::read(XmlParseResult& result, Dom& dom, std::istream& stream)
 {
-    DeclarationScan scan{m_codePage};
-
-    // The declaration pre-pass: bytes up to the "?>" of a leading "<?xml".
-    const std::istream::pos_type start = stream.tellg();
-    std::string declaration;
-    bool complete = false;
-    for (;;) {
-        const int c = stream.get();
-        if (c == std::char_traits<char>::eof())
-            break;
-        declaration.push_back(static_cast<char>(c));
-        if (declaration.size() == 5 && declaration != "<?xml")
-            break;
-        if (declaration.size() > 6 && c == '>' && declaration[declaration.size() - 2] == '?') {
-            complete = true;
-            break;
-        }
-        if (declaration.size() > kMaxDeclarationLength)
-            break;
-    }
-    if (complete) {
-        scanDeclaration(declaration.data(), declaration.size(), scan);
-    } else {
-        // Anything but a whole declaration is part of the document: read it again.
-        stream.clear();
-        stream.seekg(start);
-    }
-
-    // The rest of the stream in one piece, read straight into one buffer: a seekable stream tells its size, so it
-    // is read without the copies of a growing buffer.
+    // The rest of the stream in one piece, read straight into one buffer and read from there: a seekable stream
+    // tells its size, so it is read without the copies of a growing buffer.
     size_t capacity = 64 * 1024;
     const std::istream::pos_type from = stream.tellg();
     if (from != std::istream::pos_type(-1) && stream.seekg(0, std::ios::end)) {
@@ -1085,15 +1057,13 @@ void XmlWriteOptions::read(XmlParseResult& result, Dom& dom, std::istream& strea
         if (got == 0 || !stream)
             break;
     }
-    result = parseBytes(dom, data.get(), size, scan, m_translateEntities ? this : nullptr);
-    if (!result.ok && m_throwOnError)
-        throw DomXmlException(result.line, result.column);
+    read(result, dom, data.get(), size);
 }
 
 void XmlWriteOptions::read(XmlParseResult& result, Dom& dom, const char* bytes, size_t size)
 {
     DeclarationScan scan{m_codePage};
-    // The same declaration pre-pass as on a stream: a leading "<?xml" up to its "?>", within the same limit.
+    // The declaration pre-pass: a leading "<?xml" up to its "?>", within kMaxDeclarationLength bytes.
     if (size >= 7 && std::memcmp(bytes, "<?xml", 5) == 0) {
         const size_t limit = std::min(size, kMaxDeclarationLength + 1);
         for (size_t i = 6; i < limit; ++i) {
