@@ -225,10 +225,7 @@ size_t normalise(const char* text, size_t length, char* out, bool& ascii)
 
 bool isAsciiText(const char* text, size_t length)
 {
-    unsigned char any = 0;
-    for (size_t i = 0; i < length; ++i)
-        any |= static_cast<unsigned char>(text[i]);
-    return any < 0x80;
+    return xmlutf8::asciiPrefix(text, length) == length;
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 
 #include <cstring>
 #include <memory>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quor::xmlutf8 {
 
@@ -134,19 +137,47 @@ size_t unitCount(const char* bytes, size_t count)
     return units;
 }
 
+size_t asciiPrefix(const char* bytes, size_t count)
+{
+    // 64 bytes at a time while all are ASCII (a document's long texts mostly are), then 16, 8 and single bytes up to
+    // the first other byte.
+    size_t at = 0;
+#if defined(__SSE2__)
+    const auto load = [bytes](size_t offset) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + offset));
+    };
+    while (count - at >= 64) {
+        const __m128i any =
+            _mm_or_si128(_mm_or_si128(load(at), load(at + 16)), _mm_or_si128(load(at + 32), load(at + 48)));
+        if (_mm_movemask_epi8(any) != 0)
+            break;
+        at += 64;
+    }
+    while (count - at >= 16) {
+        const int high = _mm_movemask_epi8(load(at));
+        if (high != 0)
+            return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(high)));
+        at += 16;
+    }
+#endif
+    while (count - at >= 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + at, 8);
+        if (word & 0x8080808080808080ull)
+            break;
+        at += 8;
+    }
+    while (at < count && static_cast<unsigned char>(bytes[at]) < 0x80)
+        ++at;
+    return at;
+}
+
 bool isWellFormed(const char* bytes, size_t count)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
     const auto* end = p + count;
     while (p < end) {
-        // Eight ASCII bytes at a time.
-        while (end - p >= 8) {
-            uint64_t word;
-            std::memcpy(&word, p, 8);
-            if (word & 0x8080808080808080ull)
-                break;
-            p += 8;
-        }
+        p += asciiPrefix(reinterpret_cast<const char*>(p), static_cast<size_t>(end - p));
         if (p == end)
             break;
         const unsigned char lead = *p;

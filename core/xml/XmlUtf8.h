@@ -65,6 +65,8 @@ size_t unitCount(const char* bytes, size_t count);
 // True when the bytes are well-formed UTF-8: no stray or missing continuation, no overlong form, no surrogate, nothing
 // above U+10FFFF.
 bool isWellFormed(const char* bytes, size_t count);
+// The number of bytes at the start that are ASCII (below 0x80): count when all are.
+size_t asciiPrefix(const char* bytes, size_t count);
 // Appends ISO-8859-1 bytes in the internal form.
 void appendLatin1(const char* bytes, size_t count, std::string& out);
 

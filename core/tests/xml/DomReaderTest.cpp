@@ -8,6 +8,7 @@
 #include "core/objects/RCPtr.h"
 #include "core/text/CodePage.h"
 #include "core/xml/NamedEntities.h"
+#include "core/xml/XmlUtf8.h"
 #include "core/xml/XmlWriteOptions.h"
 
 namespace {
@@ -50,6 +51,36 @@ TEST(DomReader, AcceptsAndRejects)
     for (const Row& r : rows) {
         RCPtr<Dom> dom(new Dom);
         EXPECT_EQ(dom->parse(r.text).ok, r.ok) << String(r.text);
+    }
+}
+
+// Long texts are checked for ASCII many bytes at a time: a character beyond it must be found wherever it falls
+// against those blocks, or the text would read back as its UTF-8 bytes.
+TEST(DomReader, TextsKeepCharactersBeyondAsciiWhereverTheyFall)
+{
+    EXPECT_EQ(xmlutf8::asciiPrefix("", 0), 0u);
+    for (size_t length : {1u, 15u, 16u, 17u, 63u, 64u, 65u, 200u}) {
+        const std::string ascii(length, 'a');
+        EXPECT_EQ(xmlutf8::asciiPrefix(ascii.data(), ascii.size()), length);
+        for (size_t at : {size_t{0}, length / 2, length - 1}) {
+            std::string bytes = ascii;
+            bytes[at] = static_cast<char>(0xC3);
+            EXPECT_EQ(xmlutf8::asciiPrefix(bytes.data(), bytes.size()), at) << length << " " << at;
+
+            std::wstring expected(length, L'a');
+            expected[at] = L'\u00e9';
+            const std::string document = "<a><![CDATA[" + ascii.substr(0, at) + "\xC3\xA9" + ascii.substr(at + 1) +
+                                         "]]>" + ascii.substr(0, at) + "\xC3\xA9" + ascii.substr(at + 1) + "</a>";
+            RCPtr<Dom> dom(new Dom);
+            XmlWriteOptions options;
+            XmlParseResult result;
+            options.read(result, *dom, document.data(), document.size());
+            ASSERT_TRUE(result.ok) << length << " " << at;
+            DomElement* a = rootElement(*dom);
+            ASSERT_EQ(a->childCount(), 2u);
+            EXPECT_EQ(a->childAt(0)->asCDATA()->text(), String(expected)) << length << " " << at;
+            EXPECT_EQ(a->childAt(1)->asText()->text(), String(expected)) << length << " " << at;
+        }
     }
 }
 
