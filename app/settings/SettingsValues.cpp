@@ -82,29 +82,6 @@ bool isPlainKey(std::string_view key)
 
 constexpr size_t kMaxTextLength = SettingsValues::kMaxPendingText;
 
-// Byte order of two keys, eight bytes at a time: keys of one component share long beginnings.
-bool keyLess(std::string_view a, std::string_view b)
-{
-    const size_t common = std::min(a.size(), b.size());
-    size_t i = 0;
-    for (; i + 8 <= common; i += 8) {
-        uint64_t x;
-        uint64_t y;
-        std::memcpy(&x, a.data() + i, 8);
-        std::memcpy(&y, b.data() + i, 8);
-        if (x != y) {
-            if constexpr (std::endian::native == std::endian::little)
-                return __builtin_bswap64(x) < __builtin_bswap64(y);
-            else
-                return x < y;
-        }
-    }
-    for (; i < common; ++i)
-        if (a[i] != b[i])
-            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
-    return a.size() < b.size();
-}
-
 } // namespace
 
 std::wstring SettingsValues::keyAt(size_t index) const
@@ -118,7 +95,7 @@ size_t SettingsValues::lowerBound(std::string_view key) const
     size_t high = size();
     while (low < high) {
         const size_t middle = low + (high - low) / 2;
-        if (keyLess(keyBytesAt(middle), key))
+        if (SettingsValues::keyLess(keyBytesAt(middle), key))
             low = middle + 1;
         else
             high = middle;
@@ -280,7 +257,7 @@ bool SettingsValues::addIfAbsent(std::wstring_view key, Variant&& value)
 {
     const KeyBytes bytes(key);
     size_t at = size();
-    if (at != 0 && !keyLess(keyBytesAt(at - 1), bytes.view())) {
+    if (at != 0 && !SettingsValues::keyLess(keyBytesAt(at - 1), bytes.view())) {
         at = lowerBound(bytes.view());
         if (keyBytesAt(at) == bytes.view())
             return false;
@@ -307,7 +284,7 @@ bool SettingsValues::addPending(size_t keyAt, std::string_view key, bool keyPlai
     const std::string_view view = keyAt == npos ? key : std::string_view(m_bytes.data() + keyAt, key.size());
     const size_t count = size();
     size_t at = count;
-    if (count != 0 && !keyLess(keyBytesAt(count - 1), view)) {
+    if (count != 0 && !SettingsValues::keyLess(keyBytesAt(count - 1), view)) {
         at = lowerBound(view);
         if (keyBytesAt(at) == view)
             return false;

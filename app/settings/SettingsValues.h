@@ -4,7 +4,9 @@
 // thread (the GUI thread): even reading may decode a value.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -93,7 +95,7 @@ public:
         if (m_slots.size() == m_slots.capacity() || size() == 0 || textLength == 0 || textLength > kMaxPendingText)
             return false;
         const std::string_view key(m_bytes.data() + keyAt, keyLength);
-        if (!(keyBytesAt(size() - 1) < key))
+        if (!keyLess(keyBytesAt(size() - 1), key))
             return false;
         Entry& entry = m_slots.emplace_back();
         entry.keyAt = static_cast<uint32_t>(keyAt);
@@ -109,6 +111,30 @@ public:
     void noteUnusedBytes(size_t count);
 
     static constexpr size_t npos = static_cast<size_t>(-1);
+
+    // Byte order of two keys (as std::string_view's), eight bytes at a time: keys of one component share long
+    // beginnings.
+    static bool keyLess(std::string_view a, std::string_view b)
+    {
+        const size_t common = a.size() < b.size() ? a.size() : b.size();
+        size_t i = 0;
+        for (; i + 8 <= common; i += 8) {
+            uint64_t x;
+            uint64_t y;
+            std::memcpy(&x, a.data() + i, 8);
+            std::memcpy(&y, b.data() + i, 8);
+            if (x != y) {
+                if constexpr (std::endian::native == std::endian::little)
+                    return __builtin_bswap64(x) < __builtin_bswap64(y);
+                else
+                    return x < y;
+            }
+        }
+        for (; i < common; ++i)
+            if (a[i] != b[i])
+                return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+        return a.size() < b.size();
+    }
     // The longest value text an entry holds.
     static constexpr size_t kMaxPendingText = (size_t(1) << 30) - 1;
 
