@@ -50,15 +50,24 @@ ArchiveXml::FileDataSync s_fileDataSync = &syncWrittenFile;
                                           .str());
 }
 
-// The file a save really replaces: the target of a symbolic link rather than the link itself.
+// The file a save really replaces: the end of a chain of symbolic links rather than the link itself. The chain is
+// followed link by link, so that a link whose file does not exist yet names the file the save creates (the link
+// stays as it is). A chain that does not end (a loop, or too long) answers the name as given, which then fails to
+// open.
 String resolveTarget(const String& fileName)
 {
+    constexpr int kMaxLinks = 40; // as the system follows them
     std::error_code error;
-    const std::filesystem::path path(toUtf8(fileName));
-    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error)))
-        return fileName;
-    const std::filesystem::path real = std::filesystem::canonical(path, error);
-    return error ? fileName : String::fromMultiByte(CP_UTF8, real.string());
+    std::filesystem::path path(toUtf8(fileName));
+    for (int links = 0; links < kMaxLinks; ++links) {
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error)))
+            return links == 0 ? fileName : String::fromMultiByte(CP_UTF8, path.string());
+        const std::filesystem::path named = std::filesystem::read_symlink(path, error);
+        if (error)
+            return fileName;
+        path = named.is_absolute() ? named : path.parent_path() / named;
+    }
+    return fileName;
 }
 
 // Creates a new file beside the target, named from the first three characters of prefix, six random characters

@@ -604,6 +604,29 @@ TEST(ArchiveXml, SavingThroughASymbolicLinkReplacesTheFileItNames)
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(readFile(real), "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?><a>new</a>");
     EXPECT_EQ(fileCount(folder / "real"), 1u);
+
+    // A link whose file does not exist yet, through a second link: the save creates the file at the end of the
+    // chain and leaves both links as they are.
+    const auto missing = folder / "real" / "new.xml";
+    const auto first = folder / "first.xml";
+    std::filesystem::create_symlink("real/new.xml", folder / "second.xml");
+    std::filesystem::create_symlink("second.xml", first);
+    {
+        ArchiveXml saving(pathText(first), Archive::Saving);
+        String text = L"made";
+        saving.serialize(L"a", text);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(first));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "second.xml"));
+    EXPECT_EQ(readFile(missing), "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?><a>made</a>");
+    EXPECT_EQ(fileCount(folder / "real"), 2u);
+
+    // Links that name each other never end: the save fails and leaves nothing behind.
+    std::filesystem::create_symlink("loop-b.xml", folder / "loop-a.xml");
+    std::filesystem::create_symlink("loop-a.xml", folder / "loop-b.xml");
+    const size_t before = fileCount(folder);
+    EXPECT_THROW(ArchiveXml(pathText(folder / "loop-a.xml"), Archive::Saving), ArchiveInvalidFileException);
+    EXPECT_EQ(fileCount(folder), before);
 }
 
 namespace {
