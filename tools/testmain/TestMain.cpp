@@ -13,6 +13,7 @@
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
+#include <wx/log.h>
 
 #include <atomic>
 #include <cerrno>
@@ -259,6 +260,9 @@ int main(int argc, char** argv)
                 return 2;
             }
             wxTheApp->CallOnInit();
+            // The toolkit's messages go to the error output: its own target would show what is left of them in a
+            // dialog when the toolkit closes, which nobody answers.
+            delete wxLog::SetActiveTarget(new wxLogStderr);
             quor::test::s_haveGui = true;
             wxGUIEventLoop loop;
             wxEventLoopActivator activate(&loop);
