@@ -70,6 +70,28 @@ String resolveTarget(const String& fileName)
     return fileName;
 }
 
+// Opens the target of a save for writing without changing it, creating it when it does not exist (created tells
+// whether this call did). follow is O_NOFOLLOW or 0.
+int openTarget(const std::string& path, int follow, bool& created)
+{
+    created = false;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | follow);
+        if (fd >= 0 || errno != ENOENT)
+            return fd;
+        const int made = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC | follow, 0666);
+        if (made >= 0) {
+            created = true;
+            return made;
+        }
+        // Made by someone else in between: open theirs.
+        if (errno != EEXIST)
+            return made;
+    }
+    // A name that keeps appearing and going: opened as it comes, not taken for one this save made.
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | follow, 0666);
+}
+
 // Creates a new file beside the target, named from the first three characters of prefix, six random characters
 // and ".tmp", with the given permissions; answers its descriptor and path. Throws when no file can be created.
 int createTemporaryFile(const String& prefix, const String& folder, mode_t mode, String& path)
@@ -240,20 +262,21 @@ void ArchiveXml::loadFile(const String& fileName)
 
 void ArchiveXml::openForSaving(const String& fileName)
 {
-    // The target is held open from here to the final replacement; opening creates a missing target and never
-    // changes an existing one. A target that is a symbolic link does not open without following it: the save then
+    // The target is held open from here to the final replacement; opening creates a missing target (removed again
+    // when the save does not complete) and never changes an existing one. A target that is a symbolic link does not open without following it: the save then
     // replaces the file the link names.
     m_targetPath = fileName;
-    m_targetFd = ::open(toUtf8(fileName).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0666);
+    m_targetFd = openTarget(toUtf8(m_targetPath), O_NOFOLLOW, m_createdTarget);
     if (m_targetFd < 0 && errno == ELOOP) {
         m_targetPath = resolveTarget(fileName);
-        m_targetFd = ::open(toUtf8(m_targetPath).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+        m_targetFd = openTarget(toUtf8(m_targetPath), 0, m_createdTarget);
     }
     if (m_targetFd < 0)
         throwOpenForWriting(fileName, errno);
     const auto closeTarget = onScopeFailure([this] {
         ::close(m_targetFd);
         m_targetFd = -1;
+        removeCreatedTarget();
     });
     // The new file takes the permissions of the one it replaces, so the target is always either the old document
     // or the whole new one, with its permissions.
@@ -321,8 +344,19 @@ void ArchiveXml::finishSaving()
             warning(text);
         }
     }
-    if (!replaced)
+    if (!replaced) {
         deleteFile(temp);
+        removeCreatedTarget();
+    }
+}
+
+void ArchiveXml::removeCreatedTarget()
+{
+    // Only while it is still the empty file the save made: anything written to it since is someone else's.
+    struct stat st;
+    if (m_createdTarget && ::lstat(toUtf8(m_targetPath).c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
+        ::unlink(toUtf8(m_targetPath).c_str());
+    m_createdTarget = false;
 }
 
 ArchiveXml::FileDataSync ArchiveXml::setFileDataSync(FileDataSync sync)

@@ -83,6 +83,8 @@ private:
     void loadFile(const String& fileName);
     void openForSaving(const String& fileName);
     void finishSaving();
+    // Removes the target a save created when the save did not complete.
+    void removeCreatedTarget();
     // A document shared with mementos is replaced rather than reset, so their cursors stay valid.
     void ownDocument();
 
@@ -92,6 +94,8 @@ private:
     // The target, held open from the start of a save to its replacement, and the temporary file being written.
     int m_targetFd = -1;
     int m_tempFd = -1;
+    // The save created the target (it did not exist): a save that does not complete removes it again.
+    bool m_createdTarget = false;
     bool m_translateEntities = true;
     // Exceptions in flight when the archive was made: more at destruction means serialise code is unwinding, and
     // the half-built document must not replace the target.

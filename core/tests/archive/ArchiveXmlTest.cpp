@@ -572,6 +572,22 @@ TEST(ArchiveXml, SavingReplacesTheTargetOnlyWithACompleteDocument)
         ArchiveXml saving(pathText(fresh), Archive::Saving | Archive::Loading);
     }
     EXPECT_EQ(readFile(fresh), "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>");
+    // A save that does not complete removes the target it created, and only that.
+    const auto never = folder / "never.xml";
+    try {
+        ArchiveXml saving(pathText(never), Archive::Saving);
+        throw std::runtime_error("serialise failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(std::filesystem::exists(never));
+    writeFile(never, "");
+    try {
+        ArchiveXml saving(pathText(never), Archive::Saving);
+        throw std::runtime_error("serialise failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_TRUE(std::filesystem::exists(never));
+    std::filesystem::remove(never);
 
     // A target in a folder that does not exist cannot be opened.
     try {
