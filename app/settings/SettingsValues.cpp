@@ -95,7 +95,7 @@ size_t SettingsValues::lowerBound(std::string_view key) const
     size_t high = size();
     while (low < high) {
         const size_t middle = low + (high - low) / 2;
-        if (SettingsValues::keyLess(keyBytesAt(middle), key))
+        if (keyLess(keyBytesAt(middle), key))
             low = middle + 1;
         else
             high = middle;
@@ -257,7 +257,7 @@ bool SettingsValues::addIfAbsent(std::wstring_view key, Variant&& value)
 {
     const KeyBytes bytes(key);
     size_t at = size();
-    if (at != 0 && !SettingsValues::keyLess(keyBytesAt(at - 1), bytes.view())) {
+    if (at != 0 && !keyLess(keyBytesAt(at - 1), bytes.view())) {
         at = lowerBound(bytes.view());
         if (keyBytesAt(at) == bytes.view())
             return false;
@@ -284,7 +284,7 @@ bool SettingsValues::addPending(size_t keyAt, std::string_view key, bool keyPlai
     const std::string_view view = keyAt == npos ? key : std::string_view(m_bytes.data() + keyAt, key.size());
     const size_t count = size();
     size_t at = count;
-    if (count != 0 && !SettingsValues::keyLess(keyBytesAt(count - 1), view)) {
+    if (count != 0 && !keyLess(keyBytesAt(count - 1), view)) {
         at = lowerBound(view);
         if (keyBytesAt(at) == view)
             return false;

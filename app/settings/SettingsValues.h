@@ -111,7 +111,10 @@ public:
     void noteUnusedBytes(size_t count);
 
     static constexpr size_t npos = static_cast<size_t>(-1);
+    // The longest value text an entry holds.
+    static constexpr size_t kMaxPendingText = (size_t(1) << 30) - 1;
 
+private:
     // Byte order of two keys (as std::string_view's), eight bytes at a time: keys of one component share long
     // beginnings.
     static bool keyLess(std::string_view a, std::string_view b)
@@ -135,10 +138,7 @@ public:
                 return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
         return a.size() < b.size();
     }
-    // The longest value text an entry holds.
-    static constexpr size_t kMaxPendingText = (size_t(1) << 30) - 1;
 
-private:
     struct Entry {
         uint32_t keyAt = 0;
         uint32_t keyLength : 31 = 0;

@@ -263,8 +263,8 @@ void ArchiveXml::loadFile(const String& fileName)
 void ArchiveXml::openForSaving(const String& fileName)
 {
     // The target is held open from here to the final replacement; opening creates a missing target (removed again
-    // when the save does not complete) and never changes an existing one. A target that is a symbolic link does not open without following it: the save then
-    // replaces the file the link names.
+    // when the save does not complete) and never changes an existing one. A target that is a symbolic link does not
+    // open without following it: the save then replaces the file the link names.
     m_targetPath = fileName;
     m_targetFd = openTarget(toUtf8(m_targetPath), O_NOFOLLOW, m_createdTarget);
     if (m_targetFd < 0 && errno == ELOOP) {
