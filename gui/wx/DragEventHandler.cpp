@@ -273,16 +273,23 @@ void DragEventHandler::onMotion(wxMouseEvent& event)
             end(false);
             return;
         }
-        m_info.position = window->ClientToScreen(event.GetPosition());
+        const wxPoint position = window->ClientToScreen(event.GetPosition());
         if (!m_dragging) {
-            checkStart(m_info.position);
+            m_info.position = position;
+            checkStart(position);
             return;
         }
-        m_moved = true;
-        m_handler->onDragMove(m_info);
-        if (m_handler && m_dragging)
-            setHover(findWindowAtScreenPoint(m_info.position));
+        moveTo(position);
     });
+}
+
+void DragEventHandler::moveTo(const wxPoint& position)
+{
+    m_info.position = position;
+    m_moved = true;
+    m_handler->onDragMove(m_info);
+    if (m_handler && m_dragging)
+        setHover(findWindowAtScreenPoint(position));
 }
 
 void DragEventHandler::onButtonUp(wxMouseEvent& event)
@@ -292,7 +299,16 @@ void DragEventHandler::onButtonUp(wxMouseEvent& event)
         return;
     }
     CurrentMouseEvent current(m_currentMouseEvent, event);
-    callAtBoundary([this] { end(false); });
+    callAtBoundary([&] {
+        // The release says where the pointer stands, and the last motion before it is not always delivered first:
+        // the handler hears of the rest of the way before the drop, which then lands where the button went up.
+        if (wxWindow* window = m_window.get(); window && m_dragging) {
+            const wxPoint position = window->ClientToScreen(event.GetPosition());
+            if (position != m_info.position)
+                moveTo(position);
+        }
+        end(false);
+    });
 }
 
 void DragEventHandler::onCaptureLost(wxMouseCaptureLostEvent& /*event*/)

@@ -83,6 +83,7 @@ private:
     void detach();
     void checkStart(const wxPoint& position);
     void setHover(wxWindow* window);
+    void moveTo(const wxPoint& position);
     uint32_t elapsedMs() const;
     void abandon();
 

@@ -247,10 +247,49 @@ TEST_F(DragEventHandlerFixture, EnterAndLeaveFollowThePointerInOrder)
     for (Target* window : {a, b, c})
         send(wxEVT_MOTION, centre(window));
     send(wxEVT_MOTION, centre(c) + wxPoint(5, 5)); // within C: no new events
-    send(wxEVT_LEFT_UP, centre(c));
+    send(wxEVT_LEFT_UP, centre(c) + wxPoint(5, 5));
     EXPECT_EQ(events, (Log{"enter A", "leave A", "enter B", "leave B", "enter C", "leave C"}));
     EXPECT_EQ(calls, (Log{"start", "move", "move", "move", "drop", "finished", "end dropped"}));
     EXPECT_TRUE(idle());
+}
+
+// A release away from the last motion moves the drag there first: the handler hears the whole way, and the drop
+// lands on the window under the button.
+TEST_F(DragEventHandlerFixture, AReleaseAwayFromTheLastMotionMovesThereBeforeTheDrop)
+{
+    class Recorder : public Handler {
+    public:
+        using Handler::Handler;
+        void onDragMove(const DragInfo& info) override
+        {
+            Handler::onDragMove(info);
+            moves.push_back(info.position);
+        }
+        bool onDrop(bool cancelled, const DragInfo& info) override
+        {
+            dropped = info.position;
+            return Handler::onDrop(cancelled, info);
+        }
+        std::vector<wxPoint> moves;
+        wxPoint dropped;
+    };
+    Recorder handler(calls, true);
+    machine().begin(&handler, wxMOUSE_BTN_LEFT, centre(a), nullptr);
+    send(wxEVT_MOTION, centre(b)); // starts the drag
+    send(wxEVT_LEFT_UP, centre(c));
+    EXPECT_EQ(handler.moves, (std::vector<wxPoint>{centre(c)}));
+    EXPECT_EQ(handler.dropped, centre(c));
+    EXPECT_EQ(events, (Log{"enter B", "leave B", "enter C", "leave C"}));
+    EXPECT_EQ(calls, (Log{"start", "move", "drop", "end dropped"}));
+    EXPECT_TRUE(idle());
+
+    // A press released before it became a drag stays a click where it was pressed.
+    Log clicks;
+    Handler clicker(clicks);
+    machine().begin(&clicker, wxMOUSE_BTN_LEFT, centre(a), nullptr);
+    send(wxEVT_LEFT_UP, centre(b));
+    EXPECT_EQ(clicks, (Log{"click", "end not dropped"}));
+    EXPECT_EQ(machine().info().position, centre(a));
 }
 
 TEST_F(DragEventHandlerFixture, AHoverWindowDestroyedDuringTheDragIsForgottenWithoutLeave)
