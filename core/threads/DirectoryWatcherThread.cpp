@@ -211,6 +211,16 @@ size_t DirectoryWatcherThread::entryCount()
     return count;
 }
 
+size_t DirectoryWatcherThread::watchedFolderCount()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    size_t count = 0;
+    for (const auto& entry : m_entries)
+        if (entry->changeHandle() >= 0)
+            count += entry->m_watches.size();
+    return count;
+}
+
 SignalConnection DirectoryWatcherThread::watch(const String& path, std::function<void(const String&)> callback,
                                                GuardedObject* receiver)
 {

@@ -78,6 +78,9 @@ public:
 
     // Number of folders watched now (dropped ones not counted; for diagnostics and tests).
     size_t entryCount();
+    // Number of folders with a watch now, those of the subtrees included (for diagnostics and tests): the folders
+    // below a newly watched one are added by the worker shortly after watch returns.
+    size_t watchedFolderCount();
 
 protected:
     void run() override;

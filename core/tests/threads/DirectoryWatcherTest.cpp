@@ -90,6 +90,8 @@ TEST(DirectoryWatcherTest, WatchesTheWholeSubtreeIncludingNewFolders)
     quor::DirectoryWatcherThread watcher;
     watcher.start();
     watcher.watch(toString(folder), seen.slot());
+    // The worker adds the folders below shortly after: the folder, a and a/b.
+    ASSERT_TRUE(quor::test::pumpUntil([&] { return watcher.watchedFolderCount() == 3; }, 10s));
 
     const struct {
         const char* step;
